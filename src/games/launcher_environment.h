@@ -1,0 +1,39 @@
+#pragma once
+
+#include "games/job_params.h"
+
+#include <string_view>
+
+namespace qel {
+
+constexpr wchar_t kHostFileName[] = L"QEL.exe";
+constexpr wchar_t kLibraryFileName[] = L"QELDll.dll";
+constexpr wchar_t kResourceFileName[] = L"QELResource.dll";
+
+/// The work folder `<root>\<game code>\<name>\<YYYYMMDDhhmm>`, dated by the server's time for `url`, so that a new
+/// release never resumes the downloads of an old one. `name` is "install" or "patch".
+/// Empty, with the reason in `error`, when the server can't be asked.
+std::wstring BuildDatedGamePath(const std::wstring& url, std::wstring_view root, std::wstring_view name,
+                                uint32_t game_code, std::wstring* error = nullptr);
+
+/// Where downloads go when neither the command line nor the registry names a folder.
+std::wstring GetDownloadFolderPath();
+
+/// Copies the launcher's modules and the game's information cache from the shared root into the install folder, from
+/// where they will uninstall the game. Stops at the first failure, with the last error set and a text in `error`.
+/// A job without a shared root has nothing to copy.
+bool CopyLauncherModules(const InstallParams& job, std::wstring* error = nullptr);
+
+struct RunSelfOptions
+{
+    bool elevate = false;
+    bool wait = false;
+
+    /// Ends this process, with exit code 0, once the new one has started (or, with `wait`, ended).
+    bool exit_after = false;
+};
+
+/// Starts the host program again with `arguments`. Tells the player of a failure, unless they declined to elevate.
+bool RunSelf(const std::wstring& arguments, RunSelfOptions options = {});
+
+} // namespace qel
