@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qel {
+
+/// The file version that a program or library declares in its version resource.
+class FileVersionInfo
+{
+public:
+    /// False, leaving nothing loaded, unless the resource has both its fixed part and a table of translations.
+    bool Load(const std::wstring& path);
+
+    /// "1.2.3.4"; empty while nothing is loaded.
+    std::wstring GetVersionText() const;
+
+private:
+    std::optional<uint64_t> version_;
+};
+
+/// The file version in the form of `ParseVersionNumber`. 0, which is older than any other, when there is none.
+uint64_t GetFileVersionNumber(const std::wstring& path);
+
+} // namespace qel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+/// The launcher's own arguments within a command line: behind the program's path, from a quoted "qel…" link on, or else
+/// from the first dash on. The whole command line when it has neither.
+std::wstring GetLaunchArguments(std::wstring_view command_line);
+
+/// The same for the command line of this process.
+std::wstring GetLaunchArguments();
+
+} // namespace qel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/base/win32.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel {
+
+struct RunningProcess
+{
+    DWORD id = 0;
+    std::wstring name; ///< Of its program file, without the folder.
+};
+
+std::vector<RunningProcess> ListProcesses();
+
+/// The first process whose program has that file name, in any case; 0 when there is none.
+DWORD FindProcessIdByName(std::wstring_view name);
+
+/// Ends the first process of that name that may be ended: at most one for each call.
+bool KillProcessesByName(std::wstring_view name);
+
+/// Ends a process with exit code 0, and waits up to a second for it to go. False when it couldn't be opened.
+bool TerminateProcessById(DWORD process_id);
+
+/// Lets this process open those of other users. False when its token lacks the privilege.
+bool EnableDebugPrivilege();
+
+} // namespace qel

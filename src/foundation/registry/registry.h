@@ -1,0 +1,89 @@
+#pragma once
+
+#include "foundation/base/lock.h"
+#include "foundation/registry/registry_value.h"
+
+namespace qel {
+
+// The registry by text. A key text is "HKLM\", "HKCU\" or "HKCR\", in any case, and the path below that root; a value
+// text ("full path") is a key text, a backslash and the value's name. Any other text makes the operation fail.
+
+enum class RegistryView
+{
+    Bits32, ///< Where both of our builds keep their records.
+    Bits64,
+    Own, ///< That of the running process, where the system's components in it look.
+};
+
+/// Missing when the value can't be read. An empty name is the key's default value.
+///
+///     const std::optional<std::wstring> folder = RegQueryValueByPath(key, L"RootPath").Text();
+RegistryValue RegQueryValueInKey(HKEY root, const std::wstring& subkey, const std::wstring& name,
+                                 RegistryView view = RegistryView::Bits32);
+RegistryValue RegQueryValueByPath(std::wstring_view key, const std::wstring& name,
+                                  RegistryView view = RegistryView::Bits32);
+RegistryValue RegQueryValueByFullPath(std::wstring_view path, RegistryView view = RegistryView::Bits32);
+
+/// Creates the key when it is missing.
+bool RegSetValueInKey(HKEY root, const std::wstring& subkey, const std::wstring& name, const RegistryValue& value,
+                      RegistryView view = RegistryView::Bits32);
+bool RegSetValueByPath(std::wstring_view key, const std::wstring& name, const RegistryValue& value,
+                       RegistryView view = RegistryView::Bits32);
+bool RegSetValueByFullPath(std::wstring_view path, const RegistryValue& value,
+                           RegistryView view = RegistryView::Bits32);
+
+bool RegDeleteValueByPath(std::wstring_view key, const std::wstring& name, RegistryView view = RegistryView::Bits32);
+bool RegDeleteValueByFullPath(std::wstring_view path, RegistryView view = RegistryView::Bits32);
+
+bool RegKeyExistsByPath(std::wstring_view key, RegistryView view = RegistryView::Bits32);
+
+/// The names of a key's subkeys; none when it can't be read.
+std::vector<std::wstring> RegListSubkeysByPath(std::wstring_view key, RegistryView view = RegistryView::Bits32);
+
+/// Deletes a key that has no subkeys.
+bool RegDeleteKeyInView(HKEY root, const std::wstring& subkey, RegistryView view);
+bool RegDeleteKeyByPath(std::wstring_view key);
+
+/// Deletes a key with all below it, stopping at the first that resists. Refuses a path with an empty element, or less
+/// than two levels below the root: either is a name that went missing, and would take every sibling with it.
+bool RegDeleteTreeInKey(HKEY root, const std::wstring& subkey, RegistryView view);
+bool RegDeleteTreeByPath(std::wstring_view key);
+
+/// The parent of the Add/Remove Programs entries: the machine's for an administrator, else the user's.
+std::wstring GetUninstallKeyPath();
+
+// For the embedded browser's settings, which it reads in the process's own view.
+
+bool RegValueExistsByFullPath(std::wstring_view path);
+bool RegSetDwordByFullPath(std::wstring_view path, uint32_t value);
+std::optional<std::wstring> ReadInternetExplorerValue(const std::wstring& name);
+
+/// The root, "HKLM" or "HKCU", under which the game of this run keeps its records, whichever its information names.
+class Registry
+{
+public:
+    static Registry& GetInstance();
+
+    /// Whether the key `root_word` + `subkey_path` (which begins with a backslash) has a "RootPath" text.
+    static bool HasRootPathValue(std::wstring_view root_word, std::wstring_view subkey_path);
+
+    /// `path` with its first element replaced by `root_word`; unchanged when it has only one.
+    static std::wstring MakeFullPath(std::wstring_view root_word, std::wstring_view path);
+
+    /// Takes the root under which `key` has a "RootPath", the machine's first; without one, the key's own root.
+    void ResolveRoot(std::wstring_view key);
+
+    /// Empty until `ResolveRoot`.
+    std::wstring GetRoot() const;
+
+    /// These put the resolved root in place of the text's own, and fail while there is none.
+    RegistryValue ReadValue(std::wstring_view path) const;
+    bool WriteValue(std::wstring_view path, const RegistryValue& value) const;
+    bool WriteValueIn(std::wstring_view key, std::wstring_view name, const RegistryValue& value) const;
+
+private:
+    mutable Mutex mutex_;
+    std::wstring root_word_;
+};
+
+} // namespace qel

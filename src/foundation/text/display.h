@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+/// A size as the windows show it, rounded down: "1023Byte", "1KB", "1023MB", "1.50GB".
+std::wstring FormatByteSize(uint64_t size);
+
+/// The system's message for a Windows error, with its line end; "Unknown error" when it has none.
+std::wstring GetSystemErrorText(uint32_t error);
+
+/// The text as the ANSI code page holds it; beyond 32 bytes there, its first 29 or 30 bytes and "...".
+std::wstring ShortenAnsiText(std::wstring_view text);
+
+} // namespace qel
