@@ -1,0 +1,21 @@
+#pragma once
+
+#include "foundation/base/bytes.h"
+
+#include <array>
+
+namespace qel {
+
+struct NetworkAdapter
+{
+    uint32_t type = 0; ///< A `MIB_IF_TYPE_…` number.
+    std::array<uint8_t, 6> address{};
+};
+
+/// The 16 bytes by which the publisher's pages know this machine (docs/formats.md). Parts that can't be read are zero.
+Bytes GetDeviceId();
+
+/// The identifier of a machine with these adapters and this serial number on its Windows volume.
+Bytes MakeDeviceId(std::span<const NetworkAdapter> adapters, uint32_t volume_serial);
+
+} // namespace qel
