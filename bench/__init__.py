@@ -1,0 +1,1 @@
+"""The benchmarks: each *_bench.py drives the program of the same name."""

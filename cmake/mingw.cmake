@@ -1,0 +1,7 @@
+# Cross-compiles with the MinGW-w64 toolchain that QEL_TRIPLET names.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QEL_TRIPLET)
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${QEL_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QEL_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${QEL_TRIPLET}-windres)

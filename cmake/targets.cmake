@@ -1,0 +1,59 @@
+# The kinds of target that the project is made of.
+
+add_custom_target(libraries) # every layer, compiled but not linked
+add_custom_target(programs)  # everything that a test may start or load
+add_custom_target(generated) # the headers that the build writes
+
+# Parsing the Windows and standard headers is most of the time that a source file takes, so it is done once.
+set(QEL_COMMON_HEADERS
+    <winsock2.h> <windows.h> <objbase.h> <ole2.h> <shellapi.h>
+    <algorithm> <array> <atomic> <chrono> <functional> <map> <memory> <mutex> <optional> <span> <string> <vector>)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/precompiled.cpp CONTENT "")
+add_library(qel_precompiled OBJECT ${PROJECT_BINARY_DIR}/precompiled.cpp)
+target_precompile_headers(qel_precompiled PRIVATE ${QEL_COMMON_HEADERS})
+
+# qel_add_layer(NAME [LOWER_LAYER...]): the static library qel_NAME, from every source under src/NAME.
+function(qel_add_layer name)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+    list(TRANSFORM ARGN PREPEND qel_)
+    add_library(qel_${name} STATIC ${sources} ${PROJECT_BINARY_DIR}/precompiled.cpp)
+    target_link_libraries(qel_${name} PUBLIC ${ARGN} ${QEL_SYSTEM_LIBRARIES})
+    target_precompile_headers(qel_${name} REUSE_FROM qel_precompiled)
+    add_dependencies(qel_${name} generated)
+    add_dependencies(libraries qel_${name})
+endfunction()
+
+# qel_add_program(TARGET FOLDER dir SOURCES file... [NAME file-stem] [LINK library...] [CONSOLE])
+# A program in build/<arch>/<dir>. It starts at wWinMain, or with CONSOLE at wmain.
+function(qel_add_program target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "CONSOLE" "FOLDER;NAME" "SOURCES;LINK")
+    add_executable(${target} ${arg_SOURCES})
+    target_link_options(${target} PRIVATE -municode $<IF:$<BOOL:${arg_CONSOLE}>,-mconsole,-mwindows>)
+    _qel_finish_binary(${target})
+endfunction()
+
+# qel_add_module(TARGET FOLDER dir SOURCES file... [NAME file-stem] [LINK library...])
+# A DLL in build/<arch>/<dir>. Its exports come from a .def file among the sources, undecorated in both builds.
+function(qel_add_module target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER;NAME" "SOURCES;LINK")
+    add_library(${target} MODULE ${arg_SOURCES})
+    set_target_properties(${target} PROPERTIES PREFIX "")
+    target_link_options(${target} PRIVATE -Wl,--exclude-all-symbols,--enable-stdcall-fixup)
+    _qel_finish_binary(${target})
+endfunction()
+
+function(_qel_finish_binary target)
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${arg_FOLDER}
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${arg_FOLDER})
+    if(arg_NAME)
+        set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_NAME})
+    endif()
+    if(arg_SOURCES MATCHES "\\.cpp" AND NOT arg_SOURCES MATCHES "\\.c(;|$)")
+        target_precompile_headers(${target} REUSE_FROM qel_precompiled)
+    endif()
+    target_link_libraries(${target} PRIVATE ${arg_LINK} ${QEL_SYSTEM_LIBRARIES})
+    if(NOT arg_FOLDER STREQUAL "bench")
+        add_dependencies(programs ${target})
+    endif()
+endfunction()

@@ -1,0 +1,1 @@
+"""A publisher and a Windows machine on loopback, for the tests, the benchmarks and the demo."""

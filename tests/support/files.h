@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+// Files for tests, handled without the code under test.
+namespace qel::test {
+
+/// The content of each file below a folder, by relative path with backslashes.
+using Tree = std::map<std::wstring, std::string>;
+
+/// Writes a file, making its folders.
+void Put(const std::wstring& path, std::string_view content);
+void PutTree(const std::wstring& folder, const Tree& tree);
+
+/// A file's content; fails the test when it can't be read.
+std::string Contents(const std::wstring& path);
+
+/// Empty for a missing folder.
+Tree ReadTree(const std::wstring& folder);
+
+bool Exists(const std::wstring& path);
+
+/// Bytes that don't compress, the same for the same seed.
+std::string Noise(size_t size, uint32_t seed = 1);
+
+/// A new, empty folder with a blank and Hangul in its path. The rig clears it away after the case.
+class TempFolder
+{
+public:
+    TempFolder();
+
+    /// Without a trailing backslash.
+    const std::wstring& Path() const { return path_; }
+    std::wstring operator/(std::wstring_view name) const { return (path_ + L'\\').append(name); }
+
+private:
+    std::wstring path_;
+};
+
+} // namespace qel::test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "foundation/base/event.h"
+
+#include <functional>
+
+namespace qel::test {
+
+/// Long enough for a busy or emulated machine; only a failing test ever waits this long.
+constexpr Milliseconds kPatience = 60s;
+
+/// Dispatches the messages that wait for this thread, but for a quit message, which stays.
+void PumpMessages();
+
+/// Waits for `condition`, dispatching this thread's messages meanwhile. False when patience ran out.
+[[nodiscard]] bool WaitUntil(const std::function<bool()>& condition, Milliseconds patience = kPatience);
+
+} // namespace qel::test
