@@ -42,6 +42,17 @@ function(qel_add_module target)
     _qel_finish_binary(${target})
 endfunction()
 
+# qel_version_resource(VARIABLE FILE_NAME DESCRIPTION): sets VARIABLE to a source that gives a module its version.
+function(qel_version_resource variable file_name description)
+    set(file_type VFT_APP)
+    if(file_name MATCHES "\\.dll$")
+        set(file_type VFT_DLL)
+    endif()
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${file_name}.version.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${source} @ONLY)
+    set(${variable} ${source} PARENT_SCOPE)
+endfunction()
+
 function(_qel_finish_binary target)
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${arg_FOLDER}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "foundation/net/http_client_base.h"
+#include "foundation/net/url.h"
+
+#include <vector>
+
+namespace qel {
+
+struct HttpHeader
+{
+    std::wstring name;
+    std::wstring value;
+};
+
+struct HttpRequest
+{
+    std::wstring method = L"GET";
+    std::wstring path; ///< With its query, if any.
+    std::vector<HttpHeader> headers;
+    Bytes body;
+    bool http_1_0 = false;
+    bool own_cookies = false; ///< Sends the "Cookie" header given here, and nothing from the system's cookie store.
+};
+
+struct HttpResponse
+{
+    uint32_t status = 0;
+    std::string body;
+};
+
+/// The launcher's general HTTP(S) client, over WinINet: open it, connect it to a host, then make one request at a time.
+///
+/// Answers never come from the cache or go into it, certificates are always validated, and a redirect is followed
+/// unless it leads from https to http. A request succeeds when *any* answer comes: look at `QueryStatusCode` before
+/// taking the body for the file. Every path is put behind the base path, and runs of slashes in it become one.
+class CHTTPClient : public HttpClientBase
+{
+public:
+    enum class Route
+    {
+        Direct,
+        SystemProxy,
+    };
+
+    /// The two failures that are worth another try at once, as `LastError` gives them.
+    static constexpr DWORD kErrorTimeout = 12002;
+    static constexpr DWORD kErrorCannotConnect = 12029;
+
+    explicit CHTTPClient(std::wstring user_agent = L"ZorunHttpClient", Route route = Route::Direct);
+
+    /// Takes the options and opens the session, unless there is one.
+    bool Open(const TransferOptions& options = {});
+
+    /// Chooses the scheme, host and port of all later requests. Nothing is sent yet.
+    bool Connect(const Url& url);
+
+    /// The folder in front of every requested name.
+    void SetBasePath(std::wstring path) { base_path_ = std::move(path); }
+
+    bool Head(std::wstring_view name);
+    bool Get(std::wstring_view name);
+
+    /// As `Get`, but `Read` starts at byte `offset` of the file, also when the server ignores ranges and sends it all.
+    /// With an offset above 0, an answer that is neither that range nor the file is a failure.
+    bool GetFrom(std::wstring_view name, uint64_t offset);
+
+    /// Sends any request and leaves its answer to be read. A line break in a header is refused.
+    bool Send(HttpRequest request);
+
+    /// One whole exchange, for calls whose answer is text; it ends at its first zero byte.
+    std::optional<HttpResponse> SendRequest(HttpRequest request);
+
+    /// What WinINet had to add about the last failed read; mostly empty.
+    std::wstring ResponseInfoText() const { return response_info_ ? *response_info_ : std::wstring(); }
+
+private:
+    std::wstring user_agent_;
+    Route route_;
+    std::shared_ptr<void> session_;
+    std::shared_ptr<void> connection_;
+    std::shared_ptr<std::wstring> response_info_;
+    Url server_;
+    std::wstring base_path_;
+};
+
+} // namespace qel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "foundation/base/bytes.h"
+#include "foundation/net/transfer.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qel {
+
+class HttpExchange;
+
+/// What the clients of both HTTP stacks share: the answer to the current request, cancelling, and the last error.
+/// A client belongs to one thread at a time, and its calls block that thread.
+class HttpClientBase
+{
+public:
+    static constexpr size_t kLargeBlock = kMiB;
+
+    HttpClientBase(const HttpClientBase&) = delete;
+    HttpClientBase& operator=(const HttpClientBase&) = delete;
+
+    /// Holds from the next request on.
+    void SetOptions(const TransferOptions& options) { options_ = options; }
+
+    /// Of the last answer, also after its request was closed; 0 when the last request got none.
+    uint32_t QueryStatusCode() const;
+
+    /// The size of the body as the server announced it; of a ranged request, the size of the rest.
+    std::optional<uint64_t> QueryContentLength() const;
+
+    /// In UTC, as the server gave it.
+    std::optional<SYSTEMTIME> QueryLastModified() const;
+
+    /// The next bytes of the body, at most `most`, valid until the next call on this client; no bytes at its end.
+    /// Empty when the read fails or the body ends short of its announced size; the request is then closed.
+    std::optional<ByteView> Read(size_t most = kLargeBlock);
+
+    /// The rest of the body. Empty when a read fails or the body is too large to be meant for memory.
+    std::optional<Bytes> ReadAll();
+
+    /// A new request does this too. The connection stays for the next one if the body was read to its end.
+    void CloseRequest();
+
+    /// Why the last failed call failed: a Windows, WinINet or WinHTTP code, and its text.
+    DWORD LastError() const { return last_error_; }
+    const std::wstring& ErrorText() const { return error_text_; }
+
+protected:
+    HttpClientBase() = default;
+    ~HttpClientBase() = default;
+
+    const TransferOptions& Options() const { return options_; }
+
+    /// Makes `exchange` the current request, sends it and waits for the head of its answer.
+    bool Start(std::shared_ptr<HttpExchange> exchange);
+
+    /// Asks for the body from byte `offset` on, given that the current request carried the matching "Range" header.
+    bool AlignWithRange(uint64_t offset);
+
+    /// Both close the current request and answer false.
+    bool Fail(DWORD error);
+    bool Fail(DWORD error, std::wstring text);
+
+private:
+    /// Runs a call of the current exchange so that a cancel needn't wait for it.
+    bool Await(std::function<DWORD(HttpExchange&)> call);
+
+    TransferOptions options_;
+    std::shared_ptr<HttpExchange> exchange_;
+    uint32_t status_ = 0;
+    std::optional<uint64_t> content_length_;
+    std::optional<uint64_t> unread_;
+    std::optional<SYSTEMTIME> last_modified_;
+    DWORD last_error_ = ERROR_SUCCESS;
+    std::wstring error_text_;
+};
+
+} // namespace qel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "foundation/net/winhttp_client.h"
+
+// The publisher's launcher API. Each call is one request, with no retry, no cache and no opinion on the status.
+
+namespace qel {
+
+/// The game's information as JSON; status 204 when there is none for `key`.
+WinHTTPResult LauncherApiGetGameInfo(std::wstring_view key);
+
+WinHTTPResult LauncherApiGetMaintenanceInfo(uint32_t game_code);
+
+/// The game's patch location as plain text; empty or "None" when it has none.
+WinHTTPResult LauncherApiGetPatchUrl(uint32_t game_code, HANDLE cancel = nullptr);
+WinHTTPResult LauncherApiPostPatchUrl(uint32_t game_code, std::wstring_view patch_url, HANDLE cancel = nullptr);
+
+} // namespace qel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "foundation/base/event.h"
+
+#include <cstdint>
+
+namespace qel {
+
+/// How long a transfer may stall, and what ends it early.
+struct TransferOptions
+{
+    /// The longest silence that is put up with; not a limit on the whole transfer.
+    Milliseconds timeout = 30s;
+
+    /// A manual-reset event, or null. Once it is set, from any thread, the call in progress and all later ones fail at
+    /// once with `ERROR_CANCELLED`, however stalled the network is.
+    HANDLE cancel = nullptr;
+
+    bool IsCancelled() const { return cancel && WaitForAny({cancel}, 0ms); }
+};
+
+/// The statuses that the launcher tells apart. A server may send any other number.
+namespace http_status {
+
+constexpr uint32_t kOk = 200;
+constexpr uint32_t kNoContent = 204;
+constexpr uint32_t kPartialContent = 206;
+constexpr uint32_t kNotModified = 304;
+constexpr uint32_t kUseProxy = 305;
+
+/// The server knows the address.
+constexpr bool IsAccepted(uint32_t status)
+{
+    return (status >= kOk && status <= kPartialContent) || status == kNotModified || status == kUseProxy;
+}
+
+/// The body is the whole of what was asked for: not a part of it, a notice or an error page.
+constexpr bool CarriesFile(uint32_t status)
+{
+    return status >= kOk && status < kNoContent;
+}
+
+} // namespace http_status
+} // namespace qel
