@@ -1,0 +1,44 @@
+#include "engine/job/active_job.h"
+
+#include "engine/job/job_state.h"
+#include "foundation/base/immortal.h"
+
+#include <utility>
+
+namespace qel {
+
+ActiveJob& ActiveJob::GetInstance()
+{
+    static Immortal<ActiveJob> instance;
+    return *instance;
+}
+
+bool ActiveJob::Begin(JobKind kind)
+{
+    std::scoped_lock held(lock_);
+    if (kind_ != JobKind::None || (kind != JobKind::Install && kind != JobKind::Patch))
+        return false;
+
+    Job().Start();
+    awaits_first_run_ = true;
+    kind_ = kind;
+    return true;
+}
+
+void ActiveJob::End()
+{
+    std::scoped_lock held(lock_);
+    awaits_first_run_ = false;
+    kind_ = JobKind::None;
+}
+
+void ActiveJob::StartRun()
+{
+    std::scoped_lock held(lock_);
+    if (std::exchange(awaits_first_run_, false))
+        Job().ResetProgress();
+    else
+        Job().Start();
+}
+
+} // namespace qel

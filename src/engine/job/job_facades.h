@@ -1,0 +1,52 @@
+#pragma once
+
+// How the rest of the launcher starts, watches and stops the engine's one job. Any thread may call these.
+
+#include "engine/job/job_error.h"
+#include "engine/job/job_progress.h"
+#include "engine/job/progress_info.h"
+#include "engine/job/size_account.h"
+#include "games/job_params.h"
+
+#include <optional>
+
+namespace qel {
+
+class BaseLogFile;
+
+/// Takes the engine for a job of `kind`, with a fresh job state. False while another job has it.
+/// Whoever took it gives it back with `EndJob`, after reading the job's results.
+[[nodiscard]] bool BeginJob(JobKind kind);
+void EndJob();
+
+/// `JobKind::None` while the engine is free.
+JobKind GetActiveJobKind();
+
+/// These three answer false, and do nothing, while no job is active.
+bool CancelJob();
+bool PauseJob();
+bool ResumeJob();
+
+/// Also true while no job is active.
+bool IsJobCancelled();
+
+/// These three answer for the last job while none is active.
+JobProgress GetJobProgress();
+JobFailure GetJobLastError();
+std::wstring GetJobStatusLine();
+
+/// These three are empty while no job is active, the last also during an install.
+std::optional<JobFailure> GetActiveJobLastError();
+ProgressInfo GetJobProgressInfo();
+std::vector<SizeShortage> GetPatchSizeList();
+
+/// Does nothing while no job is active.
+void SetJobLogSink(BaseLogFile* sink);
+
+/// Patches on the calling thread. False, with nothing done, unless a patch job is active.
+bool RunPatchJob(const PatchParams& params);
+
+/// `RunPatchJob` for a folder that is no game's.
+bool PatchFolderFromUrl(const std::wstring& locations, const std::wstring& folder);
+
+} // namespace qel

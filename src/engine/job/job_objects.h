@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/job/progress_info.h"
+#include "engine/job/size_account.h"
+#include "foundation/base/lock.h"
+#include "games/job_params.h"
+
+namespace qel {
+
+/// Runs jobs of one kind on the caller's thread, and keeps what the last one left for other threads to read.
+class CQELObject
+{
+public:
+    /// The download statistics of the last run that has ended.
+    ProgressInfo GetProgressInfo() const;
+
+    /// The shortages of the last run that failed. Only patches fill it.
+    std::vector<SizeShortage> GetSizeList() const;
+
+protected:
+    /// Gives a run a fresh job state. A cancel that came between `BeginJob` and the first run is not lost.
+    static void StartRun();
+
+    void SetProgressInfo(ProgressInfo progress);
+    void SetSizeList(std::vector<SizeShortage> size_list);
+
+private:
+    mutable Mutex lock_;
+    ProgressInfo progress_;
+    std::vector<SizeShortage> size_list_;
+};
+
+class CQELInstallObject : public CQELObject
+{
+public:
+    static CQELInstallObject& GetInstance();
+
+    /// Runs one install. It ends in the stage finished, failed or cancelled.
+    bool StartInstall(const InstallParams& params);
+};
+
+class CQELPatchObject : public CQELObject
+{
+public:
+    static CQELPatchObject& GetInstance();
+
+    /// Runs one patch. It ends in the stage finished, failed, short of disk space or cancelled; a cancelled patch
+    /// leaves the restore flag, so that the game's next launch finishes it.
+    bool StartPatch(const PatchParams& params);
+};
+
+} // namespace qel

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "foundation/base/win32.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+/// The list's name under a patch location.
+constexpr wchar_t kFileListName[] = L"files.nfo2";
+
+/// The longest name of a listed file or of a patch file.
+constexpr size_t kMaxListedNameLength = 255;
+
+/// What "-1" in a size field reads as. As the expected size of a download it accepts any length.
+constexpr uint64_t kAnySize = 0xFFFFFFFF;
+
+enum class ListVersion : int32_t
+{
+    None = 0,
+    V200 = 200,
+    V300 = 300,
+    V400 = 400,
+};
+
+/// How a file is brought up to date. Lists of version 400 put checksums into the names of their patch files.
+enum class PatchKind : uint32_t
+{
+    None = 0,
+    WholeFile = 3,
+    Delta = 6,
+    WholeFileByChecksum = 8,
+    DeltaByChecksum = 9,
+
+    /// The download has put the final file in place.
+    InPlace = 11,
+};
+
+/// A listed file, or a file to download.
+struct FileRecord
+{
+    std::wstring name;
+
+    /// Adler-32 from 0, like every checksum of a list. For a download, 0 means that none is known.
+    uint32_t checksum = 0;
+
+    uint64_t size = 0;
+    FILETIME time{};
+};
+
+using FileListMap = std::map<std::wstring, FileRecord, std::less<>>;
+
+/// A delta that turns the local file with `base_checksum` into the listed one.
+struct DeltaInfo
+{
+    uint32_t base_checksum = 0;
+    uint64_t delta_size = 0;
+    uint32_t delta_checksum = 0;
+};
+
+/// One file of the game, with the patch files that the server has for it.
+struct FileListEntry
+{
+    bool IsWholeFile() const { return kind == PatchKind::WholeFile || kind == PatchKind::WholeFileByChecksum; }
+    bool IsDelta() const { return kind == PatchKind::Delta || kind == PatchKind::DeltaByChecksum; }
+
+    /// Only while `IsDelta`.
+    const DeltaInfo& ChosenDelta() const { return deltas[delta_index - 1]; }
+
+    /// Relative to the install folder, and known to stay inside it.
+    std::wstring path;
+
+    uint32_t checksum = 0;
+    uint64_t size = 0;
+    FILETIME time{};
+
+    /// Of the whole-file patch.
+    uint64_t packed_size = 0;
+    uint32_t packed_checksum = 0;
+
+    std::vector<DeltaInfo> deltas;
+
+    /// The chosen patch file: its kind, its name, and for a delta its place in `deltas`, counted from 1.
+    PatchKind kind = PatchKind::None;
+    std::wstring patch_name;
+    uint32_t delta_index = 0;
+};
+
+struct FileList
+{
+    ListVersion version = ListVersion::None;
+    std::vector<FileListEntry> entries;
+};
+
+/// Where a list's text is at fault.
+struct FileListFault
+{
+    bool in_header = false;
+    std::wstring line;
+};
+
+/// Parses a whole list. A line that runs short, or whose path is unsafe or too long, spoils all of it.
+std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault);
+
+/// Reads a downloaded list, which is in the ANSI code page. A failure is logged and becomes the job's error.
+std::optional<FileList> ReadFileList(const std::wstring& path);
+
+/// The short reader, for the cache: each file's checksum, size and time by path; of a path listed twice, the first.
+/// Empty when the list is faulty or its version is neither 200 nor 400.
+FileListMap ParseFileListText(std::wstring_view text);
+
+/// `location` + "/files.nfo2".
+std::wstring FileListUrl(std::wstring_view location);
+
+/// Equal within the two seconds that FAT rounds to. Times whose upper halves differ never are.
+bool IsSameFileTime(const FILETIME& first, const FILETIME& second);
+
+/// The sizes of records or entries, together.
+template <typename File>
+uint64_t TotalSize(const std::vector<File>& files)
+{
+    uint64_t total = 0;
+    for (const File& file : files)
+        total += file.size;
+    return total;
+}
+
+} // namespace qel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/patch/file_list.h"
+
+namespace qel {
+
+/// The bookkeeping of a patch from one location.
+struct CPatchDownInfo
+{
+    /// The location that serves the list and the patch files.
+    std::wstring base_url;
+
+    /// Holds all patch data of the game. Deleted when a patch ends well, and when the server has a new list.
+    std::wstring patch_root;
+
+    /// Under `patch_root` and named after `list_time`, so that a later run of the same list finds its downloads again.
+    std::wstring download_folder;
+
+    FileList list;
+
+    /// The list's Last-Modified time.
+    SYSTEMTIME list_time{};
+
+    /// The entries that are out of date, and the patch file of each, in the list's order.
+    std::vector<FileListEntry> patch_list;
+    std::vector<FileRecord> download_list;
+};
+
+} // namespace qel
