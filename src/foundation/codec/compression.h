@@ -25,7 +25,7 @@ enum class InflateStatus
     Finished,  ///< The stream ended and its own checksum, if it has one, matched.
     Corrupt,   ///< `Inflater::ZlibError` tells why.
     TooLarge,  ///< The stream holds more than the limit. Nothing beyond the limit was handed out.
-    Stopped,   ///< The sink or the source gave up.
+    Stopped,   ///< The sink gave up.
 };
 
 constexpr uint64_t kNoInflateLimit = std::numeric_limits<uint64_t>::max();

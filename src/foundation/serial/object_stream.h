@@ -86,6 +86,7 @@ public:
 
 protected:
     size_t Position() const { return stream_.position_; }
+    size_t End() const { return end_; }
     void Seek(size_t position) { stream_.position_ = position; }
 
     /// Ends the readable bytes `length` bytes from here, unless they end sooner.

@@ -37,6 +37,9 @@ public:
     ByteView Envelope() const { return envelope_; }
 
 private:
+    /// Drops the envelope, which no longer describes the payload.
+    Bytes& ChangePayload();
+
     Bytes payload_;
     Bytes envelope_;
     uint32_t signature_ = 0;
@@ -71,7 +74,7 @@ public:
 
 private:
     /// Nothing, without moving, when there are fewer.
-    ByteView Take(uint64_t size);
+    ByteView Take(size_t size);
 
     Bytes payload_;
     size_t position_ = 0;
