@@ -25,6 +25,12 @@ JsonValue::JsonValue(JsonArray items) : value_(std::move(items)) {}
 
 JsonValue::JsonValue(JsonObject members) : value_(std::move(members)) {}
 
+JsonValue::JsonValue(const JsonValue& other) = default;
+JsonValue::JsonValue(JsonValue&& other) noexcept = default;
+JsonValue& JsonValue::operator=(const JsonValue& other) = default;
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept = default;
+JsonValue::~JsonValue() = default;
+
 std::optional<bool> JsonValue::AsBool() const
 {
     return CopyOf(std::get_if<bool>(&value_));
@@ -33,6 +39,11 @@ std::optional<bool> JsonValue::AsBool() const
 std::optional<std::wstring> JsonValue::AsString() const
 {
     return CopyOf(std::get_if<std::wstring>(&value_));
+}
+
+std::wstring JsonValue::StringOrEmpty() const
+{
+    return AsString().value_or(std::wstring());
 }
 
 std::optional<int32_t> JsonValue::AsInt() const

@@ -57,12 +57,22 @@ public:
             value_ = static_cast<int64_t>(number);
     }
 
+    // Not inline: the code for a recursive variant is bulky.
+    JsonValue(const JsonValue& other);
+    JsonValue(JsonValue&& other) noexcept;
+    JsonValue& operator=(const JsonValue& other);
+    JsonValue& operator=(JsonValue&& other) noexcept;
+    ~JsonValue();
+
     bool IsNull() const { return std::holds_alternative<std::monostate>(value_); }
     bool IsArray() const { return std::holds_alternative<JsonArray>(value_); }
     bool IsObject() const { return std::holds_alternative<JsonObject>(value_); }
 
     std::optional<bool> AsBool() const;
     std::optional<std::wstring> AsString() const;
+
+    /// For a caller to whom a missing string is as good as an empty one.
+    std::wstring StringOrEmpty() const;
 
     /// An integer in the type's range. A number written with a fraction or an exponent is no integer.
     std::optional<int32_t> AsInt() const;

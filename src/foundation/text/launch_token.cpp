@@ -29,7 +29,7 @@ WebToken ParseWebToken(std::wstring_view text)
 {
     text.remove_prefix(std::min(text.size(), kSignInPrefix.size() + kSeparator.size()));
     const JsonValue json = JsonValue::Parse(text).value_or(JsonValue());
-    return {json[L"webtoken"].AsString().value_or(L""), json[L"gid"].AsString().value_or(L"")};
+    return {json[L"webtoken"].StringOrEmpty(), json[L"gid"].StringOrEmpty()};
 }
 
 } // namespace
