@@ -1,18 +1,11 @@
 #pragma once
 
+#include "foundation/codec/checksum.h"
 #include "foundation/files/file.h"
 
 namespace qel {
 
-// Published lists start the sum at 0, where zlib would start at 1. So 0 is also the sum of any run of zeros, and can't
-// stand for "unreadable".
-constexpr uint32_t kChecksumSeed = 0;
-
-/// The launcher's Adler-32 of `bytes`. To go on over further bytes, pass the sum so far.
-uint32_t Adler32(ByteView bytes, uint32_t sum = kChecksumSeed);
-
-/// The standard CRC-32, likewise.
-uint32_t Crc32(ByteView bytes, uint32_t sum = kChecksumSeed);
+// 0 is the Adler-32 of any run of zeros, so it can't stand for "unreadable": that is an empty optional.
 
 /// The Adler-32 of `length` bytes from `offset`; a length of 0, or one that runs past the end, means "to the end".
 /// Empty when the file can't be read or ends before `offset`. Leaves the position at the start of the file.

@@ -10,7 +10,7 @@ namespace qel {
 class FileVersionInfo
 {
 public:
-    /// False, leaving nothing loaded, unless the resource has both its fixed part and a table of translations.
+    /// Forgets what was loaded before. True when the resource has both its fixed part and a table of translations.
     bool Load(const std::wstring& path);
 
     /// "1.2.3.4"; empty while nothing is loaded.

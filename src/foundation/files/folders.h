@@ -11,8 +11,14 @@ namespace qel {
 // Where things live on this machine. A place that can't be found is an empty optional, never an empty text, which would
 // lead to a drive's root once a name is joined to it. `company` is the maker's name as folders and keys spell it.
 
-/// The shell folder with that `CSIDL_…` number; created when missing.
-std::optional<std::wstring> GetShellFolder(int csidl);
+enum class IfMissing
+{
+    Leave,
+    Create,
+};
+
+/// The shell folder with that `CSIDL_…` number.
+std::optional<std::wstring> GetShellFolder(int csidl, IfMissing if_missing = IfMissing::Create);
 
 /// The Program Files folder of 32-bit programs, for both of our builds.
 std::wstring GetProgramFilesFolder();
@@ -29,12 +35,6 @@ std::optional<std::wstring> GetTempFolder();
 /// The key whose default value names the root of the folders that the maker's programs share.
 std::wstring MakeSharedKeyPath(std::wstring_view company);
 std::optional<std::wstring> GetSharedRootFolder(std::wstring_view company);
-
-enum class IfMissing
-{
-    Leave,
-    Create,
-};
 
 /// "QEL" under the shared root, or else under the company's folder in the application data of all users.
 /// Also empty when it was to be created and couldn't be.

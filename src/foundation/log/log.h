@@ -1,11 +1,15 @@
 #pragma once
 
+#include "foundation/base/last_error.h"
+#include "foundation/base/lock.h"
 #include "foundation/text/format.h"
 
 #include <memory>
 #include <string>
 
 namespace qel {
+
+class WinLogFile;
 
 /// Somewhere to write log lines. Components that are handed one never own it.
 class BaseLogFile
@@ -37,6 +41,8 @@ public:
 class CQELLog final : public BaseLogFile
 {
 public:
+    static constexpr size_t kMaxMessageLength = 4095;
+
     static CQELLog& GetInstance();
 
     CQELLog();
@@ -50,11 +56,11 @@ public:
 
     void Close();
 
-    /// One line, cut at 4,095 characters. Pass free text as an argument, never as the format.
+    /// One line, cut at `kMaxMessageLength`. Pass free text as an argument, never as the format.
     template <typename... Arguments>
     void Write(std::wstring_view format, const Arguments&... arguments)
     {
-        WriteLine(format, arguments...);
+        PutLine(Format(format, arguments...).substr(0, kMaxMessageLength));
     }
 
     void PutLine(std::wstring_view text) override;
@@ -67,15 +73,18 @@ public:
     std::wstring GetPath() const;
 
 private:
-    struct State;
+    void CloseWriter();
 
-    const std::unique_ptr<State> state_;
+    mutable Mutex mutex_;
+    std::wstring path_;
+    std::unique_ptr<WinLogFile> writer_; ///< Null while the log is closed.
 };
 
 /// Writes a line to the log of this run, and leaves the thread's last error as it was.
 template <typename... Arguments>
 void Log(std::wstring_view format, const Arguments&... arguments)
 {
+    const KeepLastError keep_error;
     CQELLog::GetInstance().Write(format, arguments...);
 }
 

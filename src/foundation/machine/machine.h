@@ -62,6 +62,7 @@ public:
     /// The true version, whatever compatibility mode the process runs in.
     virtual OsVersion GetOsVersion();
     virtual bool IsNativeX64();
+    virtual bool IsWow64();
 
     /// In the order of their letters.
     virtual std::vector<Drive> GetDrives();

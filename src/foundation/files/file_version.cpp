@@ -1,0 +1,59 @@
+#include "foundation/files/file_version.h"
+
+#include "foundation/base/bytes.h"
+#include "foundation/base/win32.h"
+#include "foundation/text/numbers.h"
+
+#include <cstring>
+
+namespace qel {
+namespace {
+
+Bytes ReadVersionResource(const std::wstring& path)
+{
+    Bytes resource(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+    if (resource.empty() || !GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(resource.size()), resource.data()))
+        return {};
+    return resource;
+}
+
+ByteView FindBlock(const Bytes& resource, const wchar_t* name)
+{
+    void* block = nullptr;
+    UINT size = 0;
+    if (resource.empty() || !VerQueryValueW(resource.data(), name, &block, &size))
+        return {};
+    return {static_cast<const uint8_t*>(block), size};
+}
+
+std::optional<uint64_t> FindFileVersion(const Bytes& resource)
+{
+    VS_FIXEDFILEINFO fixed;
+    const ByteView block = FindBlock(resource, L"\\");
+    if (block.size() < sizeof(fixed))
+        return std::nullopt;
+
+    std::memcpy(&fixed, block.data(), sizeof(fixed));
+    return uint64_t{fixed.dwFileVersionMS} << 32 | fixed.dwFileVersionLS;
+}
+
+} // namespace
+
+bool FileVersionInfo::Load(const std::wstring& path)
+{
+    const Bytes resource = ReadVersionResource(path);
+    version_ = FindFileVersion(resource);
+    return version_ && !FindBlock(resource, L"\\VarFileInfo\\Translation").empty();
+}
+
+std::wstring FileVersionInfo::GetVersionText() const
+{
+    return version_ ? FormatVersionNumber(*version_) : std::wstring();
+}
+
+uint64_t GetFileVersionNumber(const std::wstring& path)
+{
+    return FindFileVersion(ReadVersionResource(path)).value_or(0);
+}
+
+} // namespace qel

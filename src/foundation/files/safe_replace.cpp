@@ -1,0 +1,76 @@
+#include "foundation/files/safe_replace.h"
+
+#include "foundation/base/last_error.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/path.h"
+#include "foundation/security/security.h"
+#include "foundation/text/format.h"
+
+#include <atomic>
+
+namespace qel {
+namespace {
+
+/// The name is short, and not the target's with more added, so that it fits wherever the target's own path does.
+std::wstring ChooseStagingPath(const std::wstring& target)
+{
+    static std::atomic<uint32_t> count;
+    const std::wstring folder = target.substr(0, target.size() - GetFileName(target).size());
+    return Format(L"%s~%x-%x.tmp", folder, GetCurrentProcessId(), ++count);
+}
+
+} // namespace
+
+StagedFile::StagedFile(std::wstring target) : target_(std::move(target)), path_(ChooseStagingPath(target_)) {}
+
+StagedFile::~StagedFile()
+{
+    if (committed_)
+        return;
+
+    const KeepLastError keep_error;
+    file_.Close();
+    RemoveFile(path_);
+}
+
+bool StagedFile::Create()
+{
+    return Create(CFileSecurity::GetInstance().Attributes());
+}
+
+bool StagedFile::Create(SECURITY_ATTRIBUTES* security)
+{
+    file_ = {};
+    if (!CreateParentFoldersSecure(path_))
+        return false;
+
+    file_ = File::Open(path_, File::Mode::Create, security);
+    return static_cast<bool>(file_);
+}
+
+bool StagedFile::Commit()
+{
+    // Without the flush, a power cut could leave the new name on a file whose data never reached the disk.
+    if (file_ && !(file_.Flush() && file_.Close()))
+        return false;
+    if (!FileExists(path_))
+        return FailWith(ERROR_FILE_NOT_FOUND);
+
+    MakeWritable(target_);
+    const DWORD error = MoveFileWithRetry(path_, target_);
+    committed_ = error == ERROR_SUCCESS;
+    return committed_ || FailWith(error);
+}
+
+bool SafeReplaceFile(const std::wstring& path, ByteView bytes)
+{
+    return SafeReplaceFile(path, bytes, CFileSecurity::GetInstance().Attributes());
+}
+
+bool SafeReplaceFile(const std::wstring& path, ByteView bytes, SECURITY_ATTRIBUTES* security)
+{
+    StagedFile staged(path);
+    return staged.Create(security) && staged.Content().Write(bytes) && staged.Commit();
+}
+
+} // namespace qel

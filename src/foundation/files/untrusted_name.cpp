@@ -1,0 +1,77 @@
+#include "foundation/files/untrusted_name.h"
+
+#include "foundation/files/path.h"
+#include "foundation/text/strings.h"
+
+#include <algorithm>
+
+namespace qel {
+namespace {
+
+// A colon names a drive or a stream. The angle brackets and the quote are wildcards too, to the file system.
+constexpr std::wstring_view kForbiddenCharacters = L":*?<>\"|";
+constexpr wchar_t kDeleteCharacter = 0x7F;
+
+constexpr std::wstring_view kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
+constexpr std::wstring_view kNumberedDevices[] = {L"COM", L"LPT"};
+constexpr std::wstring_view kDeviceNumbers = L"123456789\u00B9\u00B2\u00B3"; // Superscripts count as well.
+
+bool IsForbidden(wchar_t character)
+{
+    return character < L' ' || character == kDeleteCharacter ||
+           kForbiddenCharacters.find(character) != kForbiddenCharacters.npos;
+}
+
+/// Windows finds a device in any folder, and behind any extension and trailing blanks.
+bool NamesDevice(std::wstring_view element)
+{
+    const std::wstring_view stem = TrimRight(element.substr(0, element.find(L'.')), L" ");
+    const auto is_plain = [stem](std::wstring_view device) { return EqualsNoCase(stem, device); };
+    const auto is_numbered = [stem](std::wstring_view device) {
+        return stem.size() == device.size() + 1 && StartsWithNoCase(stem, device) &&
+               kDeviceNumbers.find(stem.back()) != kDeviceNumbers.npos;
+    };
+    return std::ranges::any_of(kDevices, is_plain) || std::ranges::any_of(kNumberedDevices, is_numbered);
+}
+
+} // namespace
+
+std::optional<std::wstring> CleanUntrustedName(std::wstring_view name)
+{
+    if (name.empty() || IsPathSeparator(name.front()))
+        return std::nullopt;
+
+    std::wstring clean;
+    for (const std::wstring_view element : SplitNonEmpty(name, kPathSeparators))
+    {
+        if (element == L".")
+            continue;
+        if (!IsPlainFileName(element))
+            return std::nullopt;
+
+        if (!clean.empty())
+            clean += L'\\';
+        clean += element;
+    }
+
+    if (clean.empty())
+        return std::nullopt;
+    return clean;
+}
+
+std::optional<std::wstring> JoinUntrusted(std::wstring_view root, std::wstring_view name)
+{
+    const std::optional<std::wstring> clean = CleanUntrustedName(name);
+    if (!clean || root.empty())
+        return std::nullopt;
+    return JoinWithBackslash(root, *clean);
+}
+
+bool IsPlainFileName(std::wstring_view name)
+{
+    // Windows drops trailing dots and blanks, so a name of nothing else is the folder itself or its parent.
+    return !Trim(name, L". ").empty() && std::ranges::none_of(name, IsPathSeparator) &&
+           std::ranges::none_of(name, IsForbidden) && !NamesDevice(name);
+}
+
+} // namespace qel

@@ -1,0 +1,103 @@
+#include "foundation/machine/network_identity.h"
+
+#include "foundation/base/scope_exit.h"
+#include "foundation/base/win32.h"
+#include "foundation/text/encoding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iphlpapi.h>
+#include <vector>
+
+namespace qel {
+namespace {
+
+constexpr int kAttempts = 3;
+
+bool IsPassingFailure(int error)
+{
+    return error == WSAHOST_NOT_FOUND || error == WSAEINTR || error == WSAEINPROGRESS || error == WSATRY_AGAIN;
+}
+
+/// `INADDR_NONE`, with Winsock's last error set, when there is no address.
+IPAddr ResolveHost(const std::string& host)
+{
+    IPAddr address = inet_addr(host.c_str());
+    for (int attempt = 0; address == INADDR_NONE && attempt < kAttempts; ++attempt)
+    {
+        if (const hostent* entry = gethostbyname(host.c_str()); entry && entry->h_addr_list[0])
+        {
+            std::memcpy(&address, entry->h_addr_list[0], sizeof(address));
+            break;
+        }
+        if (!IsPassingFailure(WSAGetLastError()))
+            break;
+    }
+    return address;
+}
+
+/// Fills `storage` with a linked list that begins at its first element, and returns 0 or the error.
+DWORD ReadAdapters(std::vector<IP_ADAPTER_INFO>& storage)
+{
+    ULONG size = sizeof(IP_ADAPTER_INFO);
+    DWORD error = ERROR_BUFFER_OVERFLOW;
+    for (int attempt = 0; error == ERROR_BUFFER_OVERFLOW && attempt < kAttempts; ++attempt)
+    {
+        storage.resize(size / sizeof(IP_ADAPTER_INFO) + 1);
+        error = GetAdaptersInfo(storage.data(), &size);
+    }
+    return error;
+}
+
+MacLookup Failure(MacLookupFailure failure, DWORD error = 0)
+{
+    return {.failure = failure, .error = error};
+}
+
+MacLookup FindAdapterToward(IPAddr address)
+{
+    std::vector<IP_ADAPTER_INFO> adapters;
+    if (const DWORD error = ReadAdapters(adapters))
+        return Failure(MacLookupFailure::AdaptersNotRead, error);
+
+    DWORD index = 0;
+    if (const DWORD error = GetBestInterface(address, &index))
+        return Failure(MacLookupFailure::NoBestInterface, error);
+
+    const IP_ADAPTER_INFO* adapter = adapters.data();
+    while (adapter && adapter->Index != index)
+        adapter = adapter->Next;
+    if (!adapter)
+        return Failure(MacLookupFailure::NoSuchAdapter);
+
+    MacLookup found;
+    std::copy_n(adapter->Address, found.address.size(), found.address.begin());
+    return found;
+}
+
+} // namespace
+
+std::wstring GetComputerNameText()
+{
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD length = ARRAYSIZE(name);
+    return GetComputerNameW(name, &length) ? std::wstring(name, length) : std::wstring();
+}
+
+MacLookup GetBestInterfaceMacAddress(const std::wstring& host)
+{
+    if (host.empty())
+        return Failure(MacLookupFailure::MissingHost);
+
+    WSADATA winsock;
+    if (const int error = WSAStartup(MAKEWORD(2, 2), &winsock))
+        return Failure(MacLookupFailure::HostNotResolved, error);
+    const ScopeExit stop_winsock([] { WSACleanup(); });
+
+    const IPAddr address = ResolveHost(WideToAnsi(host));
+    if (address == INADDR_NONE)
+        return Failure(MacLookupFailure::HostNotResolved, WSAGetLastError());
+    return FindAdapterToward(address);
+}
+
+} // namespace qel

@@ -1,0 +1,42 @@
+#include "foundation/process/launch_arguments.h"
+
+#include "foundation/base/win32.h"
+
+namespace qel {
+namespace {
+
+/// The program's path ends at the first blank outside quotes.
+size_t ProgramPathLength(std::wstring_view command_line)
+{
+    bool quoted = false;
+    size_t length = 0;
+    for (const wchar_t character : command_line)
+    {
+        if (!quoted && (character == L' ' || character == L'\t'))
+            break;
+        quoted ^= character == L'"';
+        ++length;
+    }
+    return length;
+}
+
+} // namespace
+
+std::wstring GetLaunchArguments(std::wstring_view command_line)
+{
+    // A parent that names the program apart from the command line may leave the path out of it.
+    const size_t from = command_line.starts_with(L'-') ? 0 : ProgramPathLength(command_line);
+    for (const std::wstring_view start : {L"\"qel", L"-"})
+    {
+        if (const size_t found = command_line.find(start, from); found != command_line.npos)
+            return std::wstring(command_line.substr(found));
+    }
+    return std::wstring(command_line);
+}
+
+std::wstring GetLaunchArguments()
+{
+    return GetLaunchArguments(GetCommandLineW());
+}
+
+} // namespace qel

@@ -1,0 +1,72 @@
+#include "foundation/process/process.h"
+
+#include "foundation/base/event.h"
+#include "foundation/files/path.h"
+#include "foundation/text/strings.h"
+
+#include <tlhelp32.h>
+
+namespace qel {
+namespace {
+
+constexpr Milliseconds kTerminationTime = 1s;
+
+} // namespace
+
+std::vector<RunningProcess> ListProcesses()
+{
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W record{};
+    record.dwSize = sizeof(record);
+
+    std::vector<RunningProcess> processes;
+    for (bool found = Process32FirstW(snapshot.Get(), &record); found; found = Process32NextW(snapshot.Get(), &record))
+        processes.push_back({record.th32ProcessID, GetFileName(record.szExeFile)});
+    return processes;
+}
+
+DWORD FindProcessIdByName(std::wstring_view name)
+{
+    for (const RunningProcess& process : ListProcesses())
+    {
+        if (EqualsNoCase(process.name, name))
+            return process.id;
+    }
+    return 0;
+}
+
+bool KillProcessesByName(std::wstring_view name)
+{
+    for (const RunningProcess& process : ListProcesses())
+    {
+        if (EqualsNoCase(process.name, name) && TerminateProcessById(process.id))
+            return true;
+    }
+    return false;
+}
+
+bool TerminateProcessById(DWORD process_id)
+{
+    const UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, process_id));
+    if (!process)
+        return false;
+
+    TerminateProcess(process.Get(), 0);
+    WaitForAny({process.Get()}, kTerminationTime);
+    return true;
+}
+
+bool EnableDebugPrivilege()
+{
+    UniqueHandle token;
+    TOKEN_PRIVILEGES privileges{1, {{{}, SE_PRIVILEGE_ENABLED}}};
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Put()) ||
+        !LookupPrivilegeValueW(nullptr, L"SeDebugPrivilege", &privileges.Privileges[0].Luid))
+        return false;
+
+    // The call also succeeds for a token without the privilege; only the last error tells.
+    return AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr) &&
+           GetLastError() == ERROR_SUCCESS;
+}
+
+} // namespace qel
