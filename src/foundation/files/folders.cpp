@@ -108,7 +108,7 @@ std::wstring MakeSharedKeyPath(std::wstring_view company)
 
 std::optional<std::wstring> GetSharedRootFolder(std::wstring_view company)
 {
-    return AsFolder(RegQueryValueByPath(MakeSharedKeyPath(company), L""));
+    return AsFolder(RegQueryValueByPath(MakeSharedKeyPath(company), {}));
 }
 
 std::optional<std::wstring> GetQELDataFolder(std::wstring_view company, IfMissing if_missing)
