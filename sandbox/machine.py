@@ -5,6 +5,7 @@ Everything lives under the build folder. The user's own prefix and home folders 
 
 import contextlib
 import fcntl
+import functools
 import os
 import shutil
 import subprocess
@@ -20,7 +21,7 @@ WORK = BUILD / "wine"
 
 WINE = Path("/usr/lib/wine")
 LOCALE = "ko_KR.UTF-8"  # gives code page 949, as on the players' machines
-PATIENCE = 120  # seconds; only something that has failed takes this long
+PATIENCE = 120 * int(os.environ.get("QEL_SLOWDOWN", 1))  # seconds; only something that has failed takes this long
 
 T = TypeVar("T")
 
@@ -33,6 +34,15 @@ def wait_until(condition: Callable[[], T], what: str = "a condition", patience: 
             raise TimeoutError(f"gave up waiting for {what}")
         time.sleep(0.02)
     return result
+
+
+@functools.cache
+def runs_32_bit_programs() -> bool:
+    """Whether 32-bit Wine is installed and this kernel can start it."""
+    try:
+        return subprocess.run([WINE / "wine", "--version"], capture_output=True).returncode == 0
+    except OSError:
+        return False
 
 
 def bound_to_us(*command: str | Path) -> list[str]:
@@ -156,7 +166,7 @@ def fresh_prefix(display: str | None = None) -> Iterator[Prefix]:
 
 def template() -> Path:
     """The prefix that all others are cloned from, made on first use."""
-    folder = WORK / "template"
+    folder = WORK / ("template-wow64" if runs_32_bit_programs() else "template")
     if not folder.exists():
         (WORK / "home").mkdir(parents=True, exist_ok=True)
         with open(WORK / "template.lock", "w") as lock:

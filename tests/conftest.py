@@ -6,7 +6,7 @@ from pathlib import Path
 
 import pytest
 
-from sandbox.machine import BUILD, Prefix, fresh_prefix, virtual_screen
+from sandbox.machine import BUILD, PATIENCE, Prefix, fresh_prefix, virtual_screen
 from support import googletest
 
 
@@ -14,7 +14,9 @@ def pytest_addoption(parser):
     parser.addoption("--build", default="x64", help="the folder of build/ whose programs are tested")
 
 
+@pytest.hookimpl(tryfirst=True)
 def pytest_configure(config):
+    config.option.timeout = config.option.timeout or 3 * PATIENCE
     config.build = BUILD / config.getoption("build")
     if not hasattr(config, "workerinput"):
         googletest.list_cases(config.build)

@@ -3,13 +3,12 @@
 import contextlib
 import functools
 import json
-import os
 import shutil
 from pathlib import Path
 
 import pytest
 
-from sandbox.machine import ROOT, Prefix, fresh_prefix
+from sandbox.machine import BUILD, ROOT, WORK, Prefix, fresh_prefix
 
 
 def program_of(source: Path, build: Path) -> Path:
@@ -18,17 +17,22 @@ def program_of(source: Path, build: Path) -> Path:
     return build / "tests" / f"{area}_tests.exe"
 
 
+def _listing_of(program: Path) -> Path:
+    return WORK / "cases" / program.relative_to(BUILD).with_suffix(".json")
+
+
 def list_cases(build: Path) -> None:
-    """Has each test program that changed write the list of its cases beside itself."""
+    """Has each test program that changed write the list of its cases."""
     stale = [
         (program, listing)
         for program in build.glob("tests/*_tests.exe")
-        if not (listing := program.with_suffix(".json")).exists() or listing.stat().st_mtime < program.stat().st_mtime
+        if not (listing := _listing_of(program)).exists() or listing.stat().st_mtime < program.stat().st_mtime
     ]
     if not stale:
         return
     with fresh_prefix() as prefix:
         for program, listing in stale:
+            listing.parent.mkdir(parents=True, exist_ok=True)
             output = f"--gtest_output=json:{prefix.windows_path(listing)}"
             result = prefix.run(program, "--gtest_list_tests", output, env={"QEL_BUILD": prefix.windows_path(build)})
             if result.returncode != 0:
@@ -38,7 +42,7 @@ def list_cases(build: Path) -> None:
 @functools.cache
 def _cases(program: Path) -> list[tuple[str, str]]:
     """The name of each case, and its source file from tests/ on."""
-    suites = json.loads(program.with_suffix(".json").read_bytes().decode(errors="replace"), strict=False)["testsuites"]
+    suites = json.loads(_listing_of(program).read_bytes().decode(errors="replace"), strict=False)["testsuites"]
     return [
         (f"{suite['name']}.{case['name']}", case["file"].rpartition("tests/")[2])
         for suite in suites
@@ -72,9 +76,8 @@ class Runner:
         """Puts the program into C:\\QEL beside the launcher's files, on an otherwise clean drive."""
         prefix.restore_files()
         folder = prefix.drive_c / "QEL"
-        (self._build / "bin").mkdir(exist_ok=True)
         shutil.copytree(self._build / "bin", folder)
-        os.link(program, folder / program.name)
+        (folder / program.name).symlink_to(program)
         return folder / program.name
 
 
