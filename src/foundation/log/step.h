@@ -9,6 +9,7 @@ namespace qel {
 enum class Step : uint32_t
 {
     None = 0,
+    LoginAttemptFailed = 99,
     LocalServerFailed = 201,
 
     LaunchStoppedByMaintenance = 301,

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "login/serverinfo/server_config.h"
+
+#include <memory>
+
+namespace qel {
+
+/// One source of servers. Its owner does the locking.
+class ServerInfoLayer
+{
+public:
+    virtual ~ServerInfoLayer() = default;
+
+    /// Whether the layer has news that `MergeInto` hasn't passed on yet.
+    bool IsChanged();
+
+    /// A source that is missing or unreadable empties the layer.
+    void Reload();
+
+    /// Replaces the list of each kind that this layer holds.
+    void MergeInto(ServerInfoMap& merged);
+
+    virtual bool IgnoreForceRedirect() const { return false; }
+
+protected:
+    void AssignEntries(const std::vector<ServerInfoEntry>& entries);
+    void AssignMap(ServerInfoMap servers) { servers_ = std::move(servers); }
+
+private:
+    virtual bool Load() = 0;
+    virtual void StampFile() {}
+    virtual bool CheckFileChanged() const { return false; }
+
+    bool changed_ = true;
+    ServerInfoMap servers_;
+};
+
+/// All layers, the weakest first: the regional table, "zqconew.ini", "ZQService.ini" and "zqconew.cfg".
+std::vector<std::unique_ptr<ServerInfoLayer>> MakeServerInfoLayers();
+
+} // namespace qel
