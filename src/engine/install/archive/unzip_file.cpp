@@ -1,0 +1,295 @@
+#include "engine/install/archive/unzip_file.h"
+
+#include "foundation/files/checksum.h"
+#include "foundation/files/file_system.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/format.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+
+namespace qel {
+namespace {
+
+constexpr wchar_t kWrongParameter[] = L"Parameter is wrong";
+
+/// `size`, or less when fewer bytes are `left`.
+size_t AtMost(size_t size, uint64_t left)
+{
+    return static_cast<size_t>(std::min<uint64_t>(size, left));
+}
+
+} // namespace
+
+/// One raw-deflate stream and its input buffer, which serve all entries in turn.
+struct UnzipFile::Decoder
+{
+    z_stream stream{};
+    const int status = inflateInit2(&stream, -MAX_WBITS);
+    Bytes input = Bytes(kFileBlockSize);
+
+    ~Decoder() { inflateEnd(&stream); }
+};
+
+std::unique_ptr<UnzipFile> UnzipFile::OpenUnZip(UnzipError& error, std::vector<PackagePart> parts, ZipLayout layout)
+{
+    auto archive = std::make_unique<UnzipFile>(error, std::move(parts), layout);
+    return archive->ReadDirectoryLocation() ? std::move(archive) : nullptr;
+}
+
+UnzipFile::UnzipFile(UnzipError& error, std::vector<PackagePart> parts, ZipLayout layout)
+    : error_(error), parts_(std::move(parts)), layout_(layout), decoder_(std::make_unique<Decoder>())
+{
+}
+
+UnzipFile::~UnzipFile() = default;
+
+bool UnzipFile::ReadDirectoryLocation()
+{
+    if (parts_.empty())
+        return error_.Fail(UnzipCode::BadArchive, kWrongParameter);
+
+    Disk tail{.file = File::Open(ArchivePath(), File::Mode::Read)};
+    if (!tail.file)
+    {
+        const DWORD reason = GetLastError();
+        return error_.Fail(UnzipCode::OpenFile,
+                           Format(L"CreateFile Error(%d) at OpenUnZip : %s is %s", reason, ArchivePath(),
+                                  FileExists(ArchivePath()) ? L"exist." : L"not exist."));
+    }
+
+    const PackagePart& last = parts_.back();
+    tail.size = layout_ == ZipLayout::Embedded ? last.data_offset + last.size : tail.file.Size().value_or(0);
+    if (tail.size <= kZipEndRecordSize)
+        return error_.Fail(UnzipCode::BadArchive, Format(L".zip size is Invalid : %u", tail.size));
+
+    // The end record is never searched for: with no archive comment, it is the last thing there is.
+    std::array<uint8_t, kZipEndRecordSize> buffer;
+    const auto bytes = ReadUpTo(tail, tail.size - kZipEndRecordSize, buffer);
+    const auto directory = bytes ? ParseZipEndRecord(*bytes, error_) : std::nullopt;
+    if (!directory)
+        return false;
+
+    directory_ = *directory;
+    if (directory_.needs_zip64 && !ReadZip64DirectoryLocation(tail))
+        return false;
+    return OpenUnzipDisk(central_disk_, directory_.start_disk);
+}
+
+bool UnzipFile::ReadZip64DirectoryLocation(Disk& tail)
+{
+    std::array<uint8_t, kZip64EndRecordSize> buffer;
+    auto bytes = ReadUpTo(tail, tail.size - kZipEndRecordSize - kZip64LocatorSize, buffer);
+    const auto locator = bytes ? ParseZip64Locator(*bytes, error_) : std::nullopt;
+    if (!locator)
+        return false;
+
+    directory_.last_disk = std::max(locator->disk_count, 1u) - 1;
+    Disk disk;
+    if (!OpenUnzipDisk(disk, locator->end_record_disk))
+        return false;
+
+    bytes = ReadUpTo(disk, locator->end_record_offset, buffer);
+    const auto directory = bytes ? ParseZip64EndRecord(*bytes, error_) : std::nullopt;
+    if (directory)
+        directory_ = *directory;
+    return directory.has_value();
+}
+
+bool UnzipFile::OpenUnzipDisk(Disk& disk, uint32_t number)
+{
+    if (disk.file && disk.number == number)
+        return true;
+    if (number > directory_.last_disk || directory_.last_disk >= parts_.size())
+    {
+        return error_.Fail(UnzipCode::BadArchive, Format(L"Disk Number is wrong : %u of %u, with %u parts", number,
+                                                         directory_.last_disk, parts_.size()));
+    }
+
+    const bool embedded = layout_ == ZipLayout::Embedded;
+    const bool is_last = number == directory_.last_disk;
+    const PackagePart& part = parts_[number];
+    const std::wstring& path = embedded || is_last ? ArchivePath() : part.path;
+    if (!embedded)
+        error_.opened_file = path;
+
+    File file = File::Open(path, File::Mode::Read);
+    const std::optional<uint64_t> file_size = file.Size();
+    if (!file_size)
+    {
+        return error_.Fail(UnzipCode::OpenFile,
+                           Format(L"CreateFile Error(%d) : %s, %s", GetLastError(), ArchivePath(), path));
+    }
+
+    // A setup program may have been signed after packing, which leaves bytes behind the part that it carries.
+    uint64_t size = *file_size - std::min(*file_size, part.data_offset);
+    if (embedded || (part.data_offset != 0 && !is_last))
+        size = std::min(size, part.size);
+    disk = {std::move(file), number, part.data_offset, size};
+    return true;
+}
+
+std::optional<ByteView> UnzipFile::ReadUpTo(Disk& disk, uint64_t position, std::span<uint8_t> buffer)
+{
+    buffer = buffer.first(AtMost(buffer.size(), disk.size - std::min(disk.size, position)));
+    if (buffer.empty())
+        SetLastError(ERROR_HANDLE_EOF);
+    else if (disk.file.ReadAt(disk.base + position, buffer))
+        return buffer;
+
+    error_.Fail(UnzipCode::ReadFile, Format(L"ReadFile is Error(%d)", GetLastError()));
+    return std::nullopt;
+}
+
+bool UnzipFile::ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t index)
+{
+    if (!OpenUnzipDisk(central_disk_, disk))
+        return false;
+
+    std::array<uint8_t, kZipCentralRecordLimit> buffer;
+    const auto bytes = ReadUpTo(central_disk_, position, buffer);
+    auto entry = bytes ? ParseZipCentralRecord(*bytes, error_) : std::nullopt;
+    if (!entry)
+        return false;
+
+    entry_ = std::move(entry);
+    central_position_ = position;
+    entry_index_ = index;
+    return true;
+}
+
+bool UnzipFile::SetUnzipFirstFile()
+{
+    return ReadCentralRecord(directory_.start_disk, directory_.offset, 0);
+}
+
+bool UnzipFile::SetUnzipNextFile()
+{
+    if (!entry_)
+        return error_.Fail(UnzipCode::BadArchive, kWrongParameter);
+    if (entry_index_ + 1 == directory_.entry_count)
+        return error_.Fail(UnzipCode::EndOfList, L"End of List of File at SetUnzipNextFile");
+
+    const uint64_t position = central_position_ + entry_->record_size;
+    if (position == central_disk_.size)
+        return ReadCentralRecord(central_disk_.number + 1, 0, entry_index_ + 1);
+    return ReadCentralRecord(central_disk_.number, position, entry_index_ + 1);
+}
+
+bool UnzipFile::LocateUnzipFile(std::wstring_view name)
+{
+    if (name.empty() || name.size() > kZipMaxNameLength)
+        return error_.Fail(UnzipCode::BadArchive, kWrongParameter);
+
+    for (bool more = SetUnzipFirstFile(); more; more = SetUnzipNextFile())
+    {
+        if (entry_->name == name)
+            return true;
+    }
+    return false;
+}
+
+uint64_t UnzipFile::GetUnzipTotalSize()
+{
+    uint64_t total = 0;
+    for (bool more = SetUnzipFirstFile(); more; more = SetUnzipNextFile())
+        total += entry_->uncompressed_size;
+    return total;
+}
+
+bool UnzipFile::OpenCurrentUnzipFile()
+{
+    if (!entry_)
+        return error_.Fail(UnzipCode::BadArchive, kWrongParameter);
+    if (decoder_->status != Z_OK)
+        return error_.Fail(static_cast<UnzipCode>(decoder_->status), ToWideString(zError(decoder_->status)));
+    if (!CloseCurrentUnzipFile() || !OpenUnzipDisk(data_disk_, entry_->disk))
+        return false;
+
+    std::array<uint8_t, kZipLocalHeaderSize> buffer;
+    const auto bytes = ReadUpTo(data_disk_, entry_->local_header_offset, buffer);
+    const auto header_size = bytes ? CheckZipLocalHeader(*bytes, *entry_, error_) : std::nullopt;
+    if (!header_size)
+        return false;
+
+    inflateReset(&decoder_->stream);
+    decoder_->stream.avail_in = 0;
+    data_position_ = entry_->local_header_offset + *header_size;
+    compressed_left_ = entry_->compressed_size;
+    uncompressed_left_ = entry_->uncompressed_size;
+    running_crc_ = 0;
+    expected_crc_ = entry_->header.crc;
+    return true;
+}
+
+bool UnzipFile::RefillInput()
+{
+    while (data_position_ == data_disk_.size && data_disk_.number < directory_.last_disk)
+    {
+        if (!OpenUnzipDisk(data_disk_, data_disk_.number + 1))
+            return false;
+        data_position_ = 0;
+    }
+
+    const std::span buffer(decoder_->input.data(), AtMost(decoder_->input.size(), compressed_left_));
+    const auto bytes = ReadUpTo(data_disk_, data_position_, buffer);
+    if (!bytes)
+        return false;
+
+    data_position_ += bytes->size();
+    compressed_left_ -= bytes->size();
+    decoder_->stream.next_in = buffer.data();
+    decoder_->stream.avail_in = static_cast<uInt>(bytes->size());
+    return true;
+}
+
+/// Fills the stream's output window, which the entry is said to have enough bytes for.
+bool UnzipFile::Inflate()
+{
+    z_stream& stream = decoder_->stream;
+    while (stream.avail_out != 0)
+    {
+        if (stream.avail_in == 0 && compressed_left_ != 0 && !RefillInput())
+            return false;
+
+        const int result = inflate(&stream, Z_SYNC_FLUSH);
+        if (result == Z_BUF_ERROR || (result == Z_STREAM_END && stream.avail_out != 0))
+            return error_.Fail(UnzipCode::BadArchive, Format(L"Entry data ends early : %s", entry_->name));
+        if (result != Z_OK && result != Z_STREAM_END)
+            return error_.Fail(static_cast<UnzipCode>(result), ToWideString(stream.msg ? stream.msg : zError(result)));
+    }
+    return true;
+}
+
+std::optional<size_t> UnzipFile::ReadCurrentUnzipFile(std::span<uint8_t> buffer)
+{
+    if (!expected_crc_ || buffer.empty())
+    {
+        error_.Fail(UnzipCode::BadArchive, kWrongParameter);
+        return std::nullopt;
+    }
+
+    buffer = buffer.first(AtMost(buffer.size(), uncompressed_left_));
+    decoder_->stream.next_out = buffer.data();
+    decoder_->stream.avail_out = static_cast<uInt>(buffer.size());
+    if (!Inflate())
+        return std::nullopt;
+
+    running_crc_ = Crc32(buffer, running_crc_);
+    uncompressed_left_ -= buffer.size();
+    return buffer.size();
+}
+
+bool UnzipFile::CloseCurrentUnzipFile()
+{
+    const std::optional<uint32_t> expected = std::exchange(expected_crc_, std::nullopt);
+    if (!expected || uncompressed_left_ != 0 || running_crc_ == *expected)
+        return true;
+
+    return error_.Fail(UnzipCode::CrcMismatch, Format(L"CRC is wrong : %u(local), %u(fileHeader) - %s / %s",
+                                                      running_crc_, *expected, ArchivePath(), error_.opened_file));
+}
+
+} // namespace qel

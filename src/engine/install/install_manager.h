@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/install/install_progress.h"
+#include "engine/install/setup_manager.h"
+#include "engine/install/third_party_installer.h"
+#include "foundation/base/lock.h"
+
+#include <atomic>
+#include <memory>
+
+namespace qel {
+
+enum class InstallPhase : uint32_t
+{
+    NotStarted = 0,
+
+    /// Also where a cancelled install stays.
+    Installing = 100,
+
+    Completed = 200,
+    Prerequisites = 300,
+    CompanionApp = 400,
+    Failed = 1000,
+};
+
+/// An install's last error. A step that doesn't end the install may leave one too.
+struct InstallError
+{
+    Stage stage = Stage::None;
+    JobError code = JobError::None;
+
+    /// As a rule a Windows error.
+    uint64_t sub_code = 0;
+
+    std::wstring text;
+};
+
+enum class LaunchOffer
+{
+    Always,
+
+    /// Only after a local install of a game that asks for it.
+    IfGameAsks,
+};
+
+/// Runs one game's install, on a worker thread while a window shows its progress.
+/// A flow calls `Init`, then `Prepare` unless the job has its folders already, then `RunInstall`. Meanwhile the window
+/// may call `Cancel`, `GetProgress` and the accessors.
+class InstallManager
+{
+public:
+    /// The manager for the job's install type, with its own copies of `game` and `params`; null for an unknown type.
+    /// Without `prompts` the install is silent: nothing is asked or shown, and it runs on the caller's thread.
+    static std::shared_ptr<InstallManager> Create(const CGame& game, const InstallParams& params,
+                                                  InstallPromptInterface* prompts);
+
+    InstallManager(const CGame& game, const InstallParams& params, InstallPromptInterface* prompts);
+    virtual ~InstallManager() = default;
+
+    /// False after recording an error with the reporter.
+    virtual bool Init();
+
+    /// Settles the terms of use and the folders. False, with or without a recorded error, when it can't go ahead.
+    virtual bool Prepare() = 0;
+
+    /// Returns when the window has closed and the worker has ended. True when the game is installed.
+    bool RunInstall(const std::wstring& panel_address, InstallFrameMode mode, LaunchOffer offer);
+
+    /// Asks the install to stop, also one that hasn't started yet. True when that interrupted a running job.
+    virtual bool Cancel() = 0;
+
+    virtual InstallProgress GetProgress() const = 0;
+
+    const CGame& Game() const { return game_; }
+    const InstallParams& Params() const { return params_; }
+
+    /// False for the install types whose content comes from a web location.
+    bool IsLocalInstall() const;
+
+    /// Once it is `Completed` or `Failed`, everything below is final.
+    InstallPhase Phase() const { return phase_; }
+
+    bool Succeeded() const { return phase_ == InstallPhase::Completed; }
+    bool CompanionInstalled() const { return companion_installed_; }
+    InstallError LastError() const;
+
+    /// The window may offer to start the game, and records the player's yes for the flow.
+    bool LaunchOffered() const { return launch_offered_; }
+    bool LaunchAccepted() const { return launch_accepted_; }
+    void AcceptLaunch() { launch_accepted_ = true; }
+
+protected:
+    /// The whole install, on a thread that has COM. It ends in `Complete` or `Fail` unless it was cancelled.
+    virtual void Install() = 0;
+
+    // Steps of `Prepare`
+
+    /// All that a silent install prepares: the job gets the game's own folder.
+    bool UseDefaultFolder();
+
+    SetupRequest MakeSetupRequest(uint64_t required_size, uint64_t download_size) const;
+
+    // Steps of `Install`
+
+    /// The desktop shortcut, the prerequisites and the launcher's own files. False when the install ends with them:
+    /// failed, cancelled, or complete because the launcher was all there was to install.
+    bool InstallPreliminaries();
+
+    /// Writes the game's records and shortcuts. A failure sets the last error and takes the records back.
+    bool RegisterGame();
+
+    /// Installs the companion app if the job says so, records the game's versions and ends the install as a success.
+    void Complete();
+
+    /// Ends the install as a failure, and reports the last error.
+    void Fail();
+
+    void ReportError() const;
+    void SetLastInstallError(InstallError error);
+    void SetPhase(InstallPhase phase) { phase_ = phase; }
+
+    /// Where the bar stops: short of full when the companion app is still to come.
+    uint32_t ProgressCap() const;
+
+    /// For `Cancel`: stops the steps that come before the job.
+    void MarkCancelled() { third_party_installer_.Cancel(); }
+    bool IsCancelled() const { return third_party_installer_.IsCancelled(); }
+
+    const CGame game_;
+    InstallParams params_;
+
+    /// Null for a silent install.
+    InstallPromptInterface* const prompts_;
+
+private:
+    void RunWithCom();
+    void RunBesideWindow(const InstallFrame& frame);
+    bool InstallPrerequisites(const std::wstring& list);
+    bool InstallLauncher();
+    void InstallCompanionApp();
+
+    qellib::ThirdPartyInstaller third_party_installer_;
+    std::atomic<InstallPhase> phase_ = InstallPhase::NotStarted;
+    std::atomic<bool> companion_installed_ = false;
+    bool launch_offered_ = false;
+    bool launch_accepted_ = false;
+
+    mutable Mutex error_lock_;
+    InstallError last_error_;
+};
+
+} // namespace qel

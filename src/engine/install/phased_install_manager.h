@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/install/install_manager.h"
+
+namespace qel {
+
+/// The manager of the installs that the engine's own install job carries out: it runs the phases around that job.
+class PhasedInstallManager : public InstallManager
+{
+public:
+    using InstallManager::InstallManager;
+
+    bool Prepare() override;
+    bool Cancel() override;
+    InstallProgress GetProgress() const override;
+
+protected:
+    void Install() override;
+
+private:
+    void RunJob();
+
+    /// While this is set, the engine's active job is one of ours.
+    std::atomic<bool> installing_ = false;
+};
+
+} // namespace qel

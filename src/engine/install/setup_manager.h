@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/install/install_prompt_interface.h"
+#include "games/game.h"
+
+namespace qel {
+
+/// What a `SetupManager` is to find room for.
+struct SetupRequest
+{
+    InstallType install_type = InstallType::None;
+    bool is_local = false;
+
+    /// The installer engine does the install, and resumes its own downloads.
+    bool is_engine = false;
+
+    /// The install will empty its folder first.
+    bool delete_allowed = false;
+
+    uint64_t required_size = 0;
+    uint64_t download_size = 0;
+    std::wstring download_folder;
+};
+
+/// Settles all that an install needs the player or the disks for, before it starts. A connected companion app answers
+/// in the player's place. Call `ConfirmTerms`, then `OfferEngineResume` or `ChooseFolders`.
+class SetupManager
+{
+public:
+    SetupManager(const SetupRequest& request, const CGame& game, InstallPromptInterface& prompts);
+
+    /// True when the game has no terms of use to show, or the player accepts them.
+    bool ConfirmTerms();
+
+    /// False when there is no room or the player gives up. Otherwise `State().install_path` is the install folder.
+    bool ChooseFolders();
+
+    /// True when the installer engine's interrupted install still fits and is to be taken up.
+    bool OfferEngineResume(const std::wstring& resume_path, uint64_t remaining_size);
+
+    /// True when an earlier download of this release is to be resumed. One that the player turns down is deleted.
+    bool GetResumeDownloadMode();
+
+    const SetupState& State() const { return state_; }
+
+    /// Empty while the job's own download folder stands.
+    const std::wstring& ChosenDownloadPath() const { return chosen_download_path_; }
+
+private:
+    bool ChooseForCompanion();
+    bool LetPlayerChoose();
+    bool AcceptDefaultFolders();
+    bool CloseProcessesInFolder(const std::wstring& folder);
+    bool ApplyCompanionRoot(const std::wstring& root);
+    bool ChooseDrivesAutomatically();
+    void SetDownloadDrive(const std::wstring& drive);
+    void LogDiskPlan() const;
+
+    SetupState state_;
+    const CGame& game_;
+    InstallPromptInterface& prompts_;
+    bool delete_allowed_;
+    bool is_engine_;
+    std::wstring chosen_download_path_;
+};
+
+} // namespace qel
