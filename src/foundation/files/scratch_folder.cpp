@@ -9,7 +9,7 @@
 
 namespace qel {
 
-ScratchFolder::ScratchFolder() : ScratchFolder(GetTempFolder().value_or(L"")) {}
+ScratchFolder::ScratchFolder() : ScratchFolder(GetTempFolder().value_or(std::wstring())) {}
 
 ScratchFolder::ScratchFolder(const std::wstring& parent)
 {
