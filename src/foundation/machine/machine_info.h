@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include "foundation/machine/network_identity.h"
+
 #include <cstdint>
 #include <string>
 
@@ -29,7 +30,7 @@ class CZrMachineInfo
 public:
     struct Identity
     {
-        std::array<uint8_t, 6> network_address{};
+        MacAddress network_address{};
         uint32_t volume_serial = 0;
         uint32_t machine_key = 0;
     };

@@ -60,7 +60,7 @@ public:
     uint64_t GetRawValue(uint8_t id) const;
 
 private:
-    /// The sector that the drive answers a read command with.
+    /// The driver's header, then the sector that the drive answers a read command with.
     Bytes ReceiveDriveData(uint8_t command);
 
     void RequireOpen(const wchar_t* method) const;
