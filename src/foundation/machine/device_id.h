@@ -1,16 +1,9 @@
 #pragma once
 
 #include "foundation/base/bytes.h"
-#include "foundation/machine/network_identity.h"
-
+#include "foundation/machine/network_adapters.h"
 
 namespace qel {
-
-struct NetworkAdapter
-{
-    uint32_t type = 0; ///< A `MIB_IF_TYPE_…` number.
-    MacAddress address{};
-};
 
 /// The 16 bytes by which the publisher's pages know this machine (docs/formats.md). Parts that can't be read are zero.
 Bytes GetDeviceId();

@@ -2,6 +2,7 @@
 
 #include "foundation/base/scope_exit.h"
 #include "foundation/base/win32.h"
+#include "foundation/machine/network_adapters.h"
 #include "foundation/text/encoding.h"
 
 #include <algorithm>
@@ -36,19 +37,6 @@ IPAddr ResolveHost(const std::string& host)
     return address;
 }
 
-/// Fills `storage` with a linked list that begins at its first element, and returns 0 or the error.
-DWORD ReadAdapters(std::vector<IP_ADAPTER_INFO>& storage)
-{
-    ULONG size = sizeof(IP_ADAPTER_INFO);
-    DWORD error = ERROR_BUFFER_OVERFLOW;
-    for (int attempt = 0; error == ERROR_BUFFER_OVERFLOW && attempt < kAttempts; ++attempt)
-    {
-        storage.resize(size / sizeof(IP_ADAPTER_INFO) + 1);
-        error = GetAdaptersInfo(storage.data(), &size);
-    }
-    return error;
-}
-
 MacLookup Failure(MacLookupFailure failure, DWORD error = 0)
 {
     return {.failure = failure, .error = error};
@@ -56,23 +44,18 @@ MacLookup Failure(MacLookupFailure failure, DWORD error = 0)
 
 MacLookup FindAdapterToward(IPAddr address)
 {
-    std::vector<IP_ADAPTER_INFO> adapters;
-    if (const DWORD error = ReadAdapters(adapters))
-        return Failure(MacLookupFailure::AdaptersNotRead, error);
+    const std::optional<std::vector<NetworkAdapter>> adapters = ListNetworkAdapters();
+    if (!adapters)
+        return Failure(MacLookupFailure::AdaptersNotRead, GetLastError());
 
     DWORD index = 0;
     if (const DWORD error = GetBestInterface(address, &index))
         return Failure(MacLookupFailure::NoBestInterface, error);
 
-    const IP_ADAPTER_INFO* adapter = adapters.data();
-    while (adapter && adapter->Index != index)
-        adapter = adapter->Next;
-    if (!adapter)
+    const auto adapter = std::ranges::find(*adapters, index, &NetworkAdapter::index);
+    if (adapter == adapters->end())
         return Failure(MacLookupFailure::NoSuchAdapter);
-
-    MacLookup found;
-    std::copy_n(adapter->Address, found.address.size(), found.address.begin());
-    return found;
+    return {.address = adapter->address};
 }
 
 } // namespace
