@@ -7,6 +7,7 @@ from pathlib import Path
 import pytest
 
 from sandbox.machine import BUILD, PATIENCE, Prefix, fresh_prefix, virtual_screen
+from sandbox.publisher import Publisher
 from support import googletest
 
 
@@ -54,12 +55,25 @@ def prefix(display) -> Iterator[Prefix]:
 
 
 @pytest.fixture(scope="session")
+def running_publisher() -> Iterator[Publisher]:
+    with Publisher() as publisher:
+        yield publisher
+
+
+@pytest.fixture
+def publisher(running_publisher) -> Iterator[Publisher]:
+    """The sandbox publisher, with nothing published yet. `settings.point_at` makes a prefix use it."""
+    yield running_publisher
+    running_publisher.reset()
+
+
+@pytest.fixture(scope="session")
 def googletest_runner(build, display) -> Iterator[googletest.Runner]:
     with contextlib.closing(googletest.Runner(build, display)) as runner:
         yield runner
 
 
 @pytest.fixture
-def googletest_environment() -> dict[str, str]:
+def googletest_environment(publisher) -> dict[str, str]:
     """The variables that tell a C++ case where the rig's services are."""
-    return {}
+    return {"QEL_SANDBOX": publisher.url}

@@ -56,4 +56,10 @@ uint64_t GetFileVersionNumber(const std::wstring& path)
     return FindFileVersion(ReadVersionResource(path)).value_or(0);
 }
 
+std::wstring GetFileVersionText(const std::wstring& path)
+{
+    FileVersionInfo info;
+    return info.Load(path) ? info.GetVersionText() : std::wstring();
+}
+
 } // namespace qel

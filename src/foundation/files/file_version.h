@@ -23,4 +23,7 @@ private:
 /// The file version in the form of `ParseVersionNumber`. 0, which is older than any other, when there is none.
 uint64_t GetFileVersionNumber(const std::wstring& path);
 
+/// `FileVersionInfo`'s text for one file: "1.2.3.4", or empty.
+std::wstring GetFileVersionText(const std::wstring& path);
+
 } // namespace qel

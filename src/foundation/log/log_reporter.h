@@ -3,31 +3,12 @@
 #include "foundation/base/enums.h"
 #include "foundation/base/lock.h"
 #include "foundation/base/tick_counter.h"
-#include "foundation/log/error_info.h"
-#include "foundation/log/progress_report.h"
-#include "foundation/log/step.h"
+#include "foundation/log/run_report.h"
 
 #include <memory>
 #include <optional>
 
 namespace qel {
-
-/// What a run has done so far: the content of its next report.
-struct RunReport
-{
-    uint32_t game_code = 0;
-    std::wstring serial;
-    std::wstring hardware_id;
-    std::wstring sid;
-    std::wstring hand_off;
-    std::wstring position;
-    std::optional<uint32_t> resume_mode;
-    Step step = Step::None;
-    Stage stage = Stage::Starting;
-    uint32_t seconds = 0;
-    std::optional<ReporterErrorInfo> error;
-    std::optional<ProgressReport> download;
-};
 
 /// Keeps the run's step, stage and last error, and forwards the first two to the companion app. Once started, it also
 /// reports each step to the publisher, with the log when an error is recorded. Safe on any thread.
@@ -78,7 +59,7 @@ public:
     ReporterErrorInfo GetErrorInfo() const;
 
 private:
-    /// Records the step and queues its report. The event, if any, is set when that has left and is worth waiting for.
+    /// Records the step and queues its report. Gives an event for when that has left, unless waiting would be in vain.
     std::shared_ptr<const Event> RecordStep(Step step, std::optional<Stage> stage);
     uint32_t SecondsSinceStep() const;
 
@@ -87,7 +68,7 @@ private:
     RunReport report_;
     CTickCounter since_step_;
     std::shared_ptr<const Event> last_report_sent_;
-    bool host_is_slow_ = false;
+    std::shared_ptr<const Event> overdue_report_; ///< The last that a step gave up waiting for.
 };
 
 } // namespace qel

@@ -16,9 +16,9 @@ struct HttpHeader
 struct HttpRequest
 {
     std::wstring method = L"GET";
-    std::wstring path; ///< With its query, if any.
-    std::vector<HttpHeader> headers;
-    Bytes body;
+    std::wstring path{}; ///< With its query, if any.
+    std::vector<HttpHeader> headers{};
+    Bytes body{};
     bool http_1_0 = false;
     bool own_cookies = false; ///< Sends the "Cookie" header given here, and nothing from the system's cookie store.
 };
@@ -62,7 +62,8 @@ public:
     bool Get(std::wstring_view name);
 
     /// As `Get`, but `Read` starts at byte `offset` of the file, also when the server ignores ranges and sends it all.
-    /// With an offset above 0, an answer that is neither that range nor the file is a failure.
+    /// With an offset above 0, an answer that is neither that range nor the file is a failure, so the status
+    /// (206 or 200) needs no further look.
     bool GetFrom(std::wstring_view name, uint64_t offset);
 
     /// Sends any request and leaves its answer to be read. A line break in a header is refused.
@@ -71,15 +72,11 @@ public:
     /// One whole exchange, for calls whose answer is text; it ends at its first zero byte.
     std::optional<HttpResponse> SendRequest(HttpRequest request);
 
-    /// What WinINet had to add about the last failed read; mostly empty.
-    std::wstring ResponseInfoText() const { return response_info_ ? *response_info_ : std::wstring(); }
-
 private:
     std::wstring user_agent_;
     Route route_;
     std::shared_ptr<void> session_;
     std::shared_ptr<void> connection_;
-    std::shared_ptr<std::wstring> response_info_;
     Url server_;
     std::wstring base_path_;
 };

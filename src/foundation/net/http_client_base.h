@@ -26,13 +26,13 @@ public:
     void SetOptions(const TransferOptions& options) { options_ = options; }
 
     /// Of the last answer, also after its request was closed; 0 when the last request got none.
-    uint32_t QueryStatusCode() const;
+    uint32_t QueryStatusCode() const { return head_.status; }
 
     /// The size of the body as the server announced it; of a ranged request, the size of the rest.
-    std::optional<uint64_t> QueryContentLength() const;
+    std::optional<uint64_t> QueryContentLength() const { return head_.content_length; }
 
     /// In UTC, as the server gave it.
-    std::optional<SYSTEMTIME> QueryLastModified() const;
+    std::optional<SYSTEMTIME> QueryLastModified() const { return head_.last_modified; }
 
     /// The next bytes of the body, at most `most`, valid until the next call on this client; no bytes at its end.
     /// Empty when the read fails or the body ends short of its announced size; the request is then closed.
@@ -48,16 +48,23 @@ public:
     DWORD LastError() const { return last_error_; }
     const std::wstring& ErrorText() const { return error_text_; }
 
+    /// What the server had to add about the last failed read; mostly empty.
+    const std::wstring& ResponseInfoText() const { return response_info_; }
+
 protected:
     HttpClientBase() = default;
     ~HttpClientBase() = default;
 
-    const TransferOptions& Options() const { return options_; }
+    /// In milliseconds, as the stacks take it.
+    DWORD Timeout() const;
+
+    /// Forgets the last request and its answer.
+    void BeginRequest();
 
     /// Makes `exchange` the current request, sends it and waits for the head of its answer.
     bool Start(std::shared_ptr<HttpExchange> exchange);
 
-    /// Asks for the body from byte `offset` on, given that the current request carried the matching "Range" header.
+    /// Makes the body start at byte `offset` of the file, which the current request asked for as a range.
     bool AlignWithRange(uint64_t offset);
 
     /// Both close the current request and answer false.
@@ -65,17 +72,24 @@ protected:
     bool Fail(DWORD error, std::wstring text);
 
 private:
-    /// Runs a call of the current exchange so that a cancel needn't wait for it.
+    struct AnswerHead
+    {
+        uint32_t status = 0;
+        std::optional<uint64_t> content_length;
+        std::optional<SYSTEMTIME> last_modified;
+    };
+
+    /// Runs a call of the current exchange in such a way that a cancel needn't wait for it.
     bool Await(std::function<DWORD(HttpExchange&)> call);
+    bool Skip(uint64_t size);
 
     TransferOptions options_;
     std::shared_ptr<HttpExchange> exchange_;
-    uint32_t status_ = 0;
-    std::optional<uint64_t> content_length_;
+    AnswerHead head_;
     std::optional<uint64_t> unread_;
-    std::optional<SYSTEMTIME> last_modified_;
     DWORD last_error_ = ERROR_SUCCESS;
     std::wstring error_text_;
+    std::wstring response_info_;
 };
 
 } // namespace qel

@@ -9,8 +9,10 @@ namespace qel {
 /// How long a transfer may stall, and what ends it early.
 struct TransferOptions
 {
-    /// The longest silence that is put up with; not a limit on the whole transfer.
-    Milliseconds timeout = 30s;
+    static constexpr Milliseconds kDefaultTimeout = 30s;
+
+    /// The longest silence that is put up with; not a limit on the whole transfer. 0 also means the default.
+    Milliseconds timeout = kDefaultTimeout;
 
     /// A manual-reset event, or null. Once it is set, from any thread, the call in progress and all later ones fail at
     /// once with `ERROR_CANCELLED`, however stalled the network is.

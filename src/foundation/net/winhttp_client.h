@@ -7,10 +7,10 @@ namespace qel {
 
 struct WinHTTPRequestInfo
 {
-    Url url;
+    Url url{};
     std::wstring method = L"GET";
-    std::wstring headers; ///< Lines that end in CR LF.
-    std::wstring body;    ///< Sent as UTF-8.
+    std::wstring headers{}; ///< Lines that end in CR LF.
+    std::wstring body{}; ///< Sent as UTF-8.
 };
 
 /// The second HTTP(S) stack, for the web API and for when WinINet fails. It keeps the same promises as `CHTTPClient`:
@@ -24,7 +24,7 @@ public:
     bool Open(const TransferOptions& options = {kUsualTimeout}, const std::wstring& user_agent = L"ZorunWinHTTPClient");
     void Close();
 
-    bool Get(const Url& url) { return Send({.url = url, .headers = {}, .body = {}}); }
+    bool Get(const Url& url) { return Send({url}); }
 
     /// Sends the request and leaves its answer to be read.
     bool Send(const WinHTTPRequestInfo& request);

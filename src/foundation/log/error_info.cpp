@@ -1,0 +1,119 @@
+#include "foundation/log/error_info.h"
+
+#include "foundation/base/enums.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/settings/settings.h"
+#include "foundation/text/format.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+
+namespace qel {
+namespace {
+
+/// What a message's "%s" is filled with.
+enum class Argument
+{
+    None,
+    Text,
+    CompactedText,
+};
+
+struct Message
+{
+    ErrorCode code;
+    Text text;
+    Argument argument = Argument::None;
+    std::optional<ErrorResult> only_result = {};
+    std::wstring_view only_mentioning = {};
+
+    bool Describes(const ReporterErrorInfo& error) const
+    {
+        return code == error.code && (!only_result || ToNumber(*only_result) == error.result) &&
+               error.text.find(only_mentioning) != std::wstring::npos;
+    }
+};
+
+// The first row that describes an error is its message.
+constexpr Message kMessages[] = {
+    {ErrorCode::Initialization, Text::ErrorInitialization},
+    {ErrorCode::TermsUnavailable, Text::ErrorTermsUnavailable},
+    {ErrorCode::NotInstalled, Text::ErrorNotInstalled},
+    {ErrorCode::GameFileMissing, Text::ErrorGameFileMissing, Argument::CompactedText},
+    {.code = ErrorCode::GameStart,
+     .text = Text::ErrorUnsupportedArchitecture,
+     .only_result = ErrorResult::UnsupportedArchitecture},
+    {ErrorCode::GameStart, Text::ErrorGameStart, Argument::CompactedText},
+    {ErrorCode::LoginUnreachable, Text::ErrorLoginUnreachable},
+    {ErrorCode::LoginRefused, Text::ErrorLoginRefused},
+    {ErrorCode::OneTimeCode, Text::ErrorOneTimeCode},
+    {.code = ErrorCode::Install, .text = Text::ErrorPackagePartMissing, .only_result = ErrorResult::PackagePartMissing},
+    {ErrorCode::Install, Text::ErrorInstall},
+    {ErrorCode::UninstallEntry, Text::ErrorUninstallEntry},
+    {ErrorCode::InstallIncomplete, Text::ErrorInstallIncomplete},
+    {ErrorCode::InstallRecords, Text::ErrorInstallRecords},
+    {.code = ErrorCode::Prerequisite, .text = Text::ErrorPhysX, .only_mentioning = L"PhysX"},
+    {ErrorCode::Prerequisite, Text::ErrorInstall},
+    {ErrorCode::DamagedPackage, Text::ErrorDamagedPackage},
+    {ErrorCode::Patch, Text::ErrorPatch},
+    {ErrorCode::PatchFolder, Text::ErrorGameFolderMissing},
+    {ErrorCode::RestoreFolder, Text::ErrorRestoreFolder},
+    {ErrorCode::RestoreLocation, Text::ErrorRestoreLocation},
+    {ErrorCode::GameFolderMissing, Text::ErrorGameFolderMissing},
+    {ErrorCode::Download, Text::ErrorDownload},
+    {ErrorCode::DiskFull, Text::ErrorDiskFull},
+    {ErrorCode::Recover, Text::ErrorRecover},
+    {ErrorCode::UnstableDisk, Text::ErrorUnstableDisk, Argument::Text},
+};
+
+std::wstring Compacted(const std::wstring& path)
+{
+    constexpr UINT kRoom = 39; // with the terminator
+    wchar_t compacted[MAX_PATH] = {};
+    return PathCompactPathExW(compacted, path.c_str(), kRoom, 0) ? compacted : path.substr(0, kRoom - 1);
+}
+
+/// "(43914, 112)": the stage and the result in one number, and the detail.
+std::wstring DetailText(const ReporterErrorInfo& error)
+{
+    return Format(L"(%u, %llu)", ToNumber(error.stage) + error.result, error.detail);
+}
+
+std::wstring CodeText(const ReporterErrorInfo& error)
+{
+    return Format(L"ERROR CODE = %d", error.code);
+}
+
+} // namespace
+
+std::wstring GetErrorMessage(const ReporterErrorInfo& error)
+{
+    const auto* message = std::ranges::find_if(kMessages, [&](const Message& row) { return row.Describes(error); });
+    if (message == std::end(kMessages))
+        return {};
+
+    const std::wstring text = LoadString(message->text);
+    if (message->argument == Argument::None)
+        return text;
+    return Format(text, message->argument == Argument::CompactedText ? Compacted(error.text) : error.text);
+}
+
+std::wstring GetErrorMessageText(const ReporterErrorInfo& error)
+{
+    return Format(LoadString(Text::ErrorSummary), GetErrorMessage(error), CodeText(error), DetailText(error));
+}
+
+std::wstring GetErrorCodeText(const ReporterErrorInfo& error)
+{
+    return CodeText(error) + L' ' + DetailText(error);
+}
+
+std::wstring GetErrorPageUrl(const ReporterErrorInfo& error)
+{
+    return Format(L"%s/QEL/HTML/error_page.html?main_error_code=%d&sub_error_code=%u", GetSetting(Setting::ErrorPageUrl),
+                  error.code, error.result);
+}
+
+} // namespace qel

@@ -1,0 +1,42 @@
+#include "foundation/net/addresses.h"
+
+#include "foundation/base/scope_exit.h"
+#include "foundation/base/win32.h"
+#include "foundation/net/url.h"
+#include "foundation/settings/settings.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/format.h"
+
+namespace qel {
+
+std::wstring ResolveHostAddress(std::wstring_view address)
+{
+    const std::optional<Url> url = ParseUrl(address);
+    WSADATA winsock;
+    if (!url || WSAStartup(MAKEWORD(2, 0), &winsock) != 0)
+        return {};
+    const ScopeExit cleanup(WSACleanup);
+
+    // The empty name stands for this machine, as the network sees it.
+    const hostent* host = gethostbyname(address == L"localhost" ? "" : WideToAnsi(url->host).c_str());
+    if (!host || host->h_addrtype != AF_INET || !host->h_addr_list[0])
+        return {};
+
+    const auto* octets = reinterpret_cast<const uint8_t*>(host->h_addr_list[0]);
+    return Format(L"%d.%d.%d.%d", octets[0], octets[1], octets[2], octets[3]);
+}
+
+std::wstring BuildWebLoginUrl(std::wstring_view redirect, std::wstring_view passport, uint32_t game_code,
+                              std::wstring_view hand_off)
+{
+    constexpr size_t kLongestRedirect = 2083;
+    const std::wstring escaped = EscapeUrlComponent(redirect);
+    if (escaped.empty() || escaped.size() > kLongestRedirect)
+        return {};
+
+    return Format(L"%s/login/page/loginmes.aspx?redirect=%s&Passport=%s&maskGameCode=%d&M3VT=%s",
+                  GetSetting(Setting::WebLoginUrl), escaped, EscapeUrlComponent(passport), game_code,
+                  EscapeUrlComponent(hand_off));
+}
+
+} // namespace qel

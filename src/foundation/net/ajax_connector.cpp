@@ -1,0 +1,54 @@
+#include "foundation/net/ajax_connector.h"
+
+#include "foundation/net/remote_file.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/format.h"
+#include "foundation/xml/xml_parser.h"
+
+#include <algorithm>
+
+namespace qel {
+namespace {
+
+std::string_view WithoutByteOrderMark(std::string_view document)
+{
+    constexpr std::string_view kUtf16ByteOrderMark = "\xFF\xFE";
+    for (const std::string_view mark : {kUtf8ByteOrderMark, kUtf16ByteOrderMark})
+    {
+        if (document.starts_with(mark))
+            return document.substr(mark.size());
+    }
+    return document;
+}
+
+} // namespace
+
+CSimpleAjaxConnector::CSimpleAjaxConnector() = default;
+CSimpleAjaxConnector::~CSimpleAjaxConnector() = default;
+
+bool CSimpleAjaxConnector::Request(std::wstring_view url, ByteOrderMark mark, const TransferOptions& options)
+{
+    parser_ = std::make_unique<CSimpleXmlParser>();
+    error_text_.clear();
+
+    HttpBytes answer = HttpGetBytesEx(url, options);
+    if (answer.body.empty() || answer.status != http_status::kOk)
+    {
+        error_text_ = Format(L"ErrorCode = %d, Status Code = %d", answer.error, answer.status);
+        return false;
+    }
+
+    // The parser would take a zero byte for the end of the document.
+    std::ranges::replace(answer.body, '\0', ' ');
+    const std::string_view document = AsText(answer.body);
+    if (!parser_->Parse(mark == ByteOrderMark::Skip ? WithoutByteOrderMark(document) : document))
+        error_text_ = L"Parse Xml Failed";
+    return error_text_.empty();
+}
+
+const CSimpleXmlNode* CSimpleAjaxConnector::Root() const
+{
+    return parser_ ? parser_->Root() : nullptr;
+}
+
+} // namespace qel

@@ -1,0 +1,24 @@
+#include "foundation/net/core_report.h"
+
+#include "foundation/base/detached.h"
+#include "foundation/net/http_client.h"
+#include "foundation/settings/settings.h"
+#include "foundation/text/format.h"
+
+namespace qel {
+
+void SendCoreReport(uint32_t game_code, std::wstring_view event)
+{
+    const std::optional<Url> url =
+        ParseUrl(Format(L"%s/ifc/qelcore.aspx?gc=%u&type=%s", GetSetting(Setting::ReportUrl), game_code, event));
+    if (!url)
+        return;
+
+    RunDetached([url = *url] {
+        CHTTPClient client(L"QEL_CORE");
+        if (client.Open() && client.Connect(url))
+            client.SendRequest({.path = url.PathAndQuery()});
+    });
+}
+
+} // namespace qel

@@ -1,0 +1,146 @@
+#include "foundation/net/download.h"
+
+#include "foundation/codec/compression.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/safe_replace.h"
+#include "foundation/net/http_client.h"
+#include "foundation/net/trusted_code.h"
+#include "foundation/net/winhttp_client.h"
+#include "foundation/text/format.h"
+
+namespace qel {
+namespace {
+
+/// A failure whose text takes a path and the thread's last error.
+DownloadResult FileFailure(std::wstring_view format, const std::wstring& path)
+{
+    return {Format(format, path, GetLastError())};
+}
+
+/// The transfer of one address into the staged copy of a file. Failures name the file itself.
+struct Transfer
+{
+    std::wstring_view address;
+    const std::wstring& path;
+    StagedFile& staged;
+    const TransferOptions& options;
+};
+
+DownloadResult SaveBody(HttpClientBase& client, const Transfer& transfer)
+{
+    if (!http_status::CarriesFile(client.QueryStatusCode()))
+        return {Format(L"Invalid HttpStatus - %s:%d", transfer.address, client.QueryStatusCode())};
+
+    // An earlier try may have left a part.
+    File& file = transfer.staged.Content();
+    if (!(file ? file.Truncate(0) : transfer.staged.Create()))
+        return FileFailure(L"CreateFile Fail - %s(%d)", transfer.path);
+
+    while (const std::optional<ByteView> block = client.Read())
+    {
+        if (block->empty())
+            return {};
+        if (!file.Write(*block))
+            return FileFailure(L"WriteFile Fail - %s(%d)", transfer.path);
+    }
+    return {Format(L"RemoteFile Read Fail - %s%s", transfer.address, client.ErrorText())};
+}
+
+DownloadResult DownloadFileWinINet(const Url& url, const Transfer& transfer)
+{
+    CHTTPClient client;
+    if (!client.Open(transfer.options))
+        return {Format(L"Httpclient Init Fail - %s", transfer.address)};
+    if (!client.Connect(url))
+        return {Format(L"Httpclient Connect Fail - %s", transfer.address)};
+    if (!client.Get(url.PathAndQuery()))
+        return {Format(L"Httpclient OpenFile Fail - %s", transfer.address)};
+    return SaveBody(client, transfer);
+}
+
+/// The fallback. It runs on WinHTTP; its name and its error text are the ones that support knows from the logs.
+DownloadResult DownloadFileAtlHttp(const Url& url, const Transfer& transfer)
+{
+    CWinHTTPClient client;
+    if (!client.Open(transfer.options) || !client.Get(url))
+        return {Format(L"AtlHttp Navigate Fail - %s", transfer.address)};
+    return SaveBody(client, transfer);
+}
+
+/// Leaves the staged file open.
+DownloadResult DownloadByEitherStack(const Transfer& transfer)
+{
+    if (!CreateParentFolders(transfer.path))
+        return {Format(L"Cannot Make Path(%s)", transfer.path)};
+
+    const std::optional<Url> url = ParseUrl(transfer.address);
+    if (!url)
+        return {Format(L"Invalid URL - %s", transfer.address)};
+
+    DownloadResult result = DownloadFileWinINet(*url, transfer);
+    return result || transfer.options.IsCancelled() ? result : DownloadFileAtlHttp(*url, transfer);
+}
+
+DownloadResult DownloadAndUnpack(const Transfer& transfer)
+{
+    StagedFile packed(transfer.path);
+    if (DownloadResult result = DownloadByEitherStack({transfer.address, transfer.path, packed, transfer.options}); !result)
+        return result;
+    if (!packed.Content().Seek(0))
+        return {Format(L"gzopen : %s", packed.Path())};
+    if (!transfer.staged.Create())
+        return FileFailure(L"CreateFile : %s(%d)", transfer.path);
+
+    GzipReader reader([&](std::span<uint8_t> buffer) { return packed.Content().Read(buffer); });
+    Bytes block(kFileBlockSize);
+    while (const std::optional<size_t> size = transfer.options.IsCancelled() ? std::nullopt : reader.Read(block))
+    {
+        if (*size == 0)
+            return {};
+        if (!transfer.staged.Content().Write(ByteView(block).first(*size)))
+            return FileFailure(L"WriteFile : %s(%d)", transfer.path);
+    }
+    return {Format(L"gzread : %s", transfer.address)};
+}
+
+DownloadResult CheckAndCommit(const Transfer& transfer, const DownloadCheck& check)
+{
+    StagedFile& staged = transfer.staged;
+    if (!staged.Content().Flush() || !staged.Content().Close())
+        return FileFailure(L"WriteFile : %s(%d)", transfer.path);
+    if (check && !check(staged.Path()))
+        return {Format(L"Verification Fail - %s", transfer.address)};
+    if (!staged.Commit())
+        return FileFailure(L"MoveFile : %s(%d)", staged.Path());
+    return {};
+}
+
+} // namespace
+
+DownloadResult DownloadFile(std::wstring_view url, const std::wstring& path, const TransferOptions& options)
+{
+    return DownloadAndReplaceFile(url, path, Packing::Plain, {}, options);
+}
+
+Packing PackingOf(std::wstring_view url)
+{
+    return url.find(L".gz") == std::wstring_view::npos ? Packing::Plain : Packing::Gzip;
+}
+
+DownloadResult DownloadAndReplaceFile(std::wstring_view url, const std::wstring& target, Packing packing,
+                                      const DownloadCheck& check, const TransferOptions& options)
+{
+    StagedFile staged(target);
+    const Transfer transfer{url, target, staged, options};
+    const DownloadResult result = packing == Packing::Gzip ? DownloadAndUnpack(transfer) : DownloadByEitherStack(transfer);
+    return result ? CheckAndCommit(transfer, check) : result;
+}
+
+DownloadResult DownloadAndReplaceModule(std::wstring_view url, const std::wstring& target,
+                                        std::optional<uint32_t> checksum, const TransferOptions& options)
+{
+    const auto is_trusted = [&](const std::wstring& path) { return IsTrustedCode(path, url, checksum); };
+    return DownloadAndReplaceFile(url, target, PackingOf(url), is_trusted, options);
+}
+
+} // namespace qel

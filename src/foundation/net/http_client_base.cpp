@@ -1,0 +1,193 @@
+#include "foundation/net/http_client_base.h"
+
+#include "foundation/base/detached.h"
+#include "foundation/net/http_exchange.h"
+#include "foundation/text/display.h"
+#include "foundation/text/numbers.h"
+#include "foundation/text/strings.h"
+
+#include <algorithm>
+
+namespace qel {
+namespace {
+
+constexpr size_t kLargestBodyInMemory = 256 * kMiB;
+
+// Both stacks have these two codes, under the same numbers.
+constexpr DWORD kErrorConnectionAborted = 12030;
+constexpr DWORD kErrorInvalidServerResponse = 12152;
+
+std::optional<uint64_t> ContentLengthOf(const HttpExchange& exchange)
+{
+    const std::optional<std::wstring> length = exchange.Header(L"Content-Length");
+    return length ? ParseNumber<uint64_t>(Trim(*length)) : std::nullopt;
+}
+
+bool HasBody(const HttpExchange& exchange, uint32_t status)
+{
+    return !exchange.IsHeadRequest() && status != http_status::kNoContent && status != http_status::kNotModified;
+}
+
+/// Whether a Content-Range, "bytes first-last/size", runs from `offset` to the end of the file.
+bool IsRestOfFile(std::wstring_view content_range, uint64_t offset)
+{
+    constexpr size_t kFields = 4;
+    const std::vector<std::wstring_view> fields = SplitNonEmpty(content_range, L" =-/");
+    if (fields.size() != kFields || ParseNumber<uint64_t>(fields[1]) != offset)
+        return false;
+
+    const std::optional<uint64_t> last = ParseNumber<uint64_t>(fields[2]);
+    return last && (fields[3] == L"*" || ParseNumber<uint64_t>(fields[3]) == *last + 1);
+}
+
+/// Runs the call on a pool thread, and abandons it there once `cancel` is set.
+DWORD CallUnlessCancelled(std::function<DWORD(HttpExchange&)> call, std::shared_ptr<HttpExchange> exchange, HANDLE cancel)
+{
+    struct Outcome
+    {
+        Event ready;
+        DWORD error = ERROR_SUCCESS;
+    };
+
+    const auto outcome = std::make_shared<Outcome>();
+    auto work = [outcome, call = std::move(call), exchange = std::move(exchange)]() mutable {
+        outcome->error = call(*exchange);
+        exchange.reset(); // first, so that the client's own closing frees the connection for its next request
+        outcome->ready.Set();
+    };
+    if (!RunDetached(std::move(work)))
+        return GetLastError();
+    return WaitForAny({outcome->ready.Handle(), cancel}) == 0 ? outcome->error : ERROR_CANCELLED;
+}
+
+} // namespace
+
+std::optional<ByteView> HttpClientBase::Read(size_t most)
+{
+    if (!exchange_)
+    {
+        Fail(ERROR_INVALID_HANDLE);
+        return std::nullopt;
+    }
+    if (unread_ == 0)
+        return ByteView();
+
+    most = static_cast<size_t>(std::min<uint64_t>(most, unread_.value_or(most)));
+    if (!Await([most](HttpExchange& exchange) { return exchange.ReadBlock(most); }))
+        return std::nullopt;
+
+    const ByteView block = exchange_->Block();
+    if (!unread_)
+        return block;
+
+    // The stacks report a connection that closed early as an orderly end.
+    if (block.empty())
+    {
+        Fail(kErrorConnectionAborted);
+        return std::nullopt;
+    }
+    *unread_ -= block.size();
+    return block;
+}
+
+std::optional<Bytes> HttpClientBase::ReadAll()
+{
+    // The announced size is only a claim: no more room is made in advance than a large file would need anyway.
+    constexpr uint64_t kLargestReservation = 16 * kMiB;
+    Bytes body;
+    body.reserve(static_cast<size_t>(std::min(unread_.value_or(0), kLargestReservation)));
+
+    while (const std::optional<ByteView> block = Read())
+    {
+        if (block->empty())
+            return body;
+        if (block->size() > kLargestBodyInMemory - body.size())
+        {
+            Fail(ERROR_FILE_TOO_LARGE);
+            break;
+        }
+        Append(body, *block);
+    }
+    return std::nullopt;
+}
+
+void HttpClientBase::CloseRequest()
+{
+    exchange_.reset();
+}
+
+DWORD HttpClientBase::Timeout() const
+{
+    return ToWaitTime(options_.timeout > 0ms ? options_.timeout : TransferOptions::kDefaultTimeout);
+}
+
+void HttpClientBase::BeginRequest()
+{
+    CloseRequest();
+    head_ = {};
+}
+
+bool HttpClientBase::Start(std::shared_ptr<HttpExchange> exchange)
+{
+    exchange_ = std::move(exchange);
+    if (!Await(&HttpExchange::Send))
+        return false;
+
+    head_ = {exchange_->Status(), ContentLengthOf(*exchange_), exchange_->LastModified()};
+    unread_ = HasBody(*exchange_, head_.status) ? head_.content_length : 0;
+    return true;
+}
+
+bool HttpClientBase::AlignWithRange(uint64_t offset)
+{
+    if (http_status::CarriesFile(head_.status))
+        return Skip(offset);
+    if (head_.status == http_status::kPartialContent &&
+        IsRestOfFile(exchange_->Header(L"Content-Range").value_or(L""), offset))
+        return true;
+    return Fail(kErrorInvalidServerResponse);
+}
+
+bool HttpClientBase::Skip(uint64_t size)
+{
+    while (size > 0)
+    {
+        const std::optional<ByteView> block = Read(static_cast<size_t>(std::min<uint64_t>(size, kLargeBlock)));
+        if (!block)
+            return false;
+        if (block->empty())
+            return Fail(kErrorInvalidServerResponse);
+        size -= block->size();
+    }
+    head_.content_length = unread_;
+    return true;
+}
+
+bool HttpClientBase::Await(std::function<DWORD(HttpExchange&)> call)
+{
+    if (options_.IsCancelled())
+        return Fail(ERROR_CANCELLED);
+
+    const DWORD error = options_.cancel ? CallUnlessCancelled(std::move(call), exchange_, options_.cancel) : call(*exchange_);
+    if (error == ERROR_SUCCESS)
+        return true;
+
+    // An abandoned call may still be writing to its exchange.
+    response_info_ = error == ERROR_CANCELLED ? std::wstring() : exchange_->ResponseInfo();
+    return Fail(error);
+}
+
+bool HttpClientBase::Fail(DWORD error)
+{
+    return Fail(error, std::wstring(Trim(GetSystemErrorText(error))));
+}
+
+bool HttpClientBase::Fail(DWORD error, std::wstring text)
+{
+    CloseRequest();
+    last_error_ = error;
+    error_text_ = std::move(text);
+    return false;
+}
+
+} // namespace qel

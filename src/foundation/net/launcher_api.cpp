@@ -1,0 +1,39 @@
+#include "foundation/net/launcher_api.h"
+
+#include "foundation/json/json.h"
+#include "foundation/settings/settings.h"
+#include "foundation/text/format.h"
+
+namespace qel {
+namespace {
+
+template <typename Key>
+std::wstring BuildLauncherApiUrl(std::wstring_view endpoint, const Key& key)
+{
+    return Format(L"%s/%s/%s", GetSetting(Setting::LauncherApiUrl), endpoint, key);
+}
+
+} // namespace
+
+WinHTTPResult LauncherApiGetGameInfo(std::wstring_view key)
+{
+    return WinHTTPGet(BuildLauncherApiUrl(L"game-info", key));
+}
+
+WinHTTPResult LauncherApiGetMaintenanceInfo(uint32_t game_code)
+{
+    return WinHTTPGet(BuildLauncherApiUrl(L"game-maintenance-info", game_code));
+}
+
+WinHTTPResult LauncherApiGetPatchUrl(uint32_t game_code, HANDLE cancel)
+{
+    return WinHTTPGet(BuildLauncherApiUrl(L"patch-url", game_code), cancel);
+}
+
+WinHTTPResult LauncherApiPostPatchUrl(uint32_t game_code, std::wstring_view patch_url, HANDLE cancel)
+{
+    return WinHTTPPost(BuildLauncherApiUrl(L"patch-url", game_code), L"Content-Type: application/json\r\n",
+                       Format(L"{\"patchData\" : %s}", JsonValue(patch_url).ToText()), cancel);
+}
+
+} // namespace qel

@@ -1,0 +1,111 @@
+#include "foundation/net/remote_file.h"
+
+#include "foundation/base/immortal.h"
+#include "foundation/base/lock.h"
+#include "foundation/net/http_client.h"
+#include "foundation/text/format.h"
+
+namespace qel {
+namespace {
+
+/// Clients that are between two fetches, with their handles and connections. It grows to the number of threads that
+/// ever fetch at the same time.
+class ClientPool
+{
+public:
+    std::unique_ptr<CHTTPClient> Take()
+    {
+        const std::scoped_lock lock(mutex_);
+        if (idle_.empty())
+            return std::make_unique<CHTTPClient>();
+
+        std::unique_ptr<CHTTPClient> client = std::move(idle_.back());
+        idle_.pop_back();
+        return client;
+    }
+
+    void Return(std::unique_ptr<CHTTPClient> client)
+    {
+        client->CloseRequest();
+        const std::scoped_lock lock(mutex_);
+        idle_.push_back(std::move(client));
+    }
+
+private:
+    Mutex mutex_;
+    std::vector<std::unique_ptr<CHTTPClient>> idle_;
+};
+
+bool OpenAndGet(CHTTPClient& client, const Url& url, const TransferOptions& options)
+{
+    return client.Open(options) && client.Connect(url) && client.Get(url.PathAndQuery());
+}
+
+RemoteFileInfo AskOnce(std::wstring_view address, const TransferOptions& options)
+{
+    const std::optional<Url> url = ParseUrl(address);
+    if (!url)
+        return {Format(L"invalid - %s", address)};
+
+    CHTTPClient client;
+    if (!OpenAndGet(client, *url, options))
+        return {std::wstring(address)};
+    if (!http_status::IsAccepted(client.QueryStatusCode()))
+        return {Format(L"%s:%d", address, client.QueryStatusCode())};
+
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {.last_modified = client.QueryLastModified().value_or(now), .size = client.QueryContentLength()};
+}
+
+} // namespace
+
+RemoteFileInfo GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options)
+{
+    constexpr int kAttempts = 5;
+    RemoteFileInfo info = AskOnce(url, options);
+    for (int attempt = 1; !info && attempt < kAttempts; ++attempt)
+        info = AskOnce(url, options);
+    return info;
+}
+
+RemoteFileInfo GetRemoteFileSize(std::wstring_view url, const TransferOptions& options)
+{
+    RemoteFileInfo info = GetRemoteFileLastModified(url, options);
+    if (info && !info.size)
+        info.error = url;
+    return info;
+}
+
+bool IsUrlAvailable(std::wstring_view url, const TransferOptions& options)
+{
+    return static_cast<bool>(AskOnce(url, options));
+}
+
+HttpBytes HttpGetBytesEx(std::wstring_view address, const TransferOptions& options)
+{
+    const std::optional<Url> url = ParseUrl(address);
+    if (!url)
+        return {ERROR_INVALID_NAME};
+
+    static const Immortal<ClientPool> pool;
+    std::unique_ptr<CHTTPClient> client = pool->Take();
+    if (!OpenAndGet(*client, *url, options))
+        return {client->LastError()};
+
+    const uint32_t status = client->QueryStatusCode();
+    std::optional<Bytes> body = client->ReadAll();
+    if (!body)
+        return {client->LastError(), status};
+
+    pool->Return(std::move(client));
+    return {ERROR_SUCCESS, status, std::move(*body)};
+}
+
+Bytes HttpGetBytes(std::wstring_view url, const TransferOptions& options)
+{
+    HttpBytes answer = HttpGetBytesEx(url, options);
+    return http_status::CarriesFile(answer.status) ? std::move(answer.body) : Bytes();
+}
+
+} // namespace qel

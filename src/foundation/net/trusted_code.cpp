@@ -1,0 +1,50 @@
+#include "foundation/net/trusted_code.h"
+
+#include "foundation/base/win32.h"
+#include "foundation/files/checksum.h"
+#include "foundation/net/url.h"
+#include "foundation/settings/settings.h"
+#include "foundation/text/strings.h"
+
+#include <softpub.h>
+#include <wintrust.h>
+
+#include <algorithm>
+
+namespace qel {
+
+bool IsTrustedOrigin(std::wstring_view address)
+{
+    const std::optional<Url> url = ParseUrl(address);
+    if (!url)
+        return false;
+    if (url->IsSecure() || url->IsLoopback())
+        return true;
+
+    const std::wstring allowed = GetSetting(Setting::PlainHttpCodeHosts);
+    return std::ranges::any_of(SplitNonEmpty(allowed, L"; "),
+                               [&](std::wstring_view host) { return EqualsNoCase(host, url->host); });
+}
+
+bool HasValidSignature(const std::wstring& path)
+{
+    WINTRUST_FILE_INFO file{sizeof(file), path.c_str()};
+    WINTRUST_DATA request{sizeof(request)};
+    request.dwUIChoice = WTD_UI_NONE;
+    request.fdwRevocationChecks = WTD_REVOKE_NONE; // no check beyond what the machine's policy asks for
+    request.dwUnionChoice = WTD_CHOICE_FILE;
+    request.pFile = &file;
+    request.dwStateAction = WTD_STATEACTION_IGNORE;
+
+    GUID authenticode = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    return WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &authenticode, &request) == ERROR_SUCCESS;
+}
+
+bool IsTrustedCode(const std::wstring& path, std::wstring_view url, std::optional<uint32_t> checksum)
+{
+    if (checksum && GetFileAdler32(path) != checksum)
+        return false;
+    return IsTrustedOrigin(url) || HasValidSignature(path);
+}
+
+} // namespace qel

@@ -1,0 +1,39 @@
+#include "foundation/settings/settings.h"
+
+#include "foundation/base/enums.h"
+#include "foundation/registry/registry.h"
+#include "foundation/text/strings.h"
+
+namespace qel {
+namespace {
+
+// In the machine's part of the registry, so that only an administrator can send the launcher elsewhere.
+constexpr std::wstring_view kOverridesKey = L"HKLM\\SOFTWARE\\Zorun\\QEL\\Settings";
+
+struct SettingRow
+{
+    std::wstring_view name;
+    std::wstring_view default_value;
+};
+
+constexpr SettingRow kSettings[] = {
+#define QEL_SETTING(name, default_value) {L"" #name, default_value},
+#include "foundation/settings/settings.def"
+#undef QEL_SETTING
+};
+
+} // namespace
+
+std::wstring GetSetting(Setting setting)
+{
+    const SettingRow& row = kSettings[ToNumber(setting)];
+    const std::wstring value = GetSettingOverride(row.name).value_or(std::wstring(row.default_value));
+    return row.name.ends_with(L"Url") ? std::wstring(TrimRight(value, L"/")) : value;
+}
+
+std::optional<std::wstring> GetSettingOverride(std::wstring_view name)
+{
+    return RegQueryValueByPath(kOverridesKey, std::wstring(name)).Text();
+}
+
+} // namespace qel
