@@ -39,7 +39,7 @@ std::string Exchange(std::string_view request)
 
 std::wstring TextOf(const JsonValue& value)
 {
-    return value.AsString().value_or(L"");
+    return value.AsString().value_or(std::wstring());
 }
 
 Request::Fields FieldsOf(const JsonValue& object)

@@ -190,8 +190,8 @@ std::wstring CLocaleManager::GetDefaultInstallRoot() const
     if (locale_.region == Region::China || locale_.region == Region::Taiwan)
         return GetProgramFilesFolder();
     if (locale_.region == Region::Korea && !IsAdministrator())
-        return GetShellFolder(CSIDL_LOCAL_APPDATA).value_or(L"");
-    return GetSystemDrive().value_or(L"");
+        return GetShellFolder(CSIDL_LOCAL_APPDATA).value_or(std::wstring());
+    return GetSystemDrive().value_or(std::wstring());
 }
 
 } // namespace qel

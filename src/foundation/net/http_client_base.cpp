@@ -41,7 +41,8 @@ bool IsRestOfFile(std::wstring_view content_range, uint64_t offset)
 }
 
 /// Runs the call on a pool thread, and abandons it there once `cancel` is set.
-DWORD CallUnlessCancelled(std::function<DWORD(HttpExchange&)> call, std::shared_ptr<HttpExchange> exchange, HANDLE cancel)
+DWORD CallUnlessCancelled(std::function<DWORD(HttpExchange&)> call, std::shared_ptr<HttpExchange> exchange,
+                          HANDLE cancel)
 {
     struct Outcome
     {
@@ -143,7 +144,7 @@ bool HttpClientBase::AlignWithRange(uint64_t offset)
     if (http_status::CarriesFile(head_.status))
         return Skip(offset);
     if (head_.status == http_status::kPartialContent &&
-        IsRestOfFile(exchange_->Header(L"Content-Range").value_or(L""), offset))
+        IsRestOfFile(exchange_->Header(L"Content-Range").value_or(std::wstring()), offset))
         return true;
     return Fail(kErrorInvalidServerResponse);
 }
@@ -168,7 +169,8 @@ bool HttpClientBase::Await(std::function<DWORD(HttpExchange&)> call)
     if (options_.IsCancelled())
         return Fail(ERROR_CANCELLED);
 
-    const DWORD error = options_.cancel ? CallUnlessCancelled(std::move(call), exchange_, options_.cancel) : call(*exchange_);
+    const DWORD error =
+        options_.cancel ? CallUnlessCancelled(std::move(call), exchange_, options_.cancel) : call(*exchange_);
     if (error == ERROR_SUCCESS)
         return true;
 
