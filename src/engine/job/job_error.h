@@ -13,7 +13,7 @@ enum class JobError : int32_t
     None = 0,
 
     // Files and programs. The sub-code is the Windows error.
-    CreateFile = 101,
+    CreateFile = 101, ///< Also for a list or a game file that exists and will not open.
     ReadFile = 102,
     WriteFile = 103,
     OpenFile = 105,

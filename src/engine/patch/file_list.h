@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/bytes.h"
 #include "foundation/base/win32.h"
 
 #include <cstdint>
@@ -12,6 +13,9 @@ namespace qel {
 
 /// The list's name under a patch location.
 constexpr wchar_t kFileListName[] = L"files.nfo2";
+
+/// Far beyond any game's list; what is larger is not read into memory.
+constexpr size_t kMaxFileListSize = 128 * kMiB;
 
 /// The longest name of a listed file or of a patch file.
 constexpr size_t kMaxListedNameLength = 255;
@@ -113,8 +117,14 @@ std::optional<FileList> ReadFileList(const std::wstring& path);
 /// Empty when the list is faulty or its version is neither 200 nor 400.
 FileListMap ParseFileListText(std::wstring_view text);
 
-/// `location` + "/files.nfo2".
-std::wstring FileListUrl(std::wstring_view location);
+/// The name of a patch file of `entry`: the whole file's for `delta_index` 0, else that delta's, counted from 1.
+std::wstring PatchFileName(ListVersion version, const FileListEntry& entry, uint32_t delta_index);
+
+/// The address of `name`, which is already escaped, under a location.
+std::wstring LocationUrl(std::wstring_view location, std::wstring_view name);
+
+/// No time zone is applied. Zero for a time that makes no sense.
+FILETIME ToFileTime(const SYSTEMTIME& time);
 
 /// Equal within the two seconds that FAT rounds to. Times whose upper halves differ never are.
 bool IsSameFileTime(const FILETIME& first, const FILETIME& second);

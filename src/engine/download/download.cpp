@@ -1,0 +1,13 @@
+#include "engine/download/download.h"
+
+#include "engine/download/server_download.h"
+
+namespace qel {
+
+std::unique_ptr<CQELDownload> CQELDownload::Create(JobKind kind, const PatchParams& params)
+{
+    Job().Log(L"Use Grid Download : %s", params.download_type == DownloadType::Server ? L"FALSE" : L"TRUE");
+    return std::make_unique<CServerDownload>(kind);
+}
+
+} // namespace qel

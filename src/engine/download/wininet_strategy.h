@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/download/download.h"
+#include "engine/download/download_strategy.h"
+#include "foundation/net/http_client.h"
+
+namespace qel {
+
+/// The first choice for every file. It keeps its connection, resumes partial files, and picks up a broken transfer
+/// where it broke.
+class CWinInetStrategy : public CHTTPDownloadStrategy
+{
+public:
+    /// A failure of these two becomes the job's error, and makes the later requests fail.
+    bool Initialize(const DownloadOptions& options);
+    bool Connect(const std::wstring& base_url);
+
+    /// True when the server has the file, and with the expected size.
+    bool CheckValidRemoteFile(const std::wstring& path, uint64_t expected_size);
+
+    bool DownloadFile(File& file, const std::wstring& path, const DownloadTarget& target,
+                      DownloadPosition& position) override;
+    std::optional<uint32_t> DownloadAndInflate(File& file, const std::wstring& path,
+                                               const FileListEntry& entry) override;
+
+private:
+    /// Repeats a request that times out or finds no server. `step` names it in the log.
+    template <typename Request>
+    bool SendPatiently(const std::wstring& path, const wchar_t* step, Request request);
+
+    bool HTTPOpenFile(const std::wstring& path, uint64_t offset);
+    bool HTTPDownloadFile(File& file, const std::wstring& path, const DownloadTarget& target,
+                          DownloadPosition& position);
+
+    /// The bytes of the open file that follow its first `offset`; none at its end. Empty on failure and on cancel.
+    std::optional<ByteView> ReadOrReopen(const std::wstring& path, uint64_t offset);
+
+    bool FailOnEmptyBody(const std::wstring& path) const;
+
+    /// Logs `format` with `subject` and the client's last response, error and error text, unless the job is cancelled.
+    void LogFailure(std::wstring_view format, const std::wstring& subject) const;
+
+    CHTTPClient client_;
+    InflatingWriter writer_;
+    bool check_local_files_ = false;
+};
+
+} // namespace qel

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "foundation/files/file.h"
+
+namespace qel {
+
+/// The Adler-32 of a file's first `length` bytes, as a piece of the job's work: it heeds pause and cancel, and the
+/// first `counted` bytes go to the done bytes as they are read. Empty after a cancel or a failed read.
+std::optional<uint32_t> GetFileAdler32WithProgress(File& file, uint64_t length, uint64_t counted);
+
+} // namespace qel

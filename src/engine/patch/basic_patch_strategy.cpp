@@ -1,0 +1,284 @@
+#include "engine/patch/basic_patch_strategy.h"
+
+#include "engine/job/job_state.h"
+#include "engine/patch/delete_list.h"
+#include "engine/patch/last_file_backup.h"
+#include "engine/patch/local_check.h"
+#include "engine/patch/manual_patch.h"
+#include "engine/patch/patch_file.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/guarded_delete.h"
+#include "foundation/files/path.h"
+#include "foundation/net/core_report.h"
+#include "foundation/net/download.h"
+#include "foundation/net/remote_file.h"
+#include "foundation/process/find_process.h"
+#include "foundation/process/process.h"
+#include "foundation/text/strings.h"
+
+#include <algorithm>
+
+namespace qel {
+namespace {
+
+constexpr uint32_t kAttempts = 4;
+constexpr Milliseconds kPausePerAttempt = 1s;
+
+/// A helper that some games leave running, with their files open, after they have ended.
+constexpr wchar_t kLingeringHelper[] = L"Murkline.aes";
+
+void EndLingeringHelper(const std::wstring& install_folder)
+{
+    for (const auto& process : CFindProcess::GetInstance().FindProcessesInFolder(WithTrailingBackslash(install_folder)))
+    {
+        Job().Log(L"Process Name Check In ERROR_SHARING_VIOLATION (%s)", process.path);
+        if (EqualsNoCase(GetFileName(process.path), kLingeringHelper))
+        {
+            TerminateProcessById(process.id);
+            return;
+        }
+    }
+}
+
+/// What was downloaded for an earlier list is of no use for this one.
+void DeleteEarlierDownloads(const CPatchDownInfo& info)
+{
+    if (IsFolder(info.download_folder) || !IsFolder(info.patch_root))
+        return;
+
+    Job().Log(L"Delete Prev Install Data : %s", info.patch_root);
+    if (!DeleteFolderTree(info.patch_root))
+        Job().Log(L"Delete fail : %d", GetLastError());
+}
+
+void RetryAsWholeFiles(CPatchDownInfo& info, std::vector<FileListEntry> failed)
+{
+    info.patch_list = std::move(failed);
+    info.download_list.clear();
+    for (FileListEntry& entry : info.patch_list)
+        info.download_list.push_back(ChoosePatchFile(info.list.version, entry));
+}
+
+ApplyResult ApplyEntry(const FileListEntry& entry, const std::wstring& patch_file, const std::wstring& target)
+{
+    if (entry.IsWholeFile())
+        return DecompressGzFile(patch_file, target, entry);
+    if (entry.IsDelta())
+        return ApplyDeltaFile(target, patch_file, entry);
+
+    Job().Log(L"Patch type is not supported(%u)", entry.kind);
+    return ApplyResult::Failed;
+}
+
+} // namespace
+
+CBasicPatchStrategy::CBasicPatchStrategy(const PatchParams& params)
+    : params_(params), install_folder_(NormalizePath(params.install_folder)), account_(params.download_type)
+{
+}
+
+bool CBasicPatchStrategy::Run()
+{
+    const CTickCounter clock;
+    CPatchDownInfo info;
+    info.base_url = params_.download_locations;
+    if (!Prepare() || !DownloadFileList(info))
+        return false;
+
+    LoadManualPatchInfo(info);
+    if (!PatchFromList(info))
+        return false;
+
+    const uint64_t seconds = clock.Elapsed() / 1s + 1;
+    if (downloaded_bytes_ != 0)
+        SendCoreReport(params_.game_code, Format(L"patchperf&data=%I64u", downloaded_bytes_ / seconds));
+    return true;
+}
+
+ProgressInfo CBasicPatchStrategy::GetProgressInfo() const
+{
+    return download_ ? download_->GetProgressInfo() : ProgressInfo();
+}
+
+bool CBasicPatchStrategy::Prepare()
+{
+    Job().Log(L"User Temp Directory : %s", GetTempFolder().value_or(std::wstring()));
+
+    // Names joined to no folder would land in the root of the current drive.
+    if (install_folder_.empty())
+        return Job().Fail(JobError::BadParameter);
+
+    download_ = CQELDownload::Create(JobKind::Patch, params_);
+    return true;
+}
+
+bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
+{
+    Job().Log(L"URL : %s", info.base_url);
+    if (info.base_url.empty())
+        return Job().Fail(JobError::BadParameter);
+    if (!Job().ShouldContinue())
+        return false;
+
+    const std::wstring url = LocationUrl(info.base_url, kFileListName);
+    const RemoteFileInfo remote = GetRemoteFileLastModified(url, Job().Transfer());
+    if (!remote)
+    {
+        Job().Log(L"cannot connect files.nfo2 file(%s) : %s", url, remote.error);
+        return Job().Fail(JobError::Download);
+    }
+
+    info.list_time = remote.last_modified;
+    ChooseFolders(info);
+    Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
+    DeleteEarlierDownloads(info);
+
+    const std::wstring list_path = JoinPath(info.download_folder, kFileListName);
+    if (const DownloadResult fetched = DownloadFile(url, list_path, Job().Transfer()); !fetched)
+    {
+        Job().Log(L"File list Download Failed(%s) : %s", url, fetched.error);
+        return Job().Fail(JobError::Download);
+    }
+
+    Job().SetStage(Stage::FileListDownloaded);
+    std::optional<FileList> list = ReadFileList(list_path);
+    if (!list)
+        return false;
+
+    info.list = std::move(*list);
+    Job().Log(L"FileVersion : %d", info.list.version);
+    return true;
+}
+
+void CBasicPatchStrategy::ChooseFolders(CPatchDownInfo& info) const
+{
+    const SYSTEMTIME& time = info.list_time;
+    const std::wstring stamp =
+        Format(L"%04u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute);
+
+    // The patch root gets deleted, so it must never be a folder that the player happened to install the game in.
+    const std::wstring shared_root = NormalizePath(JoinPath(params_.download_folder, Format(L"%u", params_.game_code)));
+    if (params_.download_folder.empty() || IsSameOrInsideFolder(install_folder_, shared_root))
+    {
+        info.patch_root = JoinPath(install_folder_, L"QEL_patch");
+        info.download_folder = JoinPath(info.patch_root, stamp);
+    }
+    else
+    {
+        info.patch_root = shared_root;
+        info.download_folder = JoinPath(info.patch_root, L"patch", stamp);
+    }
+}
+
+void CBasicPatchStrategy::LoadManualPatchInfo(const CPatchDownInfo& info) const
+{
+    if (IsFolder(info.download_folder))
+        CManualPatch::MoveRecordedFiles(info.download_folder, CManualPatch(params_.registry_root_key).Load());
+}
+
+bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
+{
+    LastFileBackup backup;
+    if (!Patch(info, backup))
+    {
+        backup.RestoreLastFile();
+        return false;
+    }
+
+    DeleteFolderTree(info.patch_root);
+    ProcessDeleteList(info.base_url, install_folder_);
+    return true;
+}
+
+bool CBasicPatchStrategy::Patch(CPatchDownInfo& info, LastFileBackup& backup)
+{
+    bool checked = false;
+    for (uint32_t attempt = 1; attempt <= kAttempts; ++attempt)
+    {
+        if (!checked && CheckPatchFiles(info))
+        {
+            checked = true;
+            backup.BackupLastFile(info, install_folder_);
+            if (!account_.CheckDiskSpace(info.download_folder, install_folder_))
+                return false;
+            downloaded_bytes_ = TotalSize(info.download_list);
+        }
+        Job().Log(L"Check Result(%u) : %u files", attempt, info.patch_list.size());
+
+        if (checked && !info.patch_list.empty() && !AttemptPatchList(info))
+            return false;
+        if (!Job().ShouldContinue())
+            return false;
+        if (checked && info.patch_list.empty())
+            return true;
+
+        if (checked)
+            Job().SetRetrying();
+        if (!Job().Wait(attempt * kPausePerAttempt))
+            return false;
+    }
+    return false;
+}
+
+bool CBasicPatchStrategy::CheckPatchFiles(CPatchDownInfo& info)
+{
+    info.patch_list.clear();
+    info.download_list.clear();
+    account_ = PatchSizeAccount(params_.download_type);
+
+    Job().SetStageAndReset(Stage::CheckingFiles, TotalSize(info.list.entries));
+    return CheckFilesAgainstList(params_.game_code, install_folder_, info, account_);
+}
+
+bool CBasicPatchStrategy::AttemptPatchList(CPatchDownInfo& info)
+{
+    if (DownloadPatchFiles(info))
+    {
+        std::vector<FileListEntry> failed;
+        const bool applied = ApplyPatchFile(info, failed);
+        RetryAsWholeFiles(info, std::move(failed));
+        if (applied)
+            return true;
+    }
+
+    const JobFailure failure = Job().GetError();
+    if (failure.IsFileInUse() && !Job().IsCancelled())
+        EndLingeringHelper(install_folder_);
+    return !failure.IsDiskFull();
+}
+
+bool CBasicPatchStrategy::DownloadPatchFiles(CPatchDownInfo& info)
+{
+    Job().SetStageAndReset(Stage::Downloading, TotalSize(info.download_list));
+    return download_->Download(info, install_folder_, DownloadOptions::For(params_));
+}
+
+bool CBasicPatchStrategy::ApplyPatchFile(const CPatchDownInfo& info, std::vector<FileListEntry>& failed) const
+{
+    std::vector<FileListEntry> pending;
+    std::ranges::copy_if(info.patch_list, std::back_inserter(pending),
+                         [](const FileListEntry& entry) { return entry.kind != PatchKind::InPlace; });
+    Job().SetStageAndReset(Stage::Applying, TotalSize(pending));
+
+    for (auto entry = pending.begin(); entry != pending.end(); ++entry)
+    {
+        const std::wstring patch_file = JoinPath(info.download_folder, entry->patch_name);
+        const std::wstring target = JoinPath(install_folder_, entry->path);
+        const ApplyResult result =
+            Job().ShouldContinue() ? ApplyEntry(*entry, patch_file, target) : ApplyResult::Failed;
+
+        if (result == ApplyResult::Mismatch)
+            failed.push_back(*entry);
+        if (result == ApplyResult::Failed)
+        {
+            if (!Job().IsCancelled())
+                RemoveFile(patch_file);
+            failed.insert(failed.end(), entry, pending.end());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace qel

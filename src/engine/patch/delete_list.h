@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace qel {
+
+/// Deletes the files and folders that the location's "delete-files.nfo2" names. A line that could reach outside
+/// `install_folder`, or names that folder itself, is skipped. A location need not have such a list.
+void ProcessDeleteList(const std::wstring& location, const std::wstring& install_folder);
+
+} // namespace qel

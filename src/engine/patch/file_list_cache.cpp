@@ -1,0 +1,106 @@
+#include "engine/patch/file_list_cache.h"
+
+#include "engine/patch/list_text.h"
+#include "engine/patch/state_file.h"
+#include "foundation/files/file_system.h"
+#include "foundation/json/json.h"
+#include "foundation/net/remote_file.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/format.h"
+#include "foundation/text/numbers.h"
+#include "foundation/text/strings.h"
+
+namespace qel {
+namespace {
+
+constexpr wchar_t kCacheSuffix[] = L"_QEL_v2";
+constexpr wchar_t kOldCacheSuffix[] = L"_QEL_v1";
+constexpr wchar_t kTimeMember[] = L"last_modified_time";
+constexpr wchar_t kContentMember[] = L"nfo_content";
+
+constexpr WORD SYSTEMTIME::*kTimeTextOrder[] = {
+    &SYSTEMTIME::wYear, &SYSTEMTIME::wMonth,  &SYSTEMTIME::wDay,    &SYSTEMTIME::wDayOfWeek,
+    &SYSTEMTIME::wHour, &SYSTEMTIME::wMinute, &SYSTEMTIME::wSecond, &SYSTEMTIME::wMilliseconds,
+};
+
+bool IsUtf8(ByteView bytes)
+{
+    const std::string_view text = AsText(bytes);
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+}
+
+} // namespace
+
+std::wstring FileListCache::ToJson() const
+{
+    const JsonValue json =
+        JsonObject{{kTimeMember, SystemTimeToText(last_modified_time)}, {kContentMember, nfo_content}};
+    return json.ToText(JsonStyle::Pretty);
+}
+
+FileListCache FileListCache::FromJson(std::wstring_view json)
+{
+    const JsonValue cache = JsonValue::Parse(json).value_or(JsonValue());
+    const std::optional<std::wstring> time = cache[kTimeMember].AsString();
+    std::optional<std::wstring> content = cache[kContentMember].AsString();
+    if (!time || !content)
+        return {};
+    return {TextToSystemTime(*time), std::move(*content)};
+}
+
+std::wstring SystemTimeToText(const SYSTEMTIME& time)
+{
+    std::vector<std::wstring> numbers;
+    for (const auto member : kTimeTextOrder)
+        numbers.push_back(Format(L"%u", time.*member));
+    return Join(numbers, L" ");
+}
+
+SYSTEMTIME TextToSystemTime(std::wstring_view text)
+{
+    const std::vector<std::wstring_view> numbers = SplitNonEmpty(text, kWhiteSpace);
+
+    SYSTEMTIME time{};
+    for (size_t i = 0; i < std::min(numbers.size(), std::size(kTimeTextOrder)); ++i)
+        time.*kTimeTextOrder[i] = ParseNumber<WORD>(numbers[i]).value_or(0);
+    return time;
+}
+
+FileListCache LoadFileListCache(uint32_t game_code, const std::wstring& folder)
+{
+    return FileListCache::FromJson(LoadStateText(GameStatePath(folder, game_code, kCacheSuffix)));
+}
+
+bool SaveFileListCache(uint32_t game_code, const std::wstring& folder, const FileListCache& cache)
+{
+    return SaveStateText(GameStatePath(folder, game_code, kCacheSuffix), cache.ToJson());
+}
+
+void DeleteOldFileListCache(uint32_t game_code, const std::wstring& folder)
+{
+    RemoveFile(GameStatePath(folder, game_code, kOldCacheSuffix));
+}
+
+FileListMap LoadCachedFileList(uint32_t game_code, const std::wstring& folder)
+{
+    return ParseFileListText(LoadFileListCache(game_code, folder).nfo_content);
+}
+
+FileListCache FetchRemoteFileList(const std::wstring& location)
+{
+    const std::wstring url = LocationUrl(location, kFileListName);
+    const RemoteFileInfo remote = GetRemoteFileLastModified(url);
+    if (!remote)
+        return {};
+
+    const Bytes bytes = HttpGetBytes(url);
+    std::wstring text = IsUtf8(bytes) ? Utf8ToUtf16(bytes) : AnsiToWide(AsText(bytes));
+
+    // A hotel's login page also comes with status 200.
+    std::wstring_view lines = text;
+    if (ParseListHeader(TakeListLine(lines)) == 0)
+        return {};
+    return {remote.last_modified, std::move(text)};
+}
+
+} // namespace qel

@@ -1,0 +1,69 @@
+#include "engine/patch/patch_update.h"
+
+#include "engine/patch/file_list_cache.h"
+#include "engine/patch/patch_locations.h"
+#include "engine/patch/restore_flag.h"
+#include "foundation/net/launcher_api.h"
+#include "foundation/net/remote_file.h"
+
+namespace qel {
+namespace {
+
+/// Only the upper halves of the file times count, which tick every 429 seconds: mirrors differ by less.
+bool IsLaterRelease(const SYSTEMTIME& remote, const SYSTEMTIME& cached)
+{
+    return ToFileTime(remote).dwHighDateTime > ToFileTime(cached).dwHighDateTime;
+}
+
+std::wstring LastLocation(const std::wstring& locations)
+{
+    if (!HasSeveralLocations(locations))
+        return locations;
+
+    const std::vector<std::wstring> patched = SplitPatchUrls(locations, {});
+    return patched.empty() ? std::wstring() : patched.back();
+}
+
+} // namespace
+
+PatchCheckResult CheckPatchUpdate(uint32_t game_code, const std::wstring& folder)
+{
+    const FileListCache cache = LoadFileListCache(game_code, folder);
+    if (cache.nfo_content.empty())
+        return {};
+
+    const std::wstring url = QueryPatchUrl(game_code);
+    if (url.empty())
+        return {};
+
+    const RemoteFileInfo remote = GetRemoteFileLastModified(LocationUrl(url, kFileListName));
+    return {remote && IsLaterRelease(remote.last_modified, cache.last_modified_time), url};
+}
+
+std::wstring QueryPatchUrl(uint32_t game_code)
+{
+    const WinHTTPResult answer = LauncherApiGetPatchUrl(game_code);
+    if (answer.failed || answer.status_code != http_status::kOk || answer.body == L"None")
+        return {};
+    return answer.body;
+}
+
+StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locations, const std::wstring& folder)
+{
+    // An empty cache would switch the update check off, so a failed fetch leaves the old one.
+    const std::wstring location = LastLocation(locations);
+    if (const FileListCache cache = FetchRemoteFileList(location); !cache.nfo_content.empty())
+        SaveFileListCache(game_code, folder, cache);
+
+    DeleteOldFileListCache(game_code, folder);
+    DeleteRestoreFlag(game_code, folder);
+    if (location.empty())
+        return {};
+
+    const WinHTTPResult answer = LauncherApiPostPatchUrl(game_code, location);
+    if (answer.failed)
+        return {.stored = false, .status = answer.error_code};
+    return {.stored = answer.status_code == http_status::kOk, .status = answer.status_code};
+}
+
+} // namespace qel

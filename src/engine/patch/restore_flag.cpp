@@ -1,0 +1,43 @@
+#include "engine/patch/restore_flag.h"
+
+#include "engine/patch/state_file.h"
+#include "foundation/base/enums.h"
+#include "foundation/base/win32.h"
+#include "foundation/json/json.h"
+
+namespace qel {
+namespace {
+
+constexpr wchar_t kFlagSuffix[] = L"_QEL_RESTORE_FLAG";
+constexpr wchar_t kUrlMember[] = L"restore_url";
+constexpr wchar_t kKindMember[] = L"restore_type";
+
+} // namespace
+
+void WriteRestoreFlag(uint32_t game_code, const std::wstring& url, const std::wstring& folder, RestoreKind kind)
+{
+    const JsonValue flag = JsonObject{{kUrlMember, url}, {kKindMember, ToNumber(kind)}};
+    SaveStateText(GameStatePath(folder, game_code, kFlagSuffix), flag.ToText());
+}
+
+RestoreFlag ReadRestoreFlag(uint32_t game_code, const std::wstring& folder)
+{
+    const std::wstring path = GameStatePath(folder, game_code, kFlagSuffix);
+    const std::wstring text = LoadStateText(path);
+    if (text.empty() || !DeleteFileW(path.c_str()))
+        return {};
+
+    const JsonValue flag = JsonValue::Parse(text).value_or(JsonValue());
+    const std::optional<std::wstring> url = flag[kUrlMember].AsString();
+    const std::optional<int32_t> kind = flag[kKindMember].AsInt();
+    if (!url || !kind)
+        return {};
+    return {*url, RestoreKind{*kind}};
+}
+
+void DeleteRestoreFlag(uint32_t game_code, const std::wstring& folder)
+{
+    DeleteFileW(GameStatePath(folder, game_code, kFlagSuffix).c_str());
+}
+
+} // namespace qel
