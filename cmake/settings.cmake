@@ -36,5 +36,5 @@ include_directories(SYSTEM ${PROJECT_BINARY_DIR}/third_party)
 
 # A module imports only from those that it calls.
 set(QEL_SYSTEM_LIBRARIES
-    z advapi32 bcrypt cabinet comctl32 crypt32 gdi32 gdiplus httpapi imm32 iphlpapi msimg32 ole32 oleaut32 psapi rpcrt4
-    shell32 shlwapi urlmon user32 userenv uuid version wbemuuid winhttp wininet wintrust ws2_32)
+    z advapi32 bcrypt cabinet comctl32 crypt32 gdi32 gdiplus httpapi imm32 iphlpapi msimg32 netapi32 ole32 oleaut32 psapi
+    rpcrt4 secur32 shell32 shlwapi urlmon user32 userenv uuid version wbemuuid winhttp wininet wintrust ws2_32)

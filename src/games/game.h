@@ -8,6 +8,20 @@
 
 namespace qel {
 
+class RegistryValue;
+
+/// The values of a game's registry key.
+namespace game_value {
+
+constexpr std::wstring_view kRootPath = L"RootPath";
+constexpr std::wstring_view kExecutable = L"Executable";
+constexpr std::wstring_view kExecutable64 = L"Executable64";
+constexpr std::wstring_view kServiceCode = L"ServiceCode";
+constexpr std::wstring_view kEmergencyPatchVersion = L"{B91A5233-AC0B-4197-9359-834B3583C8F4}";
+constexpr std::wstring_view kReinstallVersion = L"{0978EA09-AF46-460a-96BA-7DD4C7F753D7}";
+
+} // namespace game_value
+
 /// Which of a game's two executables applies.
 enum class ArchitectureMode
 {
@@ -165,6 +179,10 @@ public:
     bool IsReinstallNeeded() const;
     bool WriteReinstallVersion() const;
 
+    /// A value of the game's key. Nothing is written for a game that has no key of its own.
+    RegistryValue ReadGameValue(std::wstring_view name) const;
+    bool WriteGameValue(std::wstring_view name, const RegistryValue& value) const;
+
     /// `registry_root_key` under the resolved root. Empty when the description names no key of the game's own.
     std::optional<std::wstring> GameKey() const;
 
@@ -188,8 +206,10 @@ public:
     LaunchFailure LastLaunchFailure() const { return launch_failure_; }
 
 private:
+    bool LoadFromSetupPackage(uint32_t game_code);
+    bool LoadFromFile(const std::wstring& path);
     bool LoadFromPublisher(uint32_t game_code, uint8_t service_code, const std::wstring& cache_path);
-    std::wstring ExecutableValuePath() const;
+    std::wstring_view ExecutableValueName() const;
     std::optional<std::wstring> GetRootPathFromExecutable() const;
     std::optional<std::wstring> GetSpecialExecutablePath(std::wstring_view pass_argument) const;
 
@@ -199,6 +219,10 @@ private:
     bool uses_x64_executable_ = false;
     LaunchFailure launch_failure_ = LaunchFailure::None;
 };
+
+/// Whether a key text from a game's description could be that game's alone: not empty, and neither the key of all
+/// games nor one above it.
+bool IsGameOwnedKey(std::wstring_view key);
 
 /// The companion app's program, if that file exists.
 std::optional<std::wstring> GetVintExecutablePath();

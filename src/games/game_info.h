@@ -32,8 +32,11 @@ enum class LoadState
     NoContent,
 };
 
+/// The key of all games, which stands in a description that names no key of its own.
+constexpr wchar_t kDefaultRegistryRootKey[] = L"HKLM\\Software\\Zorun\\";
+
 /// The publisher's description of one game. It comes as JSON from the web API and is cached in a file.
-struct CQELGameInfo
+struct CQELGameInfo : CZQSerializable
 {
     uint32_t game_code = 0;
     uint32_t channel = 0;
@@ -45,7 +48,7 @@ struct CQELGameInfo
     uint8_t age_rating = 0;
 
     std::wstring registry_uninstall_key;
-    std::wstring registry_root_key = L"HKLM\\Software\\Zorun\\";
+    std::wstring registry_root_key = kDefaultRegistryRootKey;
     std::wstring registry_executable_key = L"%RegRoot%\\Executable";
     std::wstring registry_legacy_executable_key;
     std::vector<QELExtraRegistryItem> extra_registry_list;
@@ -93,7 +96,7 @@ struct CQELGameInfo
 
     bool Has(GameFlag flag) const { return (flags & ToNumber(flag)) != 0; }
 
-    void SetDefaults() { *this = {}; }
+    void SetDefaults() { *this = CQELGameInfo(); }
 
     /// Reads the members of a UTF-8 JSON object over what the record holds: lists grow and flags are only set.
     /// Members of the wrong kind and over-long paths are skipped. False, with nothing changed, for any other text.
@@ -104,12 +107,16 @@ struct CQELGameInfo
 
     bool SaveToDataFile(const std::wstring& path) const;
 
-    /// False, with nothing changed, unless the whole file is sound.
+    /// False, with nothing changed, unless the whole file is sound and describes a game.
     bool LoadFromDataFile(const std::wstring& path);
 
-    /// The same two on the bytes of the file.
-    Bytes ToDataFile() const;
-    bool FromDataFile(ByteView file);
+    /// The same on the bytes of the file.
+    bool ParseDataFile(ByteView file);
+
+private:
+    ObjectTag Tag() const override { return {.class_id = 0x6766}; }
+    void EncodeMembers(CZQSerializableEncoder& encoder) const override;
+    bool DecodeMembers(CZQSerializableDecoder& decoder) override;
 };
 
 /// "106534", or "106534_03" for service 3: what the web API calls a game.

@@ -36,7 +36,7 @@ public:
     void Adopt(std::wstring_view text);
 
 private:
-    void Query(uint32_t game_code);
+    bool Query(uint32_t game_code);
 
     GameMaintenanceInfo info_;
     CTickCounter age_;

@@ -2,6 +2,7 @@
 
 #include "games/job_params.h"
 
+#include <optional>
 #include <string_view>
 
 namespace qel {
@@ -9,6 +10,9 @@ namespace qel {
 constexpr wchar_t kHostFileName[] = L"QEL.exe";
 constexpr wchar_t kLibraryFileName[] = L"QELDll.dll";
 constexpr wchar_t kResourceFileName[] = L"QELResource.dll";
+
+/// The launcher's data folder, which holds its installed modules. Created when missing; empty when that fails.
+std::optional<std::wstring> GetLauncherDataFolder();
 
 /// The work folder `<root>\<game code>\<name>\<YYYYMMDDhhmm>`, dated by the server's time for `url`, so that a new
 /// release never resumes the downloads of an old one. `name` is "install" or "patch".

@@ -150,20 +150,28 @@ bool IsProtected(const std::wstring& path)
     return identity && std::ranges::any_of(folders, [&](const auto& folder) { return Identify(folder) == identity; });
 }
 
-bool RemoveTree(const std::wstring& path, const FileInfo& info)
+bool RemoveEmptyFolder(const std::wstring& path)
 {
-    if (!info.IsFolder())
-        return RemoveFile(path);
-
-    // What resists is left, and makes the removal of every folder above it fail.
-    if (!info.IsLink())
-    {
-        for (const FolderEntry& entry : ListFolder(path))
-            RemoveTree(JoinPath(path, entry.name), entry);
-    }
-
     MakeWritable(path);
     return RemoveDirectoryW(path.c_str());
+}
+
+bool RemoveTree(const std::wstring& path, const FileInfo& info, const DeleteObserver& observer)
+{
+    // What resists is left, and makes the removal of every folder above it fail.
+    if (info.IsFolder() && !info.IsLink())
+    {
+        for (const FolderEntry& entry : ListFolder(path))
+            RemoveTree(JoinPath(path, entry.name), entry, observer);
+    }
+
+    const bool removed = info.IsFolder() ? RemoveEmptyFolder(path) : RemoveFile(path);
+    if (observer)
+    {
+        const KeepLastError keep;
+        observer(FromVerbatim(path), info);
+    }
+    return removed;
 }
 
 } // namespace
@@ -177,7 +185,7 @@ bool IsDeletableFolder(const std::wstring& path)
     return !IsProtected(NormalizePath(path));
 }
 
-bool DeleteFolderTree(const std::wstring& path)
+bool DeleteFolderTree(const std::wstring& path, const DeleteObserver& observer)
 {
     if (!IsDeletableFolder(path))
         return FailWith(ERROR_ACCESS_DENIED);
@@ -186,7 +194,7 @@ bool DeleteFolderTree(const std::wstring& path)
     const std::optional<FileInfo> info = GetFileInfo(folder);
     if (!info)
         return false;
-    return info->IsFolder() ? RemoveTree(folder, *info) : FailWith(ERROR_DIRECTORY);
+    return info->IsFolder() ? RemoveTree(folder, *info, observer) : FailWith(ERROR_DIRECTORY);
 }
 
 } // namespace qel

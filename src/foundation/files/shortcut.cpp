@@ -1,12 +1,14 @@
 #include "foundation/files/shortcut.h"
 
 #include "foundation/base/com.h"
+#include "foundation/base/unique.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/path.h"
 #include "foundation/text/strings.h"
 
 #include <intshcut.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 
@@ -63,6 +65,19 @@ bool CreateUrlShortcut(const std::wstring& url, const std::wstring& shortcut_pat
             link->SetDescription(description.c_str());
     }
     return Save(locator.As<IPersistFile>(), shortcut_path, L".url");
+}
+
+bool RetargetUrlShortcut(const std::wstring& shortcut_path, const std::wstring& url)
+{
+    const auto locator = ComPtr<IUniformResourceLocatorW>::Create(CLSID_InternetShortcut, IID_IUniformResourceLocatorW);
+    const ComPtr<IPersistFile> file = locator.As<IPersistFile>();
+    UniqueTaskMemory<wchar_t*> current;
+    if (!file || FAILED(file->Load(shortcut_path.c_str(), STGM_READ)) || FAILED(locator->GetURL(current.Put())))
+        return false;
+
+    if (current && UrlCompareW(current.Get(), url.c_str(), TRUE) == 0)
+        return true;
+    return SUCCEEDED(locator->SetURL(url.c_str(), 0)) && file->Save(shortcut_path.c_str(), TRUE) == S_OK;
 }
 
 } // namespace qel

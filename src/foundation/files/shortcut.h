@@ -2,7 +2,8 @@
 
 #include <string>
 
-// All three need COM on the calling thread. They make the shortcut's folder, and add its extension when it lacks it.
+// All need COM on the calling thread. Those that create make the shortcut's folder, and add its extension when it lacks
+// it.
 
 namespace qel {
 
@@ -18,5 +19,8 @@ bool CreateLinkShortcut(const std::wstring& target, const std::wstring& shortcut
 /// A ".url" file. The description and the icon file may be empty.
 bool CreateUrlShortcut(const std::wstring& url, const std::wstring& shortcut_path, const std::wstring& description,
                        const std::wstring& icon_file, int icon_index);
+
+/// Points an existing ".url" file at `url`, unless it leads there already but for a slash at the end.
+bool RetargetUrlShortcut(const std::wstring& shortcut_path, const std::wstring& url);
 
 } // namespace qel

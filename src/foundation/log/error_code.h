@@ -41,6 +41,7 @@ enum class ErrorResult : uint32_t
 {
     None = 0,
     CreateProcess = 104,
+    ShellExecute = 108,
     DownloadLibraries = 218,
     LoginRefused = 604,
     OneTimeCode = 606,

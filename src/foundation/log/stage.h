@@ -31,7 +31,7 @@ enum class Stage : uint32_t
     Cancelled = 42000,
     Downloading = 43000,
     Applying = 44000,
-    ExtensionsUpdated = 45000,
+    CheckingRequirements = 45000,
     StartingGame = 47000,
     PreChecksFailed = 48000,
     Verifying = 50000,

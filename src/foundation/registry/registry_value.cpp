@@ -28,6 +28,12 @@ RegistryValue::RegistryValue(uint32_t number) : type_(REG_DWORD)
     AppendLittleEndian(data_, number);
 }
 
+RegistryValue RegistryValue::FromUnterminatedText(std::wstring_view text)
+{
+    const ByteView units = AsBytes(text);
+    return {REG_SZ, Bytes(units.begin(), units.end())};
+}
+
 RegistryValue RegistryValue::FromQword(uint64_t number)
 {
     Bytes data;

@@ -24,6 +24,9 @@ public:
     RegistryValue(DWORD type, Bytes data) : type_(type), data_(std::move(data)) {}
     static RegistryValue FromQword(uint64_t number);
 
+    /// `REG_SZ` without its terminating zero, as some records have always been stored.
+    static RegistryValue FromUnterminatedText(std::wstring_view text);
+
     bool Exists() const { return type_.has_value(); }
     DWORD Type() const { return type_.value_or(REG_NONE); }
     ByteView Data() const { return data_; }

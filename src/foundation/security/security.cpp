@@ -17,8 +17,6 @@ constexpr wchar_t kSharedFileDescriptor[] = L"D:(A;;GRGWGXSD;;;WD)(A;;GA;;;BA)";
 constexpr wchar_t kSharedObjectDescriptor[] = L"D:(A;;GA;;;WD)S:(ML;;NW;;;LW)";
 constexpr wchar_t kCreatedFileDescriptor[] = L"D:(A;OICI;GRGWGXSD;;;WD)(A;OICI;GA;;;BA)";
 
-constexpr DWORD kEveryoneRights = GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | DELETE;
-
 bool Succeeded(DWORD error)
 {
     return error == ERROR_SUCCESS || FailWith(error);
@@ -89,7 +87,7 @@ bool CFileSecurity::GrantEveryoneAccess(const std::wstring& path) const
         return false;
 
     SID everyone{SID_REVISION, 1, SECURITY_WORLD_SID_AUTHORITY, {SECURITY_WORLD_RID}};
-    EXPLICIT_ACCESS_W grant{kEveryoneRights, SET_ACCESS, NO_INHERITANCE, {}};
+    EXPLICIT_ACCESS_W grant{GENERIC_READ | GENERIC_EXECUTE, GRANT_ACCESS, NO_INHERITANCE, {}};
     BuildTrusteeWithSidW(&grant.Trustee, &everyone);
 
     UniqueLocal<ACL*> merged;

@@ -60,7 +60,7 @@ public:
     /// Gives an existing file or folder this access list in place of its own.
     bool ApplyToPath(const std::wstring& path) const;
 
-    /// Adds everyone's rights, not inheritable, to the access list that a file or folder has.
+    /// Adds to a file's access list that everyone may read and run it.
     bool GrantEveryoneAccess(const std::wstring& path) const;
 
 private:

@@ -1,0 +1,104 @@
+#include "games/launcher_environment.h"
+
+#include "foundation/base/last_error.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/machine/machine.h"
+#include "foundation/machine/os_version.h"
+#include "foundation/net/remote_file.h"
+#include "foundation/text/format.h"
+#include "games/game_info.h"
+
+#include <cstdlib>
+
+namespace qel {
+namespace {
+
+constexpr size_t kMaxSelfArgumentsLength = 2000;
+
+} // namespace
+
+std::optional<std::wstring> GetLauncherDataFolder()
+{
+    return GetQELDataFolder(LoadString(Text::CompanyName), IfMissing::Create);
+}
+
+std::wstring BuildDatedGamePath(const std::wstring& url, std::wstring_view root, std::wstring_view name,
+                                uint32_t game_code, std::wstring* error)
+{
+    if (url.empty() || root.empty() || name.empty())
+        return {};
+
+    const RemoteFileInfo file = GetRemoteFileLastModified(url, {.timeout = 10s});
+    if (error)
+        *error = file.error;
+    if (!file)
+        return {};
+
+    const SYSTEMTIME& time = file.last_modified;
+    return JoinPath(root, Format(L"%u", game_code), name,
+                    Format(L"%04u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute));
+}
+
+std::wstring GetDownloadFolderPath()
+{
+    const std::wstring root = CLocaleManager::GetInstance().GetDefaultInstallRoot();
+    return JoinPath(root.empty() ? L"C:" : root, LoadString(Text::PublisherName), L"Download");
+}
+
+bool CopyLauncherModules(const InstallParams& job, std::wstring* error)
+{
+    if (job.shared_root_folder.empty())
+        return true;
+
+    const std::wstring names[] = {kResourceFileName, kLibraryFileName, kHostFileName,
+                                  GameInfoFileName(job.game_code, job.channel)};
+    for (const std::wstring& name : names)
+    {
+        const std::wstring source = JoinPath(job.shared_root_folder, L"QEL", name);
+        const std::wstring target = JoinPath(job.install_folder, name);
+        if (CopyFileOverwrite(source, target))
+            continue;
+
+        const DWORD cause = GetLastError();
+        if (error)
+            *error = Format(L"QEL Module copy failed(%u) : %s to %s", cause, source, target);
+        return FailWith(cause);
+    }
+    return true;
+}
+
+bool RunSelf(const std::wstring& arguments, RunSelfOptions options)
+{
+    if (arguments.size() > kMaxSelfArgumentsLength)
+    {
+        MessageBoxW(nullptr, L"Argument Length is Too Long!", L"Error!", MB_ICONERROR);
+        return false;
+    }
+
+    const std::optional<UniqueHandle> process = Machine::Current().ShellExecute({
+        .verb = options.elevate && IsWindowsVistaOrLater() ? L"runas" : L"open",
+        .file = GetProgramPath(),
+        .parameters = arguments,
+        .owner = GetForegroundWindow(),
+    });
+    if (!process)
+    {
+        const DWORD error = GetLastError();
+        if (error != ERROR_CANCELLED)
+            MessageBoxW(nullptr, Format(L"QEL Execute Failed! (error code=%d)\r\n", error).c_str(), L"ERROR!",
+                        MB_ICONERROR);
+        return false;
+    }
+
+    if (options.wait && *process)
+        WaitForAny({process->Get()});
+    if (options.exit_after)
+        std::exit(0);
+    return true;
+}
+
+} // namespace qel

@@ -1,0 +1,83 @@
+#include "games/pxu_manager.h"
+
+#include "foundation/codec/compression.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/path.h"
+#include "foundation/files/resources.h"
+#include "foundation/files/safe_replace.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/machine/machine.h"
+#include "foundation/text/format.h"
+
+namespace qel {
+namespace {
+
+constexpr uint16_t kPackedToolResource = 900;
+constexpr size_t kMaxToolSize = 256 * kMiB;
+
+bool IsToday(const FILETIME& time)
+{
+    FILETIME local{};
+    SYSTEMTIME then{};
+    if (!FileTimeToLocalFileTime(&time, &local) || !FileTimeToSystemTime(&local, &then))
+        return false;
+
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return then.wYear == now.wYear && then.wMonth == now.wMonth && then.wDay == now.wDay;
+}
+
+} // namespace
+
+CPXUManager::CPXUManager()
+    : folder_(GetParentFolder(GetThisModulePath())), executable_path_(JoinPath(folder_, L"PXU.exe")),
+      log_path_(JoinPath(folder_, L"PXU.log"))
+{
+}
+
+bool CPXUManager::ExtractExecutable() const
+{
+    const HMODULE resources = CLocaleManager::GetInstance().GetResourceModule();
+    if (!resources || folder_.empty())
+        return false;
+
+    const std::optional<Bytes> program =
+        Inflate(GetResourceBytes(resources, kPackedToolResource), DeflateFormat::Gzip, kMaxToolSize);
+    return program && SafeReplaceFile(executable_path_, *program, nullptr);
+}
+
+bool CPXUManager::Run(uint32_t game_code, std::wstring_view serial_text, std::wstring_view locale,
+                      std::wstring_view game_executable) const
+{
+    if (!FileExists(executable_path_) && !ExtractExecutable())
+        return false;
+    if (IsLogCurrent())
+        return true;
+
+    return Execute(Format(L"-gamecode:%d -zrsn:%s -locale:%s -game-executable-path:'%s'", game_code, serial_text,
+                          locale, game_executable)) &&
+           ResetLog();
+}
+
+bool CPXUManager::Execute(const std::wstring& parameters) const
+{
+    const ShellRequest request{.file = executable_path_, .parameters = parameters, .folder = folder_, .show = SW_HIDE};
+    return Machine::Current().ShellExecute(request).has_value();
+}
+
+bool CPXUManager::IsLogCurrent() const
+{
+    WIN32_FILE_ATTRIBUTE_DATA log{};
+    return GetFileAttributesExW(log_path_.c_str(), GetFileExInfoStandard, &log) &&
+           !(log.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsToday(log.ftLastAccessTime);
+}
+
+bool CPXUManager::ResetLog() const
+{
+    // Emptying the file would leave its access time as it is.
+    RemoveFile(log_path_);
+    return WriteWholeFile(log_path_, {});
+}
+
+} // namespace qel
