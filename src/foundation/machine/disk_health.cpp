@@ -26,7 +26,8 @@ bool IsDiskRelatedError(const ReporterErrorInfo& error)
     case kChecksumMismatch:
         return true;
     case kInstallerEngine:
-        return static_cast<int32_t>(detail.LowPart) == kEngineDiskResult || LOWORD(detail.HighPart) == kEngineDiskDetail;
+        return static_cast<int32_t>(detail.LowPart) == kEngineDiskResult ||
+               LOWORD(detail.HighPart) == kEngineDiskDetail;
     default:
         return false;
     }

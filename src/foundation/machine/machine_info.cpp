@@ -88,8 +88,9 @@ std::wstring CZrMachineInfo::Encode(const Identity& identity, Salt salt)
     AppendLittleEndian(record, identity.volume_serial);
     AppendLittleEndian(record, identity.machine_key);
 
-    std::array<uint8_t, kSaltSize + kRecordSize> block{
-        std::rotl(salt.row, kRowRotation), std::rotl(salt.mask, kMaskRotation), std::rotl(salt.filler, kFillerRotation)};
+    std::array<uint8_t, kSaltSize + kRecordSize> block{std::rotl(salt.row, kRowRotation),
+                                                       std::rotl(salt.mask, kMaskRotation),
+                                                       std::rotl(salt.filler, kFillerRotation)};
     const Positions positions = PositionsInRow(salt.row);
     for (size_t i = 0; i < kRecordSize; ++i)
         block[kSaltSize + positions[i]] = record[i] ^ salt.mask;

@@ -73,7 +73,7 @@ bool ProcessHasModule(DWORD process_id, std::wstring_view path)
 
     // One character more than `path` is enough to tell a longer name from it.
     std::wstring name(path.size() + 2, L'\0');
-    return std::any_of(modules, modules + std::min(size / sizeof(HMODULE), kMaxModules), [&](HMODULE module) {
+    return std::any_of(modules, modules + std::min<size_t>(size / sizeof(HMODULE), kMaxModules), [&](HMODULE module) {
         const DWORD length = GetModuleFileNameExW(process.Get(), module, name.data(), static_cast<DWORD>(name.size()));
         return length > 0 && EqualsNoCase({name.data(), length}, path);
     });
