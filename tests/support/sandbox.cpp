@@ -1,8 +1,8 @@
 #include "support/sandbox.h"
 
-#include "foundation/base/scope_exit.h"
 #include "foundation/base/unique.h"
 #include "foundation/codec/base64.h"
+#include "foundation/net/winsock.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
 #include "support/environment.h"
@@ -17,9 +17,7 @@ namespace {
 /// connections with the clients under test.
 std::string Exchange(std::string_view request)
 {
-    WSADATA winsock;
-    WSAStartup(MAKEWORD(2, 2), &winsock);
-    const ScopeExit cleanup(WSACleanup);
+    StartWinsock();
 
     const std::wstring url = Url();
     sockaddr_in address{AF_INET, htons(static_cast<u_short>(std::stoi(url.substr(url.rfind(L':') + 1))))};

@@ -1,8 +1,8 @@
 #include "foundation/machine/network_identity.h"
 
-#include "foundation/base/scope_exit.h"
 #include "foundation/base/win32.h"
 #include "foundation/machine/network_adapters.h"
+#include "foundation/net/winsock.h"
 #include "foundation/text/encoding.h"
 
 #include <algorithm>
@@ -72,10 +72,8 @@ MacLookup GetBestInterfaceMacAddress(const std::wstring& host)
     if (host.empty())
         return Failure(MacLookupFailure::MissingHost);
 
-    WSADATA winsock;
-    if (const int error = WSAStartup(MAKEWORD(2, 2), &winsock))
+    if (const int error = StartWinsock())
         return Failure(MacLookupFailure::HostNotResolved, error);
-    const ScopeExit stop_winsock([] { WSACleanup(); });
 
     const IPAddr address = ResolveHost(WideToAnsi(host));
     if (address == INADDR_NONE)

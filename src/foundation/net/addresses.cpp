@@ -1,8 +1,8 @@
 #include "foundation/net/addresses.h"
 
-#include "foundation/base/scope_exit.h"
 #include "foundation/base/win32.h"
 #include "foundation/net/url.h"
+#include "foundation/net/winsock.h"
 #include "foundation/settings/settings.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
@@ -12,10 +12,8 @@ namespace qel {
 std::wstring ResolveHostAddress(std::wstring_view address)
 {
     const std::optional<Url> url = ParseUrl(address);
-    WSADATA winsock;
-    if (!url || WSAStartup(MAKEWORD(2, 0), &winsock) != 0)
+    if (!url || StartWinsock() != 0)
         return {};
-    const ScopeExit cleanup(WSACleanup);
 
     // The empty name stands for this machine, as the network sees it.
     const hostent* host = gethostbyname(address == L"localhost" ? "" : WideToAnsi(url->host).c_str());

@@ -1,6 +1,7 @@
 #include "foundation/net/http_client_base.h"
 
 #include "foundation/base/detached.h"
+#include "foundation/base/tick_counter.h"
 #include "foundation/net/http_exchange.h"
 #include "foundation/text/display.h"
 #include "foundation/text/numbers.h"
@@ -13,7 +14,8 @@ namespace {
 
 constexpr size_t kLargestBodyInMemory = 256 * kMiB;
 
-// Both stacks have these two codes, under the same numbers.
+// Both stacks have these codes, under the same numbers.
+constexpr DWORD kErrorTimeout = 12002;
 constexpr DWORD kErrorConnectionAborted = 12030;
 constexpr DWORD kErrorInvalidServerResponse = 12152;
 
@@ -38,6 +40,17 @@ bool IsRestOfFile(std::wstring_view content_range, uint64_t offset)
 
     const std::optional<uint64_t> last = ParseNumber<uint64_t>(fields[2]);
     return last && (fields[3] == L"*" || ParseNumber<uint64_t>(fields[3]) == *last + 1);
+}
+
+/// `Send`, with the same verdict on every system for a server that hangs up or stays silent.
+DWORD SendAndCheck(HttpExchange& exchange, Milliseconds timeout)
+{
+    constexpr Milliseconds kClockTick = 20ms;
+    const CTickCounter clock;
+    const DWORD error = exchange.Send();
+    if (error == WSAETIMEDOUT || (error == kErrorConnectionAborted && clock.Elapsed() + kClockTick >= timeout))
+        return kErrorTimeout;
+    return error == ERROR_SUCCESS && exchange.Status() == 0 ? kErrorInvalidServerResponse : error;
 }
 
 /// Runs the call on a pool thread, and abandons it there once `cancel` is set.
@@ -131,7 +144,7 @@ void HttpClientBase::BeginRequest()
 bool HttpClientBase::Start(std::shared_ptr<HttpExchange> exchange)
 {
     exchange_ = std::move(exchange);
-    if (!Await(&HttpExchange::Send))
+    if (!Await([timeout = Milliseconds(Timeout())](HttpExchange& sent) { return SendAndCheck(sent, timeout); }))
         return false;
 
     head_ = {exchange_->Status(), ContentLengthOf(*exchange_), exchange_->LastModified()};

@@ -12,6 +12,20 @@
 #include <algorithm>
 
 namespace qel {
+namespace {
+
+/// Windows has checked this by the time it says yes; Wine says yes to any signer.
+bool SignerChainsToTrustedRoot(HANDLE verification)
+{
+    constexpr DWORD kBrokenChain =
+        CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_NOT_SIGNATURE_VALID;
+
+    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(verification);
+    const CRYPT_PROVIDER_SGNR* signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    return signer && signer->pChainContext && !(signer->pChainContext->TrustStatus.dwErrorStatus & kBrokenChain);
+}
+
+} // namespace
 
 bool IsTrustedOrigin(std::wstring_view address)
 {
@@ -34,10 +48,16 @@ bool HasValidSignature(const std::wstring& path)
     request.fdwRevocationChecks = WTD_REVOKE_NONE; // no check beyond what the machine's policy asks for
     request.dwUnionChoice = WTD_CHOICE_FILE;
     request.pFile = &file;
-    request.dwStateAction = WTD_STATEACTION_IGNORE;
+    request.dwStateAction = WTD_STATEACTION_VERIFY;
 
     GUID authenticode = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    return WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &authenticode, &request) == ERROR_SUCCESS;
+    const auto no_window = static_cast<HWND>(INVALID_HANDLE_VALUE);
+    const bool valid = WinVerifyTrust(no_window, &authenticode, &request) == ERROR_SUCCESS &&
+                       SignerChainsToTrustedRoot(request.hWVTStateData);
+
+    request.dwStateAction = WTD_STATEACTION_CLOSE;
+    WinVerifyTrust(no_window, &authenticode, &request);
+    return valid;
 }
 
 bool IsTrustedCode(const std::wstring& path, std::wstring_view url, std::optional<uint32_t> checksum)

@@ -1,0 +1,223 @@
+#include "foundation/net/download.h"
+
+#include "foundation/codec/checksum.h"
+#include "foundation/codec/compression.h"
+#include "foundation/files/file.h"
+#include "foundation/net/remote_file.h"
+#include "foundation/net/trusted_code.h"
+#include "support/environment.h"
+#include "support/files.h"
+#include "support/sandbox.h"
+
+#include <gmock/gmock.h>
+
+namespace qel::test {
+namespace {
+
+using testing::SizeIs;
+using testing::StartsWith;
+
+const std::string kNew = Noise(2 * kMiB + 5);
+
+std::string Gzip(std::string_view plain)
+{
+    return std::string(AsText(Deflate(AsBytes(plain), DeflateFormat::Gzip).value()));
+}
+
+class Download : public testing::Test
+{
+protected:
+    Download() { Put(target_, "old"); }
+
+    bool FolderHoldsOnly(const std::string& content) { return ReadTree(folder_.Path()) == Tree{{L"a.dll", content}}; }
+
+    const TempFolder folder_;
+    const std::wstring target_ = folder_ / L"a.dll";
+};
+
+TEST_F(Download, ReplacesEvenAReadOnlyTarget)
+{
+    const std::pair<std::string, Packing> kTransfers[] = {
+        {kNew, Packing::Plain}, {Gzip(kNew), Packing::Gzip}, {kNew, Packing::Gzip}};
+    for (const auto& [served, packing] : kTransfers)
+    {
+        Put(target_, "old");
+        SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_READONLY);
+        EXPECT_EQ(DownloadAndReplaceFile(sandbox::Serve(L"/a", served), target_, packing).error, L"");
+        EXPECT_TRUE(FolderHoldsOnly(kNew));
+    }
+}
+
+TEST_F(Download, AFaultLeavesTheTargetAsItWas)
+{
+    const std::string packed = Gzip(kNew);
+    const std::wstring url = sandbox::Serve(L"/a", packed);
+    const struct
+    {
+        const wchar_t* kind;
+        JsonObject options;
+        std::wstring error;
+    } kFaults[] = {
+        {L"status", {{L"status", 404}}, L"Invalid HttpStatus - " + url + L":404"},
+        {L"status", {{L"status", 500}}, L"Invalid HttpStatus - " + url + L":500"},
+        {L"status", {{L"status", 304}}, L"Invalid HttpStatus - " + url + L":304"},
+        {L"wrong_range", {{L"after", 5}}, L"Invalid HttpStatus - " + url + L":206"},
+        {L"cut", {{L"after", kMiB + 1}}, L"RemoteFile Read Fail - " + url},
+        {L"drop", {}, L"AtlHttp Navigate Fail - " + url},
+    };
+    for (const auto& [kind, options, error] : kFaults)
+    {
+        sandbox::Inject(L"/a", kind, options);
+        EXPECT_THAT(DownloadFile(url, target_).error, StartsWith(error));
+        EXPECT_THAT(DownloadAndReplaceFile(url, target_, Packing::Gzip).error, StartsWith(error));
+        EXPECT_TRUE(FolderHoldsOnly("old")) << error;
+        sandbox::ClearFaults();
+    }
+
+    std::string damaged = packed;
+    damaged[damaged.size() / 2] ^= 1;
+    for (const std::string& broken :
+         {packed.substr(0, packed.size() / 2), packed.substr(0, packed.size() - 1), damaged})
+    {
+        EXPECT_FALSE(DownloadAndReplaceFile(sandbox::Serve(L"/broken", broken), target_, Packing::Gzip));
+        EXPECT_TRUE(FolderHoldsOnly("old"));
+    }
+
+    const File lock = File::Open(target_, File::Mode::Read);
+    EXPECT_THAT(DownloadAndReplaceFile(url, target_, Packing::Gzip).error, StartsWith(L"MoveFile : "));
+    EXPECT_TRUE(FolderHoldsOnly("old"));
+}
+
+TEST_F(Download, FallsBackToTheSecondStackFromTheFirstByte)
+{
+    const std::wstring url = sandbox::Serve(L"/a", kNew);
+    sandbox::Inject(L"/a", L"cut", {{L"after", kMiB + 1}, {L"agent", L"ZorunHttpClient"}});
+
+    const std::wstring path = folder_ / L"new\\folder\\b";
+    EXPECT_EQ(DownloadFile(url, path).error, L"");
+    EXPECT_TRUE(Contents(path) == kNew);
+    EXPECT_EQ(sandbox::Requests().back().headers.at(L"user-agent"), L"ZorunWinHTTPClient");
+}
+
+TEST_F(Download, SaysWhyItCouldNotBegin)
+{
+    EXPECT_EQ(DownloadFile(L"ftp://a/b", target_).error, L"Invalid URL - ftp://a/b");
+    EXPECT_EQ(DownloadFile(sandbox::Url(), target_ + L"\\b").error, L"Cannot Make Path(" + target_ + L"\\b)");
+
+    const Event cancel;
+    cancel.Set();
+    EXPECT_FALSE(DownloadFile(sandbox::Serve(L"/a", "new"), target_, {.cancel = cancel.Handle()}));
+    EXPECT_THAT(sandbox::Requests(), SizeIs(0));
+}
+
+TEST_F(Download, AModuleMustMatchItsChecksumAndComeFromATrustedPlace)
+{
+    const std::wstring url = sandbox::Serve(L"/a.gz", Gzip("new"));
+    const uint32_t checksum = Adler32(AsBytes("new"));
+    EXPECT_FALSE(DownloadAndReplaceModule(url, target_, checksum + 1));
+
+    // The same server, by a name that isn't known to be loopback.
+    const std::wstring foreign = L"http://127.1" + url.substr(url.rfind(L':'));
+    EXPECT_EQ(DownloadAndReplaceModule(foreign, target_, checksum).error, L"Verification Fail - " + foreign);
+    EXPECT_TRUE(FolderHoldsOnly("old"));
+
+    sandbox::OverrideSetting(L"PlainHttpCodeHosts", L"other; 127.1");
+    EXPECT_TRUE(DownloadAndReplaceModule(foreign, target_, checksum));
+    EXPECT_TRUE(FolderHoldsOnly("new"));
+}
+
+TEST(TrustedCode, KnowsSafeOrigins)
+{
+    for (const wchar_t* url :
+         {L"https://any.example/a", L"http://LOCALHOST:81/", L"http://127.3.2.1", L"http://[::1]/"})
+        EXPECT_TRUE(IsTrustedOrigin(url)) << url;
+    for (const wchar_t* url : {L"", L"http://any.example/https://", L"http://127.0.0.1.evil/", L"http://127.0.0.evil/",
+                               L"http://localhost.evil/", L"http://localhost@evil/"})
+        EXPECT_FALSE(IsTrustedOrigin(url)) << url;
+}
+
+TEST_F(Download, AValidSignatureMakesUpForPlainHttp)
+{
+    const std::wstring url = L"http://any.example/a.dll";
+    const std::string plain = Contents(BuildFile(L"sandbox\\pelu.dll"));
+    const JsonValue stranger = sandbox::Call("sign", {{L"content", sandbox::Blob(plain)}});
+    const JsonValue publisher = sandbox::Call("sign", {{L"content", sandbox::Blob(plain)}});
+    sandbox::TrustCertificate(sandbox::FromBlob(publisher[L"certificate"]));
+
+    const std::string genuine = sandbox::FromBlob(publisher[L"content"]);
+    std::string tampered = genuine;
+    tampered[plain.size() / 2] ^= 1;
+    const Tree forgeries{
+        {L"unsigned", plain}, {L"stranger", sandbox::FromBlob(stranger[L"content"])}, {L"tampered", tampered}};
+    for (const auto& [name, content] : forgeries)
+    {
+        Put(target_, content);
+        EXPECT_FALSE(IsTrustedCode(target_, url)) << name;
+    }
+
+    Put(target_, genuine);
+    EXPECT_TRUE(IsTrustedCode(target_, url));
+    EXPECT_FALSE(IsTrustedCode(target_, url, 1));
+}
+
+TEST(RemoteFile, AsksFiveTimes)
+{
+    const std::wstring url = sandbox::Serve(L"/a", "12345");
+    sandbox::SetLastModified(L"/a", 1'000'000'000);
+    sandbox::Inject(L"/a", L"status", {{L"status", 404}, {L"times", 10}});
+
+    EXPECT_EQ(GetRemoteFileLastModified(url).error, url + L":404");
+    EXPECT_THAT(sandbox::Requests(), SizeIs(5));
+    EXPECT_FALSE(IsUrlAvailable(url));
+    EXPECT_EQ(GetRemoteFileLastModified(url).last_modified.wYear, 2001);
+    EXPECT_THAT(sandbox::Requests(), SizeIs(11));
+
+    EXPECT_TRUE(IsUrlAvailable(url));
+    EXPECT_EQ(GetRemoteFileSize(url).size, 5u);
+    EXPECT_EQ(GetRemoteFileSize(L"ftp://a").error, L"invalid - ftp://a");
+    EXPECT_EQ(GetRemoteFileSize(sandbox::kDeadUrl).error, sandbox::kDeadUrl);
+}
+
+TEST(RemoteFile, CopesWithMissingHeaders)
+{
+    const std::wstring url = sandbox::Serve(L"/a", "12345");
+    sandbox::SetLastModified(L"/a", std::nullopt);
+    sandbox::Inject(L"/a", L"no_length");
+
+    EXPECT_GE(GetRemoteFileLastModified(url).last_modified.wYear, 2020);
+    EXPECT_FALSE(GetRemoteFileSize(url));
+}
+
+TEST(RemoteFile, BytesAreWholeOrAbsent)
+{
+    const std::wstring url = sandbox::Serve(L"/a", kNew);
+    EXPECT_TRUE(AsText(HttpGetBytes(url)) == kNew);
+
+    sandbox::Inject(L"/a", L"status", {{L"times", 2}});
+    const HttpBytes page = HttpGetBytesEx(url);
+    EXPECT_EQ(page.status, 500u);
+    EXPECT_THAT(std::string(AsText(page.body)), StartsWith("<html>"));
+    EXPECT_THAT(HttpGetBytes(url), SizeIs(0));
+
+    sandbox::Inject(L"/a", L"cut", {{L"after", kMiB + 1}});
+    const HttpBytes cut = HttpGetBytesEx(url);
+    EXPECT_NE(cut.error, 0u);
+    EXPECT_EQ(cut.body.size(), 0u);
+}
+
+TEST(RemoteFile, FetchesShareOneConnection)
+{
+    const TempFolder folder;
+    Put(folder / L"sub\\a", "content");
+    const std::wstring url = sandbox::ServeFolder(L"/files", folder.Path()) + L"//sub/a";
+
+    const Event cancel;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(AsText(HttpGetBytes(url, {.cancel = i % 2 ? cancel.Handle() : nullptr})), "content");
+
+    const std::vector<sandbox::Request> requests = sandbox::Requests();
+    EXPECT_EQ(requests.front().connection, requests.back().connection);
+}
+
+} // namespace
+} // namespace qel::test

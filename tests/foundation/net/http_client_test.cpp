@@ -1,0 +1,264 @@
+#include "foundation/net/http_client.h"
+
+#include "foundation/base/thread.h"
+#include "foundation/net/winhttp_client.h"
+#include "support/files.h"
+#include "support/sandbox.h"
+#include "support/wait.h"
+
+#include <gmock/gmock.h>
+
+namespace qel::test {
+namespace {
+
+using testing::IsEmpty;
+using testing::SizeIs;
+
+const std::string kFile = Noise(3 * kMiB + 17);
+
+std::optional<std::string> BodyOf(HttpClientBase& client)
+{
+    const std::optional<Bytes> body = client.ReadAll();
+    return body ? std::optional(std::string(AsText(*body))) : std::nullopt;
+}
+
+enum class Stack
+{
+    WinInet,
+    WinHttp,
+};
+
+/// What both stacks promise.
+class EitherStack : public testing::TestWithParam<Stack>
+{
+protected:
+    HttpClientBase& Client()
+    {
+        return GetParam() == Stack::WinInet ? static_cast<HttpClientBase&>(wininet_) : winhttp_;
+    }
+
+    bool Get(const std::wstring& address, const TransferOptions& options = {})
+    {
+        const Url url = ParseUrl(address).value();
+        winhttp_.Close();
+        if (GetParam() == Stack::WinHttp)
+            return winhttp_.Open(options) && winhttp_.Get(url);
+        return wininet_.Open(options) && wininet_.Connect(url) && wininet_.Get(url.PathAndQuery());
+    }
+
+    std::optional<std::string> Fetch(const std::wstring& address, const TransferOptions& options = {})
+    {
+        return Get(address, options) ? BodyOf(Client()) : std::nullopt;
+    }
+
+private:
+    CHTTPClient wininet_;
+    CWinHTTPClient winhttp_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Http, EitherStack, testing::Values(Stack::WinInet, Stack::WinHttp),
+                         [](const auto& info) { return info.param == Stack::WinInet ? "WinInet" : "WinHttp"; });
+
+TEST_P(EitherStack, GivesHeadAndBody)
+{
+    const std::wstring url = sandbox::Serve(L"/a.bin", kFile);
+    sandbox::SetLastModified(L"/a.bin", 1'000'000'000);
+
+    EXPECT_TRUE(Fetch(url + L"?v=1") == kFile);
+    EXPECT_EQ(Client().QueryStatusCode(), 200u);
+    EXPECT_EQ(Client().QueryContentLength(), kFile.size());
+    const SYSTEMTIME time = Client().QueryLastModified().value();
+    EXPECT_EQ(std::tuple(time.wYear, time.wMonth, time.wDay, time.wHour, time.wSecond), std::tuple(2001, 9, 9, 1, 40));
+    EXPECT_EQ(sandbox::Requests().at(0).target, L"/a.bin?v=1");
+
+    sandbox::Inject(L"/a.bin", L"no_length");
+    EXPECT_TRUE(Fetch(url) == kFile);
+    EXPECT_EQ(Client().QueryContentLength(), std::nullopt);
+
+    EXPECT_TRUE(Get(sandbox::Url(L"/missing")));
+    EXPECT_EQ(Client().QueryStatusCode(), 404u);
+    EXPECT_FALSE(Get(sandbox::kDeadUrl));
+    EXPECT_EQ(Client().QueryStatusCode(), 0u);
+    EXPECT_EQ(Client().LastError(), CHTTPClient::kErrorCannotConnect);
+}
+
+TEST_P(EitherStack, NeverTakesABrokenAnswerForAWholeOne)
+{
+    const std::wstring url = sandbox::Serve(L"/a.bin", kFile);
+    const std::pair<const wchar_t*, size_t> kFaults[] = {{L"drop", 0},    {L"cut", 0},   {L"cut", kFile.size() - 1},
+                                                         {L"silence", 0}, {L"stall", 0}, {L"stall", 1000}};
+    for (const auto& [kind, after] : kFaults)
+    {
+        sandbox::Inject(L"/a.bin", kind, {{L"after", after}});
+        EXPECT_FALSE(Fetch(url, {500ms}).has_value()) << kind << ' ' << after;
+        EXPECT_NE(Client().LastError(), 0u);
+        sandbox::ClearFaults();
+    }
+    EXPECT_TRUE(Fetch(url) == kFile);
+}
+
+TEST_P(EitherStack, SilenceIsATimeOut)
+{
+    sandbox::Inject(L"*", L"silence");
+    EXPECT_FALSE(Get(sandbox::Url(L"/a.bin"), {500ms}));
+    EXPECT_EQ(Client().LastError(), CHTTPClient::kErrorTimeout);
+}
+
+TEST_P(EitherStack, CancelEndsAStalledTransfer)
+{
+    for (const std::wstring kind : {L"silence", L"stall"})
+    {
+        const std::wstring path = L'/' + kind;
+        const std::wstring url = sandbox::Serve(path, kFile);
+        sandbox::Inject(path, kind, {{L"after", 1000}});
+
+        const Event cancel;
+        const Event answered;
+        Thread canceller;
+        ASSERT_TRUE(canceller.Start([&] {
+            EXPECT_TRUE(
+                WaitUntil([&] { return kind == L"stall" ? answered.IsSet() : !sandbox::Requests(path).empty(); }));
+            cancel.Set();
+        }));
+
+        // Only the cancel can end this.
+        if (Get(url, {1h, cancel.Handle()}))
+        {
+            answered.Set();
+            EXPECT_FALSE(Client().ReadAll());
+        }
+        EXPECT_EQ(Client().LastError(), ERROR_CANCELLED);
+        canceller.Join();
+
+        // The abandoned call now gets its bytes, which must not disturb the next request.
+        sandbox::ClearFaults();
+        cancel.Reset();
+        EXPECT_TRUE(Fetch(url, {1h, cancel.Handle()}) == kFile);
+    }
+}
+
+TEST_P(EitherStack, ValidatesCertificates)
+{
+    sandbox::Serve(L"/a", "secret");
+    const std::wstring trusted = sandbox::StartTls(sandbox::Certificate::Trusted);
+    const std::wstring untrusted = sandbox::StartTls(sandbox::Certificate::Untrusted);
+    const std::wstring other_name = L"https://127.0.0.1" + trusted.substr(trusted.rfind(L':'));
+
+    EXPECT_FALSE(Get(untrusted + L"/a"));
+    EXPECT_FALSE(Get(other_name + L"/a"));
+    EXPECT_THAT(sandbox::Requests(), IsEmpty());
+    EXPECT_EQ(Fetch(trusted + L"/a"), "secret");
+}
+
+TEST_P(EitherStack, FollowsRedirectsButNeverOutOfHttps)
+{
+    const std::wstring plain = sandbox::Serve(L"/dir/a", "moved");
+    const std::wstring secure = sandbox::StartTls(sandbox::Certificate::Trusted);
+    sandbox::Inject(L"/down", L"redirect", {{L"location", plain}});
+    sandbox::Inject(L"/up", L"redirect", {{L"location", secure + L"/dir/near"}});
+    sandbox::Inject(L"/dir/near", L"redirect", {{L"location", L"/dir/a"}});
+
+    EXPECT_FALSE(Get(secure + L"/down") && http_status::IsAccepted(Client().QueryStatusCode()));
+    EXPECT_THAT(sandbox::Requests(L"/dir/a"), IsEmpty());
+    EXPECT_EQ(Fetch(sandbox::Url(L"/up")), "moved");
+
+    sandbox::Inject(L"/loop", L"redirect", {{L"location", L"/loop"}});
+    EXPECT_FALSE(Get(sandbox::Url(L"/loop")));
+}
+
+class WinInetClient : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(client_.Open() && client_.Connect(ParseUrl(sandbox::Url()).value())); }
+
+    CHTTPClient client_;
+};
+
+TEST_F(WinInetClient, ResumesWhetherOrNotTheServerHonoursRanges)
+{
+    constexpr size_t kOffset = kMiB + 1000;
+    sandbox::Serve(L"/dir/a.bin", kFile);
+    sandbox::Inject(L"*", L"ignore_range", {{L"skip", 1}});
+    client_.SetBasePath(L"dir/");
+
+    for (const uint32_t status : {206u, 200u})
+    {
+        ASSERT_TRUE(client_.GetFrom(L"/a.bin", kOffset));
+        EXPECT_EQ(client_.QueryStatusCode(), status);
+        EXPECT_EQ(client_.QueryContentLength(), kFile.size() - kOffset);
+        EXPECT_TRUE(BodyOf(client_) == kFile.substr(kOffset));
+    }
+
+    const sandbox::Request request = sandbox::Requests().at(0);
+    EXPECT_EQ(request.target, L"/dir/a.bin");
+    EXPECT_EQ(request.headers.at(L"range"), L"bytes=1049576-");
+    EXPECT_EQ(request.headers.at(L"user-agent"), L"ZorunHttpClient");
+}
+
+TEST_F(WinInetClient, TakesNothingElseForTheRange)
+{
+    sandbox::Serve(L"/a", "0123456789");
+    EXPECT_FALSE(client_.GetFrom(L"missing", 1));
+    EXPECT_EQ(client_.QueryStatusCode(), 404u);
+    EXPECT_FALSE(client_.GetFrom(L"a", 11));
+
+    sandbox::Inject(L"/a", L"wrong_range", {{L"after", 2}, {L"times", 1}});
+    EXPECT_FALSE(client_.GetFrom(L"a", 5));
+    sandbox::Inject(L"/a", L"ignore_range");
+    EXPECT_FALSE(client_.GetFrom(L"a", 11));
+    EXPECT_FALSE(client_.Read());
+}
+
+TEST_F(WinInetClient, HeadThenGetShareAConnection)
+{
+    sandbox::Serve(L"/a", "0123456789");
+    ASSERT_TRUE(client_.Head(L"a"));
+    EXPECT_EQ(client_.QueryContentLength(), 10u);
+    EXPECT_EQ(BodyOf(client_), "");
+    ASSERT_TRUE(client_.Get(L"a"));
+    EXPECT_EQ(AsText(client_.Read(4).value()), "0123");
+
+    const std::vector<sandbox::Request> requests = sandbox::Requests();
+    ASSERT_THAT(requests, SizeIs(2));
+    EXPECT_EQ(requests[0].connection, requests[1].connection);
+}
+
+TEST_F(WinInetClient, SendsARequestAsGivenAndRefusesLineBreaks)
+{
+    sandbox::Serve(L"/api", std::string("yes\0rest", 8));
+    EXPECT_FALSE(client_.SendRequest({.path = L"api", .headers = {{L"X-Token", L"a\r\nEvil: 1"}}}));
+    EXPECT_FALSE(client_.SendRequest({.path = L"api", .headers = {{L"X\nY", L"a"}}}));
+    EXPECT_THAT(sandbox::Requests(), IsEmpty());
+
+    const auto response =
+        client_.SendRequest({L"POST", L"api", {{L"User-Agent", L"Mine"}, {L"X-Token", L"t"}}, {'{', '}'}});
+    EXPECT_EQ(response.value().body, "yes");
+    const sandbox::Request request = sandbox::Requests().at(0);
+    EXPECT_EQ(request.body, "{}");
+    EXPECT_EQ(request.headers.at(L"user-agent"), L"Mine");
+    EXPECT_EQ(request.headers.at(L"x-token"), L"t");
+}
+
+TEST_F(WinInetClient, KeepsHeadersFromAnotherHost)
+{
+    const std::wstring url = sandbox::Serve(L"/there", "");
+    sandbox::Inject(L"/here", L"redirect", {{L"location", L"http://localhost" + url.substr(url.rfind(L':'))}});
+    ASSERT_TRUE(client_.SendRequest({.path = L"here", .headers = {{L"X-Token", L"t"}}}));
+    EXPECT_FALSE(sandbox::Requests(L"/there").at(0).headers.contains(L"x-token"));
+}
+
+TEST(HttpClients, MustBeOpenedOnce)
+{
+    CHTTPClient wininet;
+    EXPECT_FALSE(wininet.Connect(Url{.host = L"localhost"}));
+    EXPECT_EQ(wininet.ErrorText(), L"Session not initialized!");
+    EXPECT_FALSE(wininet.Get(L"a"));
+
+    CWinHTTPClient winhttp;
+    EXPECT_FALSE(winhttp.Get(Url{.host = L"localhost"}));
+    EXPECT_TRUE(winhttp.Open());
+    EXPECT_FALSE(winhttp.Open());
+}
+
+} // namespace
+} // namespace qel::test

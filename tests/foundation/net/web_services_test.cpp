@@ -1,0 +1,77 @@
+#include "foundation/net/ajax_connector.h"
+#include "foundation/net/core_report.h"
+#include "foundation/net/launcher_api.h"
+#include "foundation/xml/xml_node.h"
+#include "support/sandbox.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::test {
+namespace {
+
+TEST(LauncherApi, HandsBackStatusAndText)
+{
+    sandbox::OverrideSetting(L"LauncherApiUrl", sandbox::StartTls(sandbox::Certificate::Trusted));
+    sandbox::Serve(L"/game-info/7_01", "{\"name\":\"게임\"}");
+    sandbox::Inject(L"/game-info/8", L"status", {{L"status", 204}});
+    sandbox::Inject(L"/game-maintenance-info/0", L"status", {{L"status", 404}});
+
+    const auto fields = [](const WinHTTPResult& result) {
+        return std::tuple(result.failed, result.status_code, result.body);
+    };
+    EXPECT_EQ(fields(LauncherApiGetGameInfo(L"7_01?unsent")), std::tuple(false, 200u, L"{\"name\":\"게임\"}"));
+    EXPECT_EQ(sandbox::Requests().at(0).target, L"/game-info/7_01");
+    EXPECT_EQ(fields(LauncherApiGetGameInfo(L"8")), std::tuple(false, 204u, L""));
+    EXPECT_EQ(fields(LauncherApiGetMaintenanceInfo(0)),
+              std::tuple(false, 404u, L"<html><body>Error 404</body></html>"));
+
+    sandbox::Inject(L"/game-info/7_01", L"cut", {{L"after", 5}});
+    const WinHTTPResult cut = LauncherApiGetGameInfo(L"7_01");
+    EXPECT_EQ(fields(cut), std::tuple(true, 0u, L""));
+    EXPECT_NE(cut.error_code, 0u);
+}
+
+TEST(LauncherApi, PostsAnyPatchLocationAsJson)
+{
+    sandbox::PointSettingsHere();
+    const std::wstring location = L"http://a/\"b\\가";
+    EXPECT_EQ(LauncherApiPostPatchUrl(123, location).status_code, 200u);
+    EXPECT_EQ(LauncherApiGetPatchUrl(123).body, location);
+
+    const sandbox::Request post = sandbox::Requests().at(0);
+    EXPECT_EQ(post.body, R"({"patchData" : "http://a/\"b\\가"})");
+    EXPECT_EQ(post.headers.at(L"content-type"), L"application/json");
+}
+
+TEST(AjaxConnector, ParsesOrSaysWhyNot)
+{
+    using namespace std::string_literals;
+    const std::wstring url = sandbox::Serve(L"/a.xml", "\xEF\xBB\xBF<a>b\0c</a>"s);
+
+    CSimpleAjaxConnector connector;
+    ASSERT_TRUE(connector.Request(url, CSimpleAjaxConnector::ByteOrderMark::Skip));
+    EXPECT_EQ(connector.Root()->GetText(), L"b c");
+
+    EXPECT_FALSE(connector.Request(sandbox::Url(L"/missing")));
+    EXPECT_EQ(connector.ErrorText(), L"ErrorCode = 0, Status Code = 404");
+    EXPECT_EQ(connector.Root(), nullptr);
+
+    EXPECT_FALSE(connector.Request(url));
+    EXPECT_EQ(connector.ErrorText(), L"Parse Xml Failed");
+}
+
+TEST(CoreReport, IsSentWithoutWaitingForTheHost)
+{
+    sandbox::PointSettingsHere();
+    sandbox::Inject(L"*", L"silence");
+    SendCoreReport(123, L"generatemid&result=-2");
+
+    ASSERT_TRUE(WaitUntil([] { return !sandbox::Requests().empty(); }));
+    const sandbox::Request request = sandbox::Requests().at(0);
+    EXPECT_EQ(request.target, L"/ifc/qelcore.aspx?gc=123&type=generatemid&result=-2");
+    EXPECT_EQ(request.headers.at(L"user-agent"), L"QEL_CORE");
+}
+
+} // namespace
+} // namespace qel::test
