@@ -5,6 +5,9 @@
 
 namespace qel {
 
+/// The setup program's `RT_RCDATA` resource that lists the launcher's own files, which are resources too.
+constexpr uint16_t kLauncherListResource = 1000;
+
 /// Bits of `SetupBlock::flags`. With none set, the package holds the game and its first part follows the list.
 namespace setup_flag {
 

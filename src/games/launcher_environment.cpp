@@ -9,6 +9,7 @@
 #include "foundation/machine/machine.h"
 #include "foundation/machine/os_version.h"
 #include "foundation/net/remote_file.h"
+#include "foundation/text/display.h"
 #include "foundation/text/format.h"
 #include "games/game_info.h"
 
@@ -38,9 +39,7 @@ std::wstring BuildDatedGamePath(const std::wstring& url, std::wstring_view root,
     if (!file)
         return {};
 
-    const SYSTEMTIME& time = file.last_modified;
-    return JoinPath(root, Format(L"%u", game_code), name,
-                    Format(L"%04u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute));
+    return JoinPath(root, Format(L"%u", game_code), name, FormatFolderStamp(file.last_modified));
 }
 
 std::wstring GetDownloadFolderPath()

@@ -21,7 +21,7 @@ class Entry:
         """The length of the content in bytes."""
         return len(self.content) if isinstance(self.content, bytes) else self.content.stat().st_size
 
-    def chunks(self, size: int) -> Iterator[bytes]:
+    def chunks(self, size: int = 1 << 20) -> Iterator[bytes]:
         """The content in pieces of `size` bytes; the last may be shorter."""
         if isinstance(self.content, bytes):
             yield from (self.content[start : start + size] for start in range(0, len(self.content), size))

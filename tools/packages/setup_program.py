@@ -11,8 +11,9 @@ from collections.abc import Sequence
 from dataclasses import dataclass
 from pathlib import Path
 
+from .entries import Entry
 from .executable import add_data_resources
-from .lists import part_list
+from .package import Package
 
 _BLOCK_RESOURCE = 999
 _LIST_RESOURCE = 1000
@@ -37,21 +38,21 @@ class SetupKind(enum.IntEnum):
 class LauncherFile:
     """One of the launcher's own files: the host runs it from a temporary folder, and the install copies it."""
 
-    source: Path
+    entry: Entry
     destination: str = ""  # By default the launcher's shared folder, under the file's own name.
     firewall_name: str = ""
 
     def list_line(self, resource: int) -> str:
         """The file's line in the launcher's resource list."""
-        destination = self.destination or f"$ZrShared$\\QEL\\{self.source.name}"
+        destination = self.destination or f"$ZrShared$\\QEL\\{self.entry.name}"
         registration = f"1\t{self.firewall_name}" if self.firewall_name else "0"
-        return f"{resource}\t{self.source.name}\t{destination}\t{registration}\r\n"
+        return f"{resource}\t{self.entry.name}\t{destination}\t{registration}\r\n"
 
 
 def _launcher_resources(files: Sequence[LauncherFile]) -> dict[int, bytes]:
     numbered = dict(enumerate(files, _LIST_RESOURCE + 1))
     resource_list = "".join(file.list_line(number) for number, file in numbered.items()).encode("ascii")
-    resources = {number: file.source.read_bytes() for number, file in numbered.items()}
+    resources = {number: b"".join(file.entry.chunks()) for number, file in numbered.items()}
     return resources | {_LIST_RESOURCE: resource_list} if files else {}
 
 
@@ -60,13 +61,16 @@ def write_setup_program(
     output: Path,
     game_code: int,
     launcher_files: Sequence[LauncherFile],
-    parts: Sequence[Path] = (),
-    unpacked_size: int = 0,
+    package: Package = Package(),
     kind: SetupKind = SetupKind.GAME,
     engine_description: bytes = b"",
 ) -> list[Path]:
     """Writes the setup program `output` and copies of the parts that go beside it; gives all the files written."""
-    listing = engine_description if kind == SetupKind.ENGINE else part_list(parts, unpacked_size)
+    parts = package.parts
+    if kind == SetupKind.MANUAL_PATCH and not package.is_zip:
+        raise ValueError("a manual patch must be a zip archive")
+
+    listing = engine_description if kind == SetupKind.ENGINE else package.listing()
     embedded = [] if kind == SetupKind.SEPARATE_PARTS else parts[:1]
     program, resources = host.read_bytes(), _launcher_resources(launcher_files)
 

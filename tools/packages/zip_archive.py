@@ -63,7 +63,7 @@ def _deflate(entry: Entry, packed: BinaryIO, level: int) -> int:
     """Compresses the entry into `packed` and gives its CRC-32."""
     compressor = zlib.compressobj(level, wbits=-zlib.MAX_WBITS)
     crc = 0
-    for chunk in entry.chunks(_CHUNK):
+    for chunk in entry.chunks():
         crc = zlib.crc32(chunk, crc)
         packed.write(compressor.compress(chunk))
     packed.write(compressor.flush())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/install/install_error.h"
 #include "engine/install/install_progress.h"
 #include "engine/install/setup_manager.h"
 #include "engine/install/third_party_installer.h"
@@ -21,18 +22,6 @@ enum class InstallPhase : uint32_t
     Prerequisites = 300,
     CompanionApp = 400,
     Failed = 1000,
-};
-
-/// An install's last error. A step that doesn't end the install may leave one too.
-struct InstallError
-{
-    Stage stage = Stage::None;
-    JobError code = JobError::None;
-
-    /// As a rule a Windows error.
-    uint64_t sub_code = 0;
-
-    std::wstring text;
 };
 
 enum class LaunchOffer
@@ -114,6 +103,7 @@ protected:
 
     /// Ends the install as a failure, and reports the last error.
     void Fail();
+    void Fail(InstallError error);
 
     void ReportError() const;
     void SetLastInstallError(InstallError error);
@@ -133,11 +123,13 @@ protected:
     InstallPromptInterface* const prompts_;
 
 private:
+    bool InstallsLauncher() const;
     void RunWithCom();
     void RunBesideWindow(const InstallFrame& frame);
     bool InstallPrerequisites(const std::wstring& list);
     bool InstallLauncher();
-    void InstallCompanionApp();
+    std::optional<InstallError> WriteGameRecords() const;
+    void InstallCompanionApp() const;
 
     qellib::ThirdPartyInstaller third_party_installer_;
     std::atomic<InstallPhase> phase_ = InstallPhase::NotStarted;

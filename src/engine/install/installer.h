@@ -33,9 +33,9 @@ protected:
 /// The installer for the job's install type. Null, with the job's error set, when it has none.
 std::unique_ptr<CQELInstaller> CreateInstaller(const InstallParams& params);
 
-/// Deletes the job's install folder with all in it, unless it holds the setup package, the download folder or
-/// `also_keep`. What resists stays, to be overwritten.
-void EmptyInstallFolder(const InstallParams& params, const std::wstring& also_keep = {});
+/// Deletes the job's install folder with all in it; what resists stays, to be overwritten. False, with nothing
+/// deleted, when it holds the setup package, the download folder or `also_keep`.
+bool EmptyInstallFolder(const InstallParams& params, const std::wstring& also_keep = {});
 
 /// Logs the free space and the file system of the drive that `path` is on.
 void LogTargetDriveInfo(const std::wstring& path);

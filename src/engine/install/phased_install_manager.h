@@ -20,8 +20,8 @@ protected:
 private:
     void RunJob();
 
-    /// While this is set, the engine's active job is one of ours.
-    std::atomic<bool> installing_ = false;
+    /// While this is set, the engine's active job is ours.
+    std::atomic<bool> owns_job_ = false;
 };
 
 } // namespace qel

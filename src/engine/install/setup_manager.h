@@ -54,6 +54,7 @@ private:
     bool ApplyCompanionRoot(const std::wstring& root);
     bool ChooseDrivesAutomatically();
     void SetDownloadDrive(const std::wstring& drive);
+    bool AgreesToResume();
     void LogDiskPlan() const;
 
     SetupState state_;

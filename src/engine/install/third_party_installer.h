@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/install/setup_location.h"
 #include "engine/job/job_error.h"
 #include "foundation/base/event.h"
 
@@ -29,7 +30,7 @@ public:
 
 private:
     bool InstallOne(const std::wstring& item);
-    bool ExecuteInstaller(const std::wstring& path, const std::wstring& parameters);
+    bool ExecuteInstaller(const std::wstring& path, const SetupLocation& location);
     bool Fail(JobError code, DWORD sub_code, std::wstring text);
 
     std::vector<std::wstring> installers_;

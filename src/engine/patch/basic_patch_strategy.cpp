@@ -15,6 +15,7 @@
 #include "foundation/net/remote_file.h"
 #include "foundation/process/find_process.h"
 #include "foundation/process/process.h"
+#include "foundation/text/display.h"
 #include "foundation/text/strings.h"
 
 #include <algorithm>
@@ -153,9 +154,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
 
 void CBasicPatchStrategy::ChooseFolders(CPatchDownInfo& info) const
 {
-    const SYSTEMTIME& time = info.list_time;
-    const std::wstring stamp =
-        Format(L"%04u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute);
+    const std::wstring stamp = FormatFolderStamp(info.list_time);
 
     // The patch root gets deleted, so it must never be a folder that the player happened to install the game in.
     const std::wstring shared_root = NormalizePath(JoinPath(params_.download_folder, Format(L"%u", params_.game_code)));

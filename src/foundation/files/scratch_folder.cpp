@@ -1,5 +1,6 @@
 #include "foundation/files/scratch_folder.h"
 
+#include "foundation/base/last_error.h"
 #include "foundation/base/random.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
@@ -23,10 +24,9 @@ ScratchFolder::ScratchFolder(const std::wstring& parent)
 
 ScratchFolder::~ScratchFolder()
 {
-    const DWORD error = GetLastError();
+    const KeepLastError keep;
     if (*this)
         DeleteFolderTree(path_);
-    SetLastError(error);
 }
 
 } // namespace qel

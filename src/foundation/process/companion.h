@@ -16,7 +16,7 @@ enum class VintCommand : uint32_t
     RegisterWorker = 2,   ///< A thread handle.
     UnregisterWorker = 3, ///< A thread handle.
     PatchProgress = 4,    ///< A `PatchProgressRecord`.
-    InstallProgress = 5,  ///< An `InstallProgressRecord`.
+    InstallProgress = 5,  ///< An `InstallProgress`.
     ReportTick = 6,       ///< Forwards the log reporter's step and stage.
     Dialog = 7,           ///< A `VintDialogRecord`.
     DiskSpaceNeeded = 8,  ///< A `uint64_t` number of bytes.

@@ -27,6 +27,11 @@ std::wstring FormatByteSize(uint64_t size)
     return Format(L"%.2fGB", static_cast<float>(megabytes) / kKiB);
 }
 
+std::wstring FormatFolderStamp(const SYSTEMTIME& time)
+{
+    return Format(L"%04u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute);
+}
+
 std::wstring GetSystemErrorText(uint32_t error)
 {
     wchar_t text[kMaxErrorTextLength + 1];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/base/win32.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +10,9 @@ namespace qel {
 
 /// A size as the windows show it, rounded down: "1023Byte", "1KB", "1023MB", "1.50GB".
 std::wstring FormatByteSize(uint64_t size);
+
+/// "202603050907": the name of the work folder for a release of that time.
+std::wstring FormatFolderStamp(const SYSTEMTIME& time);
 
 /// The system's message for a Windows error, with its line end; "Unknown error" when it has none.
 std::wstring GetSystemErrorText(uint32_t error);

@@ -1,11 +1,8 @@
 #include "engine/install/archive/unzip_file.h"
 
-#include "foundation/files/checksum.h"
+#include "foundation/codec/checksum.h"
 #include "foundation/files/file_system.h"
-#include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -23,16 +20,6 @@ size_t AtMost(size_t size, uint64_t left)
 
 } // namespace
 
-/// One raw-deflate stream and its input buffer, which serve all entries in turn.
-struct UnzipFile::Decoder
-{
-    z_stream stream{};
-    const int status = inflateInit2(&stream, -MAX_WBITS);
-    Bytes input = Bytes(kFileBlockSize);
-
-    ~Decoder() { inflateEnd(&stream); }
-};
-
 std::unique_ptr<UnzipFile> UnzipFile::OpenUnZip(UnzipError& error, std::vector<PackagePart> parts, ZipLayout layout)
 {
     auto archive = std::make_unique<UnzipFile>(error, std::move(parts), layout);
@@ -40,11 +27,9 @@ std::unique_ptr<UnzipFile> UnzipFile::OpenUnZip(UnzipError& error, std::vector<P
 }
 
 UnzipFile::UnzipFile(UnzipError& error, std::vector<PackagePart> parts, ZipLayout layout)
-    : error_(error), parts_(std::move(parts)), layout_(layout), decoder_(std::make_unique<Decoder>())
+    : error_(error), parts_(std::move(parts)), layout_(layout)
 {
 }
-
-UnzipFile::~UnzipFile() = default;
 
 bool UnzipFile::ReadDirectoryLocation()
 {
@@ -203,8 +188,6 @@ bool UnzipFile::OpenCurrentUnzipFile()
 {
     if (!entry_)
         return error_.Fail(UnzipCode::BadArchive, kWrongParameter);
-    if (decoder_->status != Z_OK)
-        return error_.Fail(static_cast<UnzipCode>(decoder_->status), ToWideString(zError(decoder_->status)));
     if (!CloseCurrentUnzipFile() || !OpenUnzipDisk(data_disk_, entry_->disk))
         return false;
 
@@ -214,8 +197,8 @@ bool UnzipFile::OpenCurrentUnzipFile()
     if (!header_size)
         return false;
 
-    inflateReset(&decoder_->stream);
-    decoder_->stream.avail_in = 0;
+    inflater_.Reset(entry_->uncompressed_size);
+    pending_input_ = {};
     data_position_ = entry_->local_header_offset + *header_size;
     compressed_left_ = entry_->compressed_size;
     uncompressed_left_ = entry_->uncompressed_size;
@@ -233,32 +216,35 @@ bool UnzipFile::RefillInput()
         data_position_ = 0;
     }
 
-    const std::span buffer(decoder_->input.data(), AtMost(decoder_->input.size(), compressed_left_));
+    const std::span buffer(read_buffer_.data(), AtMost(read_buffer_.size(), compressed_left_));
     const auto bytes = ReadUpTo(data_disk_, data_position_, buffer);
     if (!bytes)
         return false;
 
     data_position_ += bytes->size();
     compressed_left_ -= bytes->size();
-    decoder_->stream.next_in = buffer.data();
-    decoder_->stream.avail_in = static_cast<uInt>(bytes->size());
+    pending_input_ = *bytes;
     return true;
 }
 
-/// Fills the stream's output window, which the entry is said to have enough bytes for.
-bool UnzipFile::Inflate()
+/// Fills all of `output`, which the entry is said to have enough bytes for.
+bool UnzipFile::Inflate(std::span<uint8_t> output)
 {
-    z_stream& stream = decoder_->stream;
-    while (stream.avail_out != 0)
+    while (!output.empty())
     {
-        if (stream.avail_in == 0 && compressed_left_ != 0 && !RefillInput())
+        if (pending_input_.empty() && compressed_left_ != 0 && !RefillInput())
             return false;
 
-        const int result = inflate(&stream, Z_SYNC_FLUSH);
-        if (result == Z_BUF_ERROR || (result == Z_STREAM_END && stream.avail_out != 0))
-            return error_.Fail(UnzipCode::BadArchive, Format(L"Entry data ends early : %s", entry_->name));
-        if (result != Z_OK && result != Z_STREAM_END)
-            return error_.Fail(static_cast<UnzipCode>(result), ToWideString(stream.msg ? stream.msg : zError(result)));
+        output = output.subspan(inflater_.Step(pending_input_, output));
+        if (inflater_.Status() == InflateStatus::Corrupt)
+            return error_.Fail(static_cast<UnzipCode>(inflater_.ZlibError()),
+                               L"Entry data is corrupt : " + entry_->name);
+        if (inflater_.Status() == InflateStatus::TooLarge)
+            return error_.Fail(UnzipCode::BadArchive, L"Entry data is too long : " + entry_->name);
+
+        const bool has_ended = inflater_.Finished() || (pending_input_.empty() && compressed_left_ == 0);
+        if (has_ended && !output.empty())
+            return error_.Fail(UnzipCode::BadArchive, L"Entry data ends early : " + entry_->name);
     }
     return true;
 }
@@ -272,9 +258,7 @@ std::optional<size_t> UnzipFile::ReadCurrentUnzipFile(std::span<uint8_t> buffer)
     }
 
     buffer = buffer.first(AtMost(buffer.size(), uncompressed_left_));
-    decoder_->stream.next_out = buffer.data();
-    decoder_->stream.avail_out = static_cast<uInt>(buffer.size());
-    if (!Inflate())
+    if (!Inflate(buffer))
         return std::nullopt;
 
     running_crc_ = Crc32(buffer, running_crc_);

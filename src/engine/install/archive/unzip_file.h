@@ -2,6 +2,7 @@
 
 #include "engine/install/archive/package_part.h"
 #include "engine/install/archive/zip_records.h"
+#include "foundation/codec/compression.h"
 #include "foundation/files/file.h"
 
 #include <memory>
@@ -26,7 +27,6 @@ public:
     static std::unique_ptr<UnzipFile> OpenUnZip(UnzipError& error, std::vector<PackagePart> parts, ZipLayout layout);
 
     UnzipFile(UnzipError& error, std::vector<PackagePart> parts, ZipLayout layout);
-    ~UnzipFile();
 
     bool SetUnzipFirstFile();
 
@@ -63,8 +63,6 @@ private:
         uint64_t size = 0;
     };
 
-    struct Decoder;
-
     const std::wstring& ArchivePath() const { return parts_.back().path; }
     bool ReadDirectoryLocation();
     bool ReadZip64DirectoryLocation(Disk& tail);
@@ -72,7 +70,7 @@ private:
     std::optional<ByteView> ReadUpTo(Disk& disk, uint64_t position, std::span<uint8_t> buffer);
     bool ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t index);
     bool RefillInput();
-    bool Inflate();
+    bool Inflate(std::span<uint8_t> output);
 
     UnzipError& error_;
     const std::vector<PackagePart> parts_;
@@ -92,7 +90,10 @@ private:
 
     /// Set while an entry is open.
     std::optional<uint32_t> expected_crc_;
-    const std::unique_ptr<Decoder> decoder_;
+
+    Inflater inflater_{DeflateFormat::Raw, 0};
+    Bytes read_buffer_ = Bytes(kFileBlockSize);
+    ByteView pending_input_;
 };
 
 } // namespace qel

@@ -1,0 +1,148 @@
+#include "engine/install/archive/zip_extractor.h"
+
+#include "engine/job/job_state.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/path.h"
+#include "foundation/files/untrusted_name.h"
+
+namespace qel {
+namespace {
+
+constexpr int kRebootNameCount = 10;
+
+/// A full disk is passed on as Windows reports it, so that the player can be told.
+UnzipCode DiskFullOr(UnzipCode code, DWORD error)
+{
+    return JobFailure{.sub_code = static_cast<int32_t>(error)}.IsDiskFull() ? static_cast<UnzipCode>(error) : code;
+}
+
+} // namespace
+
+bool CZipExtractor::Open(ZipLayout layout)
+{
+    archive_ = UnzipFile::OpenUnZip(error_, std::exchange(parts_, {}), layout);
+    return archive_ != nullptr;
+}
+
+bool CZipExtractor::UnzipAll(const std::wstring& folder)
+{
+    if (folder.empty())
+        return error_.Fail(UnzipCode::NoFolder, L"Uncompress Folder Path is Null");
+
+    for (bool more = archive_->SetUnzipFirstFile(); more; more = archive_->SetUnzipNextFile())
+    {
+        if (!UnzipCurrentFile(folder) || !Job().ShouldContinue())
+            return false;
+    }
+    return error_.code == UnzipCode::EndOfList;
+}
+
+std::vector<std::wstring> CZipExtractor::ListFiles()
+{
+    std::vector<std::wstring> names;
+    for (bool more = archive_->SetUnzipFirstFile(); more; more = archive_->SetUnzipNextFile())
+    {
+        if (std::optional<std::wstring> name = CleanUntrustedName(archive_->CurrentEntry()->name))
+            names.push_back(std::move(*name));
+    }
+    return names;
+}
+
+bool CZipExtractor::UnzipCurrentFile(const std::wstring& folder)
+{
+    const ZipEntry& entry = *archive_->CurrentEntry();
+    const std::optional<std::wstring> target = JoinUntrusted(folder, entry.name);
+    if (!target || IsPathSeparator(entry.name.back()))
+        return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", entry.name));
+
+    // The entry is opened first: a damaged header must not cost the file that is already there.
+    if (archive_->OpenCurrentUnzipFile())
+    {
+        if (File file = CreateTarget(*target); file && CopyEntry(file, *target))
+            return true;
+    }
+
+    failed_file_ = {*target, FileExists(*target), archive_->RunningCrc(), entry.header.crc};
+    return false;
+}
+
+File CZipExtractor::CreateTarget(const std::wstring& target)
+{
+    // The usual case takes one call; the folder and the old file are looked at only when that fails.
+    File file = File::Open(target, File::Mode::Create);
+    if (!file && GetLastError() == ERROR_PATH_NOT_FOUND)
+    {
+        if (!CreateParentFoldersSecure(target))
+            Job().SetStatus(L"Create Path Fail(%d) at UnzipFile : %s", GetLastError(), GetParentFolder(target));
+        file = File::Open(target, File::Mode::Create);
+    }
+    if (!file && GetLastError() == ERROR_ACCESS_DENIED)
+    {
+        MakeWritable(target);
+        file = File::Open(target, File::Mode::Create);
+    }
+    if (!file && GetLastError() == ERROR_SHARING_VIOLATION)
+    {
+        Job().SetStatus(L"Try RemoveFileOnReboot: %s", target);
+        if (!RemoveLockedFile(target))
+            Job().SetStatus(L"RemoveLockedFile Failed: %s", target);
+        file = File::Open(target, File::Mode::Create);
+    }
+    if (!file)
+    {
+        const DWORD reason = GetLastError();
+        error_.Fail(DiskFullOr(UnzipCode::OpenFile, reason),
+                    Format(L"CreateFile Error(%d) at UnzipFile : %s is %s", reason, target,
+                           FileExists(target) ? L"exist." : L"not exist."));
+    }
+    return file;
+}
+
+bool CZipExtractor::CopyEntry(File& file, const std::wstring& target)
+{
+    for (std::optional<size_t> size; (size = archive_->ReadCurrentUnzipFile(buffer_)) != 0;)
+    {
+        if (!size)
+        {
+            Job().SetStatus(L"Error occured ReadCurrentUnzipFile : ErrorCode(%d), Message(%s)", error_.code,
+                            error_.message);
+            return false;
+        }
+        if (!file.Write({buffer_.data(), *size}))
+            return FailWriting(target);
+        Job().AddDoneBytes(*size);
+    }
+
+    if (!archive_->CloseCurrentUnzipFile())
+    {
+        Job().SetStatus(L"Error occured CloseCurrentUnzipFile : ErrorCode(%d), Message(%s)", error_.code,
+                        error_.message);
+        return false;
+    }
+
+    // Only a verified file gets its time, by which a later patch takes it for current. Our archives' times are UTC.
+    const ZipEntryHeader& header = archive_->CurrentEntry()->header;
+    if (FILETIME time; DosDateTimeToFileTime(header.date, header.time, &time))
+        file.SetLastWriteTime(time);
+    return file.Close() || FailWriting(target);
+}
+
+bool CZipExtractor::FailWriting(const std::wstring& target)
+{
+    const DWORD reason = GetLastError();
+    return error_.Fail(DiskFullOr(UnzipCode::WriteFile, reason),
+                       Format(L"WriteFile Error(%d) at UnzipFile : %s", reason, target));
+}
+
+bool RemoveLockedFile(const std::wstring& path)
+{
+    for (int number = 0; number < kRebootNameCount; ++number)
+    {
+        const std::wstring aside = Format(L"%s.%d.__reboot__.bak", path, number);
+        if (MoveFileW(path.c_str(), aside.c_str()))
+            return MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
+    return false;
+}
+
+} // namespace qel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/install/archive/unzip_file.h"
+
+namespace qel {
+
+/// Unpacks one zip archive into a folder. It counts the job's done bytes, and heeds a cancel after each entry.
+class CZipExtractor
+{
+public:
+    /// The file that was being written when an extraction failed.
+    struct FailedFile
+    {
+        std::wstring path;
+        bool existed = false;
+        uint32_t running_crc = 0;
+        uint32_t recorded_crc = 0;
+    };
+
+    /// Add every part, in disk order, before `Open`.
+    void AddPart(PackagePart part) { parts_.push_back(std::move(part)); }
+
+    /// The operations below need an archive that opened.
+    bool Open(ZipLayout layout);
+
+    uint64_t GetTotalSize() { return archive_->GetUnzipTotalSize(); }
+
+    /// Files written before a failure stay, and so does the one being written.
+    bool UnzipAll(const std::wstring& folder);
+
+    /// The names of the entries, as `UnzipAll` joins them to its folder.
+    std::vector<std::wstring> ListFiles();
+
+    const UnzipError& LastError() const { return error_; }
+    const FailedFile& LastFailedFile() const { return failed_file_; }
+
+private:
+    bool UnzipCurrentFile(const std::wstring& folder);
+    File CreateTarget(const std::wstring& target);
+    bool CopyEntry(File& file, const std::wstring& target);
+    bool FailWriting(const std::wstring& target);
+
+    UnzipError error_;
+    FailedFile failed_file_;
+    std::vector<PackagePart> parts_;
+    std::unique_ptr<UnzipFile> archive_;
+    Bytes buffer_ = Bytes(kFileBlockSize);
+};
+
+/// Frees the name of a file that is in use, by moving the file aside to be deleted at the next reboot.
+bool RemoveLockedFile(const std::wstring& path);
+
+} // namespace qel

@@ -1,0 +1,323 @@
+#include "engine/install/install_manager.h"
+
+#include "engine/install/launcher_files.h"
+#include "engine/install/phased_install_manager.h"
+#include "engine/job/job_progress.h"
+#include "foundation/base/com.h"
+#include "foundation/base/thread.h"
+#include "foundation/files/folders.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/log/log_reporter.h"
+#include "foundation/machine/os_version.h"
+#include "foundation/net/core_report.h"
+#include "foundation/process/companion.h"
+#include "foundation/registry/registry.h"
+#include "games/custom_scheme.h"
+#include "games/game_shortcuts.h"
+#include "games/launcher_environment.h"
+#include "games/special_games.h"
+
+namespace qel {
+namespace {
+
+CQELLogReporter& Reporter()
+{
+    return CQELLogReporter::GetInstance();
+}
+
+void ReportWindowShown()
+{
+    constexpr std::pair<Step, Step> kNextSteps[] = {
+        {Step::InstallBegun, Step::InstallWindowShown},
+        {Step::ExplicitInstallBegun, Step::ExplicitInstallWindowShown},
+        {Step::SetupBegun, Step::SetupWindowShown},
+    };
+    const Step step = Reporter().GetStep();
+    for (const auto& [begun, shown] : kNextSteps)
+    {
+        if (step == begun)
+            Reporter().SetStepInBackground(shown);
+    }
+}
+
+void RegisterUrlScheme()
+{
+    if (const CCustomScheme scheme; !scheme.IsRegistered())
+        scheme.Register(IsNativeX64() ? L"QEL64.exe" : kHostFileName);
+}
+
+} // namespace
+
+std::shared_ptr<InstallManager> InstallManager::Create(const CGame& game, const InstallParams& params,
+                                                       InstallPromptInterface* prompts)
+{
+    switch (params.install_type)
+    {
+    case InstallType::Web:
+    case InstallType::LocalPackage:
+    case InstallType::WebVariant:
+    case InstallType::ManualPatch:
+    case InstallType::LocalVariant:
+    case InstallType::GridDownload:
+        return std::make_shared<PhasedInstallManager>(game, params, prompts);
+    default:
+        return nullptr;
+    }
+}
+
+InstallManager::InstallManager(const CGame& game, const InstallParams& params, InstallPromptInterface* prompts)
+    : game_(game), params_(params), prompts_(prompts)
+{
+}
+
+bool InstallManager::IsLocalInstall() const
+{
+    using enum InstallType;
+    const InstallType type = params_.install_type;
+    return type != Web && type != WebVariant && type != EngineFromWeb && type != GridDownload;
+}
+
+bool InstallManager::InstallsLauncher() const
+{
+    return IsLocalInstall() || params_.install_type == InstallType::WebVariant;
+}
+
+bool InstallManager::Init()
+{
+    if (!InstallsLauncher() || LoadString(Text::SharedInstallSwitch).empty())
+        return true;
+    if (RegSetValueByPath(MakeSharedKeyPath(LoadString(Text::CompanyName)), {}, params_.shared_root_folder))
+        return true;
+
+    const DWORD error = GetLastError();
+    Reporter().SetError(ErrorCode::Install, JobError::WriteSharedRoot, error);
+    Reporter().RefreshElapsedSeconds();
+    return false;
+}
+
+bool InstallManager::UseDefaultFolder()
+{
+    const std::optional<std::wstring> folder = game_.GetInstallPath();
+    if (folder)
+        params_.install_folder = *folder;
+    return folder.has_value();
+}
+
+SetupRequest InstallManager::MakeSetupRequest(uint64_t required_size, uint64_t download_size) const
+{
+    const InstallType type = params_.install_type;
+    return {.install_type = type,
+            .is_local = IsLocalInstall(),
+            .is_engine = type == InstallType::EngineFromWeb || type == InstallType::EngineFromPackage,
+            .delete_allowed = params_.delete_target && type != InstallType::ManualPatch,
+            .required_size = required_size,
+            .download_size = download_size,
+            .download_folder = params_.download_folder};
+}
+
+bool InstallManager::RunInstall(const std::wstring& panel_address, InstallFrameMode mode, LaunchOffer offer)
+{
+    const CQELGameInfo& info = game_.Info();
+    launch_offered_ =
+        offer == LaunchOffer::Always || (IsLocalInstall() && params_.install_type != InstallType::ManualPatch &&
+                                         info.Has(GameFlag::ExecuteAfterLocalInstall));
+    ReportWindowShown();
+
+    if (!prompts_)
+    {
+        RunWithCom();
+        return Succeeded();
+    }
+
+    RunBesideWindow({.mode = mode,
+                     .panel_address = panel_address,
+                     .panel_width = info.install_panel_image_width,
+                     .panel_height = info.install_panel_image_height,
+                     .show_failure = mode != InstallFrameMode::Mini || game_.GameCode() != kCompanionGameCode});
+    return Succeeded();
+}
+
+void InstallManager::RunWithCom()
+{
+    if (const ComApartment apartment; apartment)
+        Install();
+    else
+        Fail({Stage::Starting, JobError::StartProgram, static_cast<uint32_t>(CO_E_NOTINITIALIZED)});
+}
+
+void InstallManager::RunBesideWindow(const InstallFrame& frame)
+{
+    Thread worker;
+    if (!worker.Start([this] { RunWithCom(); }))
+        Fail({Stage::Starting, JobError::StartProgram, GetLastError()});
+
+    const auto tell_companion = [&worker](VintCommand command) {
+        if (worker.Handle() && IsCompanionConnected())
+            SendCompanionCommand(command, worker.Handle());
+    };
+    tell_companion(VintCommand::RegisterWorker);
+    prompts_->ShowInstall(*this, frame);
+    tell_companion(VintCommand::UnregisterWorker);
+}
+
+bool InstallManager::InstallPreliminaries()
+{
+    if (IsCancelled())
+        return false;
+
+    game_.CreateDesktopShortcut();
+    const std::wstring& prerequisites = game_.Info().thirdparty_install_text;
+    if (!prerequisites.empty() && !InstallPrerequisites(prerequisites))
+        return false;
+    return !InstallsLauncher() || InstallLauncher();
+}
+
+bool InstallManager::InstallPrerequisites(const std::wstring& list)
+{
+    phase_ = InstallPhase::Prerequisites;
+    Reporter().SetProgress(Stage::InstallingPrerequisites);
+
+    qellib::ThirdPartyInstaller& installer = third_party_installer_;
+    const bool installed = installer.ParseInstallList(list) && installer.InstallByExecuting();
+    for (const std::wstring& line : installer.GetLogLines())
+        Log(L"%s", line);
+    if (installed)
+        return true;
+
+    if (IsCancelled())
+        Reporter().RefreshElapsedSeconds();
+    else
+        Fail({Stage::InstallingPrerequisites, installer.GetCode(), installer.GetSubCode(), installer.GetErrorText()});
+    return false;
+}
+
+/// True when the install goes on to the game.
+bool InstallManager::InstallLauncher()
+{
+    Reporter().SetProgress(Stage::InstallingLauncher);
+    InstallError error;
+    const bool installed = InstallLauncherFiles(params_, error);
+    SetLastInstallError(error);
+
+    const bool has_game = params_.game_code != 0;
+    if (!installed)
+    {
+        // A game that is all in its package can do without the launcher's files.
+        Log(L"Cannot Load Resource");
+        if (has_game && params_.install_type != InstallType::WebVariant)
+            return true;
+        Fail();
+        return false;
+    }
+
+    if (!LoadString(Text::LauncherName).empty())
+        RegisterLauncherUninstallEntry();
+    RegisterUrlScheme();
+    if (has_game)
+        return true;
+
+    Reporter().SetProgress(Stage::InstallFinished);
+    Reporter().RefreshElapsedSeconds();
+    phase_ = InstallPhase::Completed;
+    return false;
+}
+
+bool InstallManager::RegisterGame()
+{
+    if (std::optional<InstallError> error = WriteGameRecords())
+    {
+        SetLastInstallError(std::move(*error));
+        game_.UnregisterGameInfo();
+        return false;
+    }
+
+    game_.CreateShortcuts();
+    if (game_.Info().Has(GameFlag::InstallMainShortcut))
+        CreateHomepageShortcut();
+    return true;
+}
+
+std::optional<InstallError> InstallManager::WriteGameRecords() const
+{
+    if (!game_.RegisterGameInfo(params_))
+        return InstallError{Stage::RegisteringGame, JobError::WriteRegistry, GetLastError()};
+
+    if (game_.Info().Has(GameFlag::UseQelUninstall))
+    {
+        if (std::wstring text; !CopyLauncherModules(params_, &text))
+        {
+            Log(L"%s", text);
+            return InstallError{Stage::CopyingLauncher, JobError::CopyLauncherFiles, GetLastError()};
+        }
+        if (!game_.RegisterUninstaller(params_))
+            return InstallError{Stage::RegisteringUninstaller, JobError::RegisterUninstaller, GetLastError()};
+    }
+
+    if (!game_.IsGameInstalled())
+        return InstallError{Stage::InstallFailed, JobError::NotInstalled};
+    return std::nullopt;
+}
+
+void InstallManager::InstallCompanionApp() const
+{
+    SendCoreReport(game_.GameCode(), L"installwithvint");
+    RunSelf(Format(L"-mode:install -game:%u:0 -locale:KR -stealth", kCompanionGameCode), {.wait = true});
+}
+
+void InstallManager::Complete()
+{
+    if (params_.install_companion)
+    {
+        phase_ = InstallPhase::CompanionApp;
+        InstallCompanionApp();
+        companion_installed_ = IsVintInstalled();
+    }
+
+    Reporter().SetProgress(Stage::InstallFinished);
+    game_.WriteReinstallVersion();
+    game_.WriteEmergencyPatchVersion();
+    Reporter().RefreshElapsedSeconds();
+    phase_ = InstallPhase::Completed;
+}
+
+void InstallManager::Fail(InstallError error)
+{
+    SetLastInstallError(std::move(error));
+    Fail();
+}
+
+void InstallManager::Fail()
+{
+    Reporter().SetProgress(LastError().stage);
+    ReportError();
+    Reporter().RefreshElapsedSeconds();
+
+    // Last, since the window shows the reporter's error as soon as it sees this.
+    phase_ = InstallPhase::Failed;
+}
+
+void InstallManager::ReportError() const
+{
+    ReportInstallError(LastError(), IsLocalInstall());
+}
+
+InstallError InstallManager::LastError() const
+{
+    const std::scoped_lock lock(error_lock_);
+    return last_error_;
+}
+
+void InstallManager::SetLastInstallError(InstallError error)
+{
+    const std::scoped_lock lock(error_lock_);
+    last_error_ = std::move(error);
+}
+
+uint32_t InstallManager::ProgressCap() const
+{
+    return params_.install_companion ? kAlmostFullPermille : kFullPermille;
+}
+
+} // namespace qel

@@ -1,0 +1,131 @@
+#include "engine/install/package_extraction.h"
+
+#include "engine/install/archive/cab_extractor.h"
+#include "engine/install/archive/zip_extractor.h"
+#include "engine/install/installer.h"
+#include "engine/job/job_state.h"
+#include "foundation/base/enums.h"
+#include "foundation/files/checksum.h"
+#include "foundation/files/file_system.h"
+
+namespace qel {
+namespace {
+
+/// Tells a cabinet that was damaged on its way here from one that can't be unpacked for another reason.
+bool FailCabinet(const CCabExtractor& extractor, const PackagePart& cabinet)
+{
+    if (Job().IsCancelled())
+        return false;
+
+    Job().Log(L"%s", extractor.ErrorText());
+    if (cabinet.checksum != 0)
+    {
+        const std::optional<uint32_t> checksum = GetFileAdler32(cabinet.path, cabinet.data_offset, cabinet.size);
+        if (checksum && *checksum != cabinet.checksum)
+        {
+            Job().Log(L"%s file crc mismatch at ExtractCab : remote(%u) vs local(%u)", cabinet.path, cabinet.checksum,
+                      *checksum);
+            return Job().Fail(JobError::ChecksumMismatch);
+        }
+    }
+
+    Job().Log(L"FAIL : ExtractAllFiles");
+    if (cabinet.data_offset == 0)
+        Job().LogFileDump(cabinet.path);
+    return Job().Fail(JobError::ExtractCabinet, extractor.ErrorNumber());
+}
+
+/// Unpacks the first of `cabinets`, and on success replaces `created_files` by those that it made.
+bool ExtractOneCabinet(std::span<const PackagePart> cabinets, const std::wstring& folder,
+                       std::vector<std::wstring>& created_files)
+{
+    CCabExtractor extractor;
+    if (!extractor.Open({cabinets.begin(), cabinets.end()}))
+    {
+        Job().Log(L"%s", extractor.ErrorText());
+        return Job().Fail(JobError::OpenCabinet, extractor.ErrorNumber());
+    }
+
+    Job().SetStageAndReset(Stage::Installing, extractor.GetExpectedSize());
+    std::optional<std::vector<std::wstring>> created = extractor.ExtractAllFiles(folder);
+    if (!created)
+        return FailCabinet(extractor, cabinets.front());
+
+    created_files = std::move(*created);
+    return true;
+}
+
+bool FailZip(const CZipExtractor& extractor, const std::vector<PackagePart>& parts, const std::wstring& folder)
+{
+    if (Job().IsCancelled())
+        return false;
+
+    const CZipExtractor::FailedFile& file = extractor.LastFailedFile();
+    Job().Log(L"Error File Path : %s", file.path);
+    if (file.existed)
+    {
+        Job().Log(L"Size : %I64u / CRC32 : %u / Recorded CRC32 : %u(local) / %u(fileHeader)",
+                  GetFileSizeByName(file.path).value_or(0), GetFileCrc32(file.path).value_or(0), file.running_crc,
+                  file.recorded_crc);
+    }
+
+    const UnzipError& error = extractor.LastError();
+    Job().Log(L"Opened Zip File : %s", error.opened_file);
+    Job().Log(L"Opened Zip File CRC : %u / Size : %I64u", GetFileAdler32(error.opened_file).value_or(0),
+              GetFileSizeByName(error.opened_file).value_or(0));
+    Job().Log(L"%s", error.message);
+    for (const PackagePart& part : parts)
+        Job().Log(L"Info From NFO - FileName : %s / CRC : %u / Size : %I64u", part.path, part.checksum, part.size);
+    LogTargetDriveInfo(folder);
+    return Job().Fail(JobError::ExtractZip, ToNumber(error.code));
+}
+
+} // namespace
+
+bool ExtractCab(const std::vector<PackagePart>& cabinets, const std::wstring& folder)
+{
+    std::vector<std::wstring> created_files;
+    for (std::span rest(cabinets); !rest.empty(); rest = rest.subspan(1))
+    {
+        if (Job().ShouldContinue() && ExtractOneCabinet(rest, folder, created_files))
+            continue;
+
+        for (const std::wstring& path : created_files)
+            RemoveFile(path);
+        return false;
+    }
+    return true;
+}
+
+bool ExtractZip(const std::vector<PackagePart>& parts, ZipLayout layout, const std::wstring& folder,
+                std::vector<std::wstring>* names)
+{
+    if (parts.empty())
+        return true;
+
+    CZipExtractor extractor;
+    for (const PackagePart& part : parts)
+        extractor.AddPart(part);
+
+    Job().Log(L"OpenUnzip : %s", parts.back().path);
+    if (!extractor.Open(layout))
+    {
+        Job().Log(L"%s", extractor.LastError().message);
+        Job().Fail(JobError::OpenZip, ToNumber(extractor.LastError().code));
+        return FailZip(extractor, parts, folder);
+    }
+
+    Job().SetStageAndReset(Stage::Installing, extractor.GetTotalSize());
+    if (!CreateFolderPathSecure(folder))
+        Job().SetStatus(L"Create Path Fail(%d) at ExtractZip : %s", GetLastError(), folder);
+
+    Job().Log(L"Unzip : %s", folder);
+    if (!extractor.UnzipAll(folder))
+        return FailZip(extractor, parts, folder);
+
+    if (names)
+        *names = extractor.ListFiles();
+    return true;
+}
+
+} // namespace qel

@@ -1,0 +1,100 @@
+#include "engine/install/phased_install_manager.h"
+
+#include "engine/install/install_size.h"
+#include "engine/job/job_facades.h"
+#include "engine/job/job_objects.h"
+#include "foundation/base/scope_exit.h"
+#include "foundation/files/folders.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/log/log_reporter.h"
+#include "foundation/registry/registry.h"
+
+namespace qel {
+
+bool PhasedInstallManager::Prepare()
+{
+    if (!prompts_)
+        return UseDefaultFolder();
+
+    const SetupValues& values = params_.setup_values;
+    const InstallSizeInfo sizes = IsLocalInstall()
+                                      ? InstallSizeInfo::LoadFromFile(params_.game_code, params_.setup_package_path,
+                                                                      values.list_offset, values.list_length)
+                                      : InstallSizeInfo::LoadFromUrl(params_.game_code, game_.Info().setup_file_url);
+
+    SetupManager setup(MakeSetupRequest(sizes.required_bytes, sizes.download_bytes), game_, *prompts_);
+    if (!setup.ConfirmTerms() || !setup.ChooseFolders())
+        return false;
+
+    params_.install_folder = setup.State().install_path;
+    params_.install_companion = setup.State().companion_option;
+    CQELLogReporter::GetInstance().SetResumeDownMode(setup.GetResumeDownloadMode());
+    if (!setup.ChosenDownloadPath().empty())
+    {
+        params_.download_folder = setup.ChosenDownloadPath();
+        RegSetValueByFullPath(MakeDownloadLibraryValuePath(LoadString(Text::CompanyName)), params_.download_folder);
+    }
+    return true;
+}
+
+bool PhasedInstallManager::Cancel()
+{
+    // In this order, a job that begins just now is either reached here or sees the mark.
+    MarkCancelled();
+    return owns_job_ && CancelJob();
+}
+
+InstallProgress PhasedInstallManager::GetProgress() const
+{
+    constexpr uint32_t kPermillePerPercent = 10;
+    const JobProgress job = owns_job_ ? GetJobProgress() : JobProgress{.stage = Stage::Starting};
+    const InstallScale scale = IsLocalInstall() ? InstallScale::WholeRange : InstallScale::ByStage;
+    const uint32_t permille = GetInstallProgressPermille(job, scale, ProgressCap());
+    return {job.total_bytes, job.done_bytes, permille / kPermillePerPercent, permille, job.stage};
+}
+
+void PhasedInstallManager::Install()
+{
+    if (!InstallPreliminaries())
+        return;
+
+    if (!BeginJob(JobKind::Install))
+    {
+        Log(L"Cannot initialize the QEL Library");
+        return Fail({Stage::Starting, JobError::Busy});
+    }
+
+    owns_job_ = true;
+    const ScopeExit end_job([this] {
+        owns_job_ = false;
+        EndJob();
+    });
+    if (IsCancelled())
+        CancelJob();
+    RunJob();
+}
+
+void PhasedInstallManager::RunJob()
+{
+    SetJobLogSink(&CQELLog::GetInstance());
+    SetPhase(InstallPhase::Installing);
+    const bool unpacked = CQELInstallObject::GetInstance().StartInstall(params_);
+
+    // Before the phase changes: the window then sends the report that is to carry them.
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    reporter.SetDownloadStatistics(GetJobProgressInfo().MakeReport());
+
+    const JobFailure failure = GetJobLastError();
+    if (GetJobProgress().stage == Stage::Cancelled)
+        reporter.RefreshElapsedSeconds();
+    else if (!unpacked)
+        Fail({failure.stage, failure.code, static_cast<uint32_t>(failure.sub_code), GetJobStatusLine()});
+    else if (params_.install_type == InstallType::ManualPatch || RegisterGame())
+        Complete();
+    else
+        Fail();
+}
+
+} // namespace qel

@@ -1,0 +1,261 @@
+#include "engine/install/setup_manager.h"
+
+#include "engine/install/disk_plan.h"
+#include "engine/install/setup_location.h"
+#include "engine/job/job_error.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/guarded_delete.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/log/log_reporter.h"
+#include "foundation/process/companion.h"
+#include "foundation/process/find_process.h"
+#include "foundation/process/process.h"
+#include "foundation/text/display.h"
+#include "games/launcher_environment.h"
+
+#include <shlwapi.h>
+
+namespace qel {
+namespace {
+
+/// The drive on which the default folders stand.
+constexpr std::wstring_view kDefaultDrive = L"C:";
+
+std::wstring ShortenForDisplay(const std::wstring& folder)
+{
+    constexpr UINT kDisplayLength = 48;
+    wchar_t shortened[kDisplayLength];
+    return PathCompactPathExW(shortened, folder.c_str(), kDisplayLength, 0) ? shortened : folder;
+}
+
+std::vector<CFindProcess::ProcessEntry> FindOtherProcessesIn(const std::wstring& folder)
+{
+    // The backslash keeps "Game2" out of "Game".
+    auto processes = CFindProcess::GetInstance().FindProcessesInFolder(WithTrailingBackslash(NormalizePath(folder)));
+    std::erase_if(processes, [](const auto& process) { return process.id == GetCurrentProcessId(); });
+    return processes;
+}
+
+} // namespace
+
+SetupManager::SetupManager(const SetupRequest& request, const CGame& game, InstallPromptInterface& prompts)
+    : game_(game), prompts_(prompts), delete_allowed_(request.delete_allowed), is_engine_(request.is_engine)
+{
+    const CQELGameInfo& info = game.Info();
+    state_.is_local = request.is_local;
+    state_.install_type = request.install_type;
+    state_.required_size = request.required_size;
+    state_.download_size = request.download_size;
+    state_.download_path = request.download_folder;
+    state_.install_path = game.GetInstallPath().value_or(std::wstring());
+    state_.install_folder_name = game.InstallFolderName().value_or(std::wstring());
+
+    // Without a folder name of its own, the game would go into the very folder that is picked, and empty it.
+    state_.user_folder = info.Has(GameFlag::GetUserInstallPath) && !state_.install_folder_name.empty();
+    state_.sizes_optional =
+        info.Has(GameFlag::InstallLauncherOnly) || info.setup_file_url.find(L".vlm") != std::wstring::npos;
+    state_.companion_option = !request.is_local && request.install_type != InstallType::WebVariant &&
+                              info.Has(GameFlag::InstallZorunVint) && !IsVintInstalled();
+}
+
+bool SetupManager::ConfirmTerms()
+{
+    const bool game_has_terms =
+        game_.Info().Has(GameFlag::UseStipulation) && state_.install_type != InstallType::ManualPatch;
+    if (game_.GameCode() != 0 && !game_has_terms)
+        return true;
+
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    reporter.SetProgress(Stage::ShowingTerms);
+
+    // Outside Japan, a player who came from the game's web site has agreed there.
+    const bool came_from_site = !state_.is_local && state_.install_type != InstallType::WebVariant;
+    if (came_from_site && CLocaleManager::GetInstance().GetRegion() != Region::Japan)
+        return true;
+
+    const TermsAnswer answer = prompts_.ShowStipulation(LoadString(Text::TermsUrl));
+    if (answer == TermsAnswer::Unavailable)
+    {
+        reporter.SetError(ErrorCode::TermsUnavailable);
+        reporter.RefreshElapsedSeconds();
+    }
+    return answer == TermsAnswer::Accepted;
+}
+
+bool SetupManager::ChooseFolders()
+{
+    if (state_.install_path.empty() && game_.GameCode() != 0)
+    {
+        CQELLogReporter::GetInstance().SetError(ErrorCode::Install, JobError::BadParameter);
+        return false;
+    }
+
+    const bool companion_chooses = IsCompanionConnected() && !state_.install_folder_name.empty();
+    if (!(companion_chooses ? ChooseForCompanion() : state_.user_folder ? LetPlayerChoose() : AcceptDefaultFolders()))
+        return false;
+
+    LogDiskPlan();
+    if (state_.download_changed)
+        chosen_download_path_ = state_.download_path;
+    return true;
+}
+
+bool SetupManager::ChooseForCompanion()
+{
+    const std::wstring root = ReadCompanionReply();
+    if (root.empty() ? ChooseDrivesAutomatically() : ApplyCompanionRoot(root))
+        return true;
+
+    prompts_.ShowHddLack(state_);
+    return false;
+}
+
+bool SetupManager::LetPlayerChoose()
+{
+    CQELLogReporter::GetInstance().SetProgress(Stage::ChoosingFolder);
+    PlanDiskSpace(state_);
+    while (prompts_.ShowSetupPath(state_))
+    {
+        if (!delete_allowed_ || !IsFolder(state_.install_path) || CloseProcessesInFolder(state_.install_path))
+            return true;
+    }
+    return false;
+}
+
+bool SetupManager::AcceptDefaultFolders()
+{
+    PlanDiskSpace(state_);
+    if (state_.kind == SetupKind::Fits)
+        return true;
+
+    prompts_.ShowHddLack(state_);
+    return false;
+}
+
+/// Asks whether the folder may be emptied, and on a yes ends the programs that run from it.
+bool SetupManager::CloseProcessesInFolder(const std::wstring& folder)
+{
+    CQELLogReporter::GetInstance().SetProgress(Stage::ConfirmingFolder);
+
+    const std::wstring in_use_question = LoadString(Text::InstallFolderInUse);
+    std::vector<CFindProcess::ProcessEntry> processes;
+    if (!in_use_question.empty())
+        processes = FindOtherProcessesIn(folder);
+
+    std::wstring names;
+    for (const CFindProcess::ProcessEntry& process : processes)
+        names += Format(L"%s ", GetFileName(process.path));
+
+    const std::wstring question = Format(processes.empty() ? LoadString(Text::InstallFolderExists) : in_use_question,
+                                         ShortenForDisplay(folder), names);
+    if (!question.empty() && !prompts_.Confirm(question))
+        return false;
+
+    // The question may have been up for long: a number that has since gone to another program must not be ended.
+    for (const CFindProcess::ProcessEntry& process : FindOtherProcessesIn(folder))
+    {
+        if (std::ranges::count(processes, process.id, &CFindProcess::ProcessEntry::id) != 0)
+            TerminateProcessById(process.id);
+    }
+    return true;
+}
+
+bool SetupManager::ApplyCompanionRoot(const std::wstring& root)
+{
+    const std::optional<std::wstring> download_drive =
+        ChooseDownloadDrive(GetDriveOf(root), state_.required_size, state_.download_size);
+    if (!download_drive)
+        return false;
+
+    state_.install_path = JoinPath(root, state_.install_folder_name);
+    SetDownloadDrive(*download_drive);
+    return true;
+}
+
+bool SetupManager::ChooseDrivesAutomatically()
+{
+    const std::optional<DriveChoice> choice = ChooseDrives(state_.required_size, state_.download_size);
+    if (!choice)
+        return false;
+
+    if (choice->install_drive != kDefaultDrive)
+        state_.install_path =
+            JoinPath(choice->install_drive, LoadString(Text::CompanyName), state_.install_folder_name);
+    SetDownloadDrive(choice->download_drive);
+    return true;
+}
+
+void SetupManager::SetDownloadDrive(const std::wstring& drive)
+{
+    state_.download_path =
+        drive == kDefaultDrive ? GetDownloadFolderPath() : JoinPath(drive, LoadString(Text::CompanyName), L"Download");
+    state_.download_changed = false;
+    chosen_download_path_ = state_.download_path;
+}
+
+bool SetupManager::OfferEngineResume(const std::wstring& resume_path, uint64_t remaining_size)
+{
+    const std::optional<uint64_t> free = FreeSpaceIfFits(GetDriveOf(resume_path), remaining_size);
+    if (!free || !AgreesToResume())
+        return false;
+
+    state_.install_drive_free = *free;
+    Log(L"Vesk Resume Activated.");
+    Log(L"Install Remain Size : %s // Free Space : %s // Target : %s", FormatByteSize(remaining_size),
+        FormatByteSize(*free), state_.install_path);
+    return true;
+}
+
+bool SetupManager::GetResumeDownloadMode()
+{
+    if (is_engine_ || state_.is_local)
+        return false;
+
+    const std::wstring url = SetupLocation::Parse(game_.Info().setup_file_url).url;
+    const std::wstring folder = BuildDatedGamePath(url, state_.download_path, L"install", game_.GameCode());
+    if (!IsFolder(folder))
+        return false;
+    if (AgreesToResume())
+        return true;
+
+    DeleteFolderTree(folder);
+    return false;
+}
+
+bool SetupManager::AgreesToResume()
+{
+    return IsCompanionConnected() || prompts_.Confirm(LoadString(Text::ResumeDownloadQuestion));
+}
+
+void SetupManager::LogDiskPlan() const
+{
+    if (state_.install_type == InstallType::GridDownload)
+        return;
+
+    const std::wstring required = FormatByteSize(state_.required_size);
+    const std::wstring install_free = FormatByteSize(state_.install_drive_free);
+    if (state_.download_size == 0)
+    {
+        Log(L"Download size is zero. Maybe VESK or LocalInstaller");
+        Log(L"Install Required Size : %s // Drive Free Space : %s // TargetPath : %s", required, install_free,
+            state_.install_path);
+    }
+    else if (state_.install_drive_free == state_.download_drive_free)
+    {
+        Log(L"The Download drive is the same as the Installation drive");
+        Log(L"Install Required Size : %s // Free Space : %s // Target : %s",
+            FormatByteSize(state_.required_size + state_.download_size), install_free, state_.install_path);
+    }
+    else
+    {
+        Log(L"Install Required Size : %s // Free Space : %s // Install Target : %s", required, install_free,
+            state_.install_path);
+        Log(L"Download Required Size : %s // Free Space : %s // Download Target : %s",
+            FormatByteSize(state_.download_size), FormatByteSize(state_.download_drive_free), state_.download_path);
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,33 @@
+#include "engine/install/setup_program.h"
+
+#include "foundation/base/event.h"
+#include "foundation/files/file.h"
+#include "foundation/machine/machine.h"
+#include "foundation/net/trusted_code.h"
+
+namespace qel {
+
+SetupProgramResult RunSetupProgram(const std::wstring& path, std::wstring_view url, const std::wstring& arguments)
+{
+    // While it is held open, nobody can swap the file that was checked for another.
+    File program = File::Open(path, File::Mode::Read);
+    if (!program)
+        return {JobError::StartProgram, GetLastError()};
+    if (!IsTrustedCode(path, url))
+        return {JobError::StartProgram, kUntrustedCodeError};
+
+    const std::optional<UniqueHandle> process =
+        Machine::Current().ShellExecute({.file = path, .parameters = arguments});
+    if (!process)
+        return {JobError::StartProgram, GetLastError()};
+    if (!*process)
+        return {JobError::StartProgram, ERROR_INVALID_HANDLE};
+    program.Close();
+
+    DWORD exit_code = 0;
+    if (!WaitForAny({process->Get()}) || !GetExitCodeProcess(process->Get(), &exit_code))
+        return {JobError::ReadExitCode, GetLastError()};
+    return {.exit_code = exit_code};
+}
+
+} // namespace qel

@@ -1,0 +1,21 @@
+#include "engine/install/installer.h"
+#include "engine/job/job_objects.h"
+#include "engine/job/job_state.h"
+
+namespace qel {
+
+bool CQELInstallObject::StartInstall(const InstallParams& params)
+{
+    StartRun();
+    const std::unique_ptr<CQELInstaller> installer = CreateInstaller(params);
+    const bool installed = installer && Job().ShouldContinue() && installer->Install();
+    SetProgressInfo(installer ? installer->GetProgressInfo() : ProgressInfo());
+
+    if (installed)
+        Job().SetStage(Stage::InstallFinished);
+    else
+        Job().SetStage(Job().IsCancelled() ? Stage::Cancelled : Stage::InstallFailed);
+    return installed;
+}
+
+} // namespace qel
