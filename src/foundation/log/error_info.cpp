@@ -4,9 +4,8 @@
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
 #include "foundation/settings/settings.h"
+#include "foundation/text/display.h"
 #include "foundation/text/format.h"
-
-#include <shlwapi.h>
 
 #include <algorithm>
 
@@ -68,12 +67,7 @@ constexpr Message kMessages[] = {
     {ErrorCode::UnstableDisk, Text::ErrorUnstableDisk, Argument::Text},
 };
 
-std::wstring Compacted(const std::wstring& path)
-{
-    constexpr UINT kRoom = 39; // with the terminator
-    wchar_t compacted[MAX_PATH] = {};
-    return PathCompactPathExW(compacted, path.c_str(), kRoom, 0) ? compacted : path.substr(0, kRoom - 1);
-}
+constexpr size_t kCompactedLength = 38;
 
 /// "(43914, 112)": the stage and the result in one number, and the detail.
 std::wstring DetailText(const ReporterErrorInfo& error)
@@ -97,7 +91,8 @@ std::wstring GetErrorMessage(const ReporterErrorInfo& error)
     const std::wstring text = LoadString(message->text);
     if (message->argument == Argument::None)
         return text;
-    return Format(text, message->argument == Argument::CompactedText ? Compacted(error.text) : error.text);
+    return Format(text, message->argument == Argument::CompactedText ? CompactPath(error.text, kCompactedLength)
+                                                                     : error.text);
 }
 
 std::wstring GetErrorMessageText(const ReporterErrorInfo& error)
@@ -112,8 +107,8 @@ std::wstring GetErrorCodeText(const ReporterErrorInfo& error)
 
 std::wstring GetErrorPageUrl(const ReporterErrorInfo& error)
 {
-    return Format(L"%s/QEL/HTML/error_page.html?main_error_code=%d&sub_error_code=%u", GetSetting(Setting::ErrorPageUrl),
-                  error.code, error.result);
+    return Format(L"%s/QEL/HTML/error_page.html?main_error_code=%d&sub_error_code=%u",
+                  GetSetting(Setting::ErrorPageUrl), error.code, error.result);
 }
 
 } // namespace qel

@@ -32,7 +32,8 @@ std::wstring ReadHardwareId()
     constexpr WORD kOrdinal = 1;
     constexpr unsigned kBufferSize = 128;
 
-    const UniqueModule library(LoadLibraryExW(SiblingPath(L"pelu.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    const UniqueModule library(
+        LoadLibraryExW(SiblingPath(L"pelu.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     const auto get_hardware_id = FindExport<GetHardwareId>(library.Get(), MAKEINTRESOURCEA(kOrdinal));
     char id[kBufferSize] = {};
     if (!get_hardware_id || !get_hardware_id(id, kBufferSize) || id[0] == '\0')

@@ -18,7 +18,8 @@ std::wstring MaskCommandLine(std::wstring_view command_line)
     std::wstring masked(command_line);
     for (const std::wstring_view introducer : kSecretIntroducers)
     {
-        for (size_t start = masked.find(introducer); start != std::wstring::npos; start = masked.find(introducer, start))
+        for (size_t start = masked.find(introducer); start != std::wstring::npos;
+             start = masked.find(introducer, start))
         {
             start += introducer.size();
             const bool quoted = masked[start] == L'\'';

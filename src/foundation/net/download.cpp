@@ -84,7 +84,8 @@ DownloadResult DownloadByEitherStack(const Transfer& transfer)
 DownloadResult DownloadAndUnpack(const Transfer& transfer)
 {
     StagedFile packed(transfer.path);
-    if (DownloadResult result = DownloadByEitherStack({transfer.address, transfer.path, packed, transfer.options}); !result)
+    if (DownloadResult result = DownloadByEitherStack({transfer.address, transfer.path, packed, transfer.options});
+        !result)
         return result;
     if (!packed.Content().Seek(0))
         return {Format(L"gzopen : %s", packed.Path())};
@@ -132,7 +133,8 @@ DownloadResult DownloadAndReplaceFile(std::wstring_view url, const std::wstring&
 {
     StagedFile staged(target);
     const Transfer transfer{url, target, staged, options};
-    const DownloadResult result = packing == Packing::Gzip ? DownloadAndUnpack(transfer) : DownloadByEitherStack(transfer);
+    const DownloadResult result =
+        packing == Packing::Gzip ? DownloadAndUnpack(transfer) : DownloadByEitherStack(transfer);
     return result ? CheckAndCommit(transfer, check) : result;
 }
 

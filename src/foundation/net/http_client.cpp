@@ -44,7 +44,9 @@ bool HasLineBreak(std::wstring_view text)
 
 bool BreaksLines(const HttpRequest& request)
 {
-    const auto breaks = [](const HttpHeader& header) { return HasLineBreak(header.name) || HasLineBreak(header.value); };
+    const auto breaks = [](const HttpHeader& header) {
+        return HasLineBreak(header.name) || HasLineBreak(header.value);
+    };
     return HasLineBreak(request.method) || HasLineBreak(request.path) || std::ranges::any_of(request.headers, breaks);
 }
 
@@ -183,8 +185,9 @@ private:
         // Headers may hold credentials, which were meant for the first host alone.
         if (there->host != server_.host)
         {
-            std::erase_if(request_.headers,
-                          [](const HttpHeader& header) { return header.name != L"Range" && header.name != L"User-Agent"; });
+            std::erase_if(request_.headers, [](const HttpHeader& header) {
+                return header.name != L"Range" && header.name != L"User-Agent";
+            });
         }
 
         handle_.reset();
@@ -204,9 +207,7 @@ private:
 
 } // namespace
 
-CHTTPClient::CHTTPClient(std::wstring user_agent, Route route) : user_agent_(std::move(user_agent)), route_(route)
-{
-}
+CHTTPClient::CHTTPClient(std::wstring user_agent, Route route) : user_agent_(std::move(user_agent)), route_(route) {}
 
 bool CHTTPClient::Open(const TransferOptions& options)
 {

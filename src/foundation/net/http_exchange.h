@@ -11,9 +11,9 @@ namespace qel {
 
 /// One request and its answer on one of the HTTP stacks; private to the clients.
 ///
-/// Neither stack has a safe way to interrupt a blocking call. So a cancelled client just lets go of its exchange, and the
-/// call runs into its time-out on a pool thread. That is why an exchange owns all that its calls touch: the request, the
-/// handles above it and the buffer.
+/// Neither stack has a safe way to interrupt a blocking call. So a cancelled client just lets go of its exchange, and
+/// the call runs into its time-out on a pool thread. That is why an exchange owns all that its calls touch: the
+/// request, the handles above it and the buffer.
 class HttpExchange
 {
 public:

@@ -84,7 +84,8 @@ bool Url::IsLoopback() const
 
 std::wstring Url::Origin() const
 {
-    std::wstring origin = Format(host.find(L':') == npos ? L"%s://%s" : L"%s://[%s]", IsSecure() ? L"https" : L"http", host);
+    std::wstring origin =
+        Format(host.find(L':') == npos ? L"%s://%s" : L"%s://[%s]", IsSecure() ? L"https" : L"http", host);
     if (port != (IsSecure() ? kHttpsPort : kHttpPort))
         origin += Format(L":%u", port);
     return origin;

@@ -70,7 +70,8 @@ private:
     {
         T value{};
         DWORD size = sizeof(value);
-        if (!WinHttpQueryHeaders(handle_.Get(), what, WINHTTP_HEADER_NAME_BY_INDEX, &value, &size, WINHTTP_NO_HEADER_INDEX))
+        if (!WinHttpQueryHeaders(handle_.Get(), what, WINHTTP_HEADER_NAME_BY_INDEX, &value, &size,
+                                 WINHTTP_NO_HEADER_INDEX))
             return std::nullopt;
         return value;
     }
@@ -84,8 +85,8 @@ private:
             return false;
 
         const DWORD flags = url.IsSecure() ? WINHTTP_FLAG_SECURE | WINHTTP_FLAG_REFRESH : 0;
-        handle_.Reset(WinHttpOpenRequest(connection_.Get(), request_.method.c_str(), url.PathAndQuery().c_str(), nullptr,
-                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+        handle_.Reset(WinHttpOpenRequest(connection_.Get(), request_.method.c_str(), url.PathAndQuery().c_str(),
+                                         nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
         if (!handle_)
             return false;
 
@@ -125,8 +126,8 @@ bool CWinHTTPClient::Open(const TransferOptions& options, const std::wstring& us
     if (session_)
         return false;
 
-    const HINTERNET session =
-        WinHttpOpen(user_agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    const HINTERNET session = WinHttpOpen(user_agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                          WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session)
         return Fail(GetLastError());
 

@@ -10,7 +10,7 @@ struct WinHTTPRequestInfo
     Url url{};
     std::wstring method = L"GET";
     std::wstring headers{}; ///< Lines that end in CR LF.
-    std::wstring body{}; ///< Sent as UTF-8.
+    std::wstring body{};    ///< Sent as UTF-8.
 };
 
 /// The second HTTP(S) stack, for the web API and for when WinINet fails. It keeps the same promises as `CHTTPClient`:

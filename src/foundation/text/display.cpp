@@ -4,6 +4,8 @@
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 
+#include <shlwapi.h>
+
 namespace qel {
 namespace {
 
@@ -51,6 +53,13 @@ std::wstring ShortenAnsiText(std::wstring_view text)
         ansi.replace(kept, ansi.npos, kEllipsis);
     }
     return AnsiToWide(ansi);
+}
+
+std::wstring CompactPath(const std::wstring& path, size_t length)
+{
+    wchar_t compacted[MAX_PATH] = {};
+    const bool done = PathCompactPathExW(compacted, path.c_str(), static_cast<UINT>(length + 1), 0);
+    return done ? compacted : path.substr(0, length);
 }
 
 } // namespace qel

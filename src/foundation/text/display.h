@@ -20,4 +20,7 @@ std::wstring GetSystemErrorText(uint32_t error);
 /// The text as the ANSI code page holds it; beyond 32 bytes there, its first 29 or 30 bytes and "...".
 std::wstring ShortenAnsiText(std::wstring_view text);
 
+/// The path in at most `length` characters (below `MAX_PATH`), with an ellipsis in place of its middle.
+std::wstring CompactPath(const std::wstring& path, size_t length);
+
 } // namespace qel
