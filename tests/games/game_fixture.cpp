@@ -1,0 +1,103 @@
+#include "games/game_fixture.h"
+
+#include "foundation/base/thread.h"
+#include "foundation/files/file.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/registry/registry.h"
+#include "foundation/text/strings.h"
+#include "support/environment.h"
+#include "support/sandbox.h"
+#include "support/wait.h"
+
+namespace qel::test {
+
+GameTest::GameTest()
+{
+    sandbox::PointSettingsHere();
+    EXPECT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
+
+    info.game_code = kGameCode;
+    info.game_name = L"Sample Game";
+    info.install_folder_name = L"Sample Game";
+    info.registry_root_key = kGameKey;
+    info.registry_uninstall_key = L"SampleGame";
+    info.executable_file_name = L"bin\\SampleGame.exe";
+}
+
+CGame GameTest::Game() const
+{
+    Registry::GetInstance().ResolveRoot(info.registry_root_key);
+    return CGame(info);
+}
+
+InstallParams GameTest::Job() const
+{
+    InstallParams job;
+    job.game_code = info.game_code;
+    job.install_folder = root;
+    job.language = L"KR";
+    return job;
+}
+
+CGame GameTest::Install(std::string_view settings) const
+{
+    PutTree(root, {{L"bin\\SampleGame.exe", Contents(BuildFile(L"sandbox\\SampleGame.exe"))},
+                   {L"bin\\game.json", std::string(settings)},
+                   {L"QEL.exe", "launcher"}});
+
+    const CGame game = Game();
+    EXPECT_TRUE(game.RegisterGameInfo(Job()));
+    EXPECT_TRUE(game.RegisterUninstaller(Job()));
+    return game;
+}
+
+void GameTest::MoveToJapan()
+{
+    sandbox::Call("publish_resources", {{L"library", sandbox::Blob(Contents(BuildFile(L"bin\\QELResource.dll")))}});
+    ASSERT_TRUE(CLocaleManager::GetInstance().Initialize(L"JP", CLocaleManager::Source::Published));
+    ASSERT_EQ(CLocaleManager::GetInstance().GetRegion(), Region::Japan);
+}
+
+std::vector<JsonValue> GameTest::AwaitJournal(size_t count)
+{
+    std::vector<JsonValue> events;
+    EXPECT_TRUE(WaitUntil([&] {
+        events.clear();
+        const Bytes journal = ReadWholeFile(L"C:\\SampleGameJournal.jsonl", kMiB).value_or(Bytes());
+        for (const std::string_view line : Split(AsText(journal), '\n'))
+        {
+            if (const std::optional<JsonValue> event = JsonValue::Parse(line))
+                events.push_back(*event);
+        }
+        return events.size() >= count;
+    }));
+    EXPECT_EQ(events.size(), count);
+    events.resize(count);
+    return events;
+}
+
+std::vector<std::wstring> AnswerMessageBoxes(std::vector<int> buttons, const std::function<void()>& action)
+{
+    constexpr int kTextControl = 0xFFFF;
+
+    std::vector<std::wstring> texts;
+    Thread player;
+    EXPECT_TRUE(player.Start([&] {
+        for (const int button : buttons)
+        {
+            HWND box = nullptr;
+            ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(box = FindWindowW(L"#32770", nullptr)); }));
+
+            wchar_t text[512] = {};
+            GetDlgItemTextW(box, kTextControl, text, std::size(text));
+            texts.push_back(text);
+            PostMessageW(box, WM_COMMAND, button, 0);
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        }
+    }));
+    action();
+    player.Join();
+    return texts;
+}
+
+} // namespace qel::test
