@@ -13,6 +13,12 @@ Function FindExport(HMODULE module, const char* name)
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+/// One of Windows' own libraries, from the system folder alone, loaded for the rest of the process. Null when missing.
+inline HMODULE LoadSystemLibrary(const wchar_t* file_name)
+{
+    return LoadLibraryExW(file_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 /// The module that this code is linked into: the library, not its host.
 inline HMODULE OwnModule()
 {
