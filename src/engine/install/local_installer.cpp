@@ -2,9 +2,9 @@
 
 #include "engine/install/cab_info.h"
 #include "engine/install/package_extraction.h"
+#include "engine/job/job_checksum.h"
 #include "engine/job/job_state.h"
 #include "engine/patch/manual_patch.h"
-#include "foundation/files/checksum.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/path.h"
 
@@ -37,8 +37,8 @@ bool CLocalInstaller::InstallInto(const std::wstring& folder, std::vector<std::w
         return Job().Fail(JobError::BadParameter);
 
     const std::optional<Package> package = ReadPackageFileList();
-    const auto is_sound = [this](const PackagePart& part) { return CheckPackagePart(part) && Job().ShouldContinue(); };
-    if (!package || !std::ranges::all_of(package->parts, is_sound))
+    const auto is_sound = [this](const PackagePart& part) { return CheckPackagePart(part); };
+    if (!package || !std::ranges::all_of(package->parts, is_sound) || !Job().ShouldContinue())
         return false;
 
     DeleteRootPath();
@@ -97,12 +97,14 @@ bool CLocalInstaller::CheckPackagePart(const PackagePart& part) const
     if (params_.locale_value != kVerifyParts)
         return true;
 
-    const std::optional<uint32_t> checksum = GetFileAdler32(part.path, part.data_offset, part.size);
+    File file = File::Open(part.path, File::Mode::Read);
+    const std::optional<uint32_t> checksum = GetFileAdler32WithProgress(file, part.size, 0, part.data_offset);
+    if (!checksum)
+        return Job().Fail(JobError::ReadFile, GetLastError());
     if (checksum == part.checksum)
         return true;
 
-    Job().Log(L"Split Compressed File CRC Mismatch : %s / local(%u) / nfo(%u)", part.path, checksum.value_or(0),
-              part.checksum);
+    Job().Log(L"Split Compressed File CRC Mismatch : %s / local(%u) / nfo(%u)", part.path, *checksum, part.checksum);
     return Job().Fail(JobError::ChecksumMismatch);
 }
 

@@ -16,7 +16,7 @@
 #include "foundation/text/display.h"
 #include "games/launcher_environment.h"
 
-#include <shlwapi.h>
+#include <algorithm>
 
 namespace qel {
 namespace {
@@ -24,12 +24,7 @@ namespace {
 /// The drive on which the default folders stand.
 constexpr std::wstring_view kDefaultDrive = L"C:";
 
-std::wstring ShortenForDisplay(const std::wstring& folder)
-{
-    constexpr UINT kDisplayLength = 48;
-    wchar_t shortened[kDisplayLength];
-    return PathCompactPathExW(shortened, folder.c_str(), kDisplayLength, 0) ? shortened : folder;
-}
+constexpr size_t kShownFolderLength = 47;
 
 std::vector<CFindProcess::ProcessEntry> FindOtherProcessesIn(const std::wstring& folder)
 {
@@ -93,14 +88,20 @@ bool SetupManager::ChooseFolders()
         return false;
     }
 
-    const bool companion_chooses = IsCompanionConnected() && !state_.install_folder_name.empty();
-    if (!(companion_chooses ? ChooseForCompanion() : state_.user_folder ? LetPlayerChoose() : AcceptDefaultFolders()))
+    if (!SettleFolders())
         return false;
 
     LogDiskPlan();
     if (state_.download_changed)
         chosen_download_path_ = state_.download_path;
     return true;
+}
+
+bool SetupManager::SettleFolders()
+{
+    if (IsCompanionConnected() && !state_.install_folder_name.empty())
+        return ChooseForCompanion();
+    return state_.user_folder ? LetPlayerChoose() : AcceptDefaultFolders();
 }
 
 bool SetupManager::ChooseForCompanion()
@@ -150,7 +151,7 @@ bool SetupManager::CloseProcessesInFolder(const std::wstring& folder)
         names += Format(L"%s ", GetFileName(process.path));
 
     const std::wstring question = Format(processes.empty() ? LoadString(Text::InstallFolderExists) : in_use_question,
-                                         ShortenForDisplay(folder), names);
+                                         CompactPath(folder, kShownFolderLength), names);
     if (!question.empty() && !prompts_.Confirm(question))
         return false;
 

@@ -27,6 +27,7 @@ struct SetupRequest
 class SetupManager
 {
 public:
+    /// `game` and `prompts` must outlive it.
     SetupManager(const SetupRequest& request, const CGame& game, InstallPromptInterface& prompts);
 
     /// True when the game has no terms of use to show, or the player accepts them.
@@ -47,6 +48,7 @@ public:
     const std::wstring& ChosenDownloadPath() const { return chosen_download_path_; }
 
 private:
+    bool SettleFolders();
     bool ChooseForCompanion();
     bool LetPlayerChoose();
     bool AcceptDefaultFolders();

@@ -136,7 +136,7 @@ bool CWebInstaller::PrepareFromDescription()
 
     url_ = std::move(description->executable_url);
     files_ = std::move(description->files);
-    if (!IsProgram(url_) && !IsPackage(url_))
+    if (!IsProgram(url_) && !ListsCabinets(files_))
         return Job().Fail(JobError::BadInstallDescription);
     if (IsPackage(url_) && params_.install_folder.empty())
         return Job().Fail(JobError::BadParameter);

@@ -163,19 +163,6 @@ bool UnzipFile::SetUnzipNextFile()
     return ReadCentralRecord(central_disk_.number, position, entry_index_ + 1);
 }
 
-bool UnzipFile::LocateUnzipFile(std::wstring_view name)
-{
-    if (name.empty() || name.size() > kZipMaxNameLength)
-        return error_.Fail(UnzipCode::BadArchive, kWrongParameter);
-
-    for (bool more = SetUnzipFirstFile(); more; more = SetUnzipNextFile())
-    {
-        if (entry_->name == name)
-            return true;
-    }
-    return false;
-}
-
 uint64_t UnzipFile::GetUnzipTotalSize()
 {
     uint64_t total = 0;

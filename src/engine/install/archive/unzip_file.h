@@ -33,9 +33,6 @@ public:
     /// False with `UnzipCode::EndOfList` after the last entry.
     bool SetUnzipNextFile();
 
-    /// Walks to the entry of exactly that name.
-    bool LocateUnzipFile(std::wstring_view name);
-
     /// Walks to the end, or to the first damaged record, and adds up the unpacked sizes.
     uint64_t GetUnzipTotalSize();
 

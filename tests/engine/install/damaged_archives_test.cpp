@@ -1,0 +1,225 @@
+#include "engine/install/install_fixture.h"
+
+#include "engine/install/archive/cab_extractor.h"
+#include "engine/install/archive/zip_extractor.h"
+#include "engine/install/package_extraction.h"
+#include "engine/job/job_state.h"
+#include "foundation/base/enums.h"
+#include "foundation/files/checksum.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/guarded_delete.h"
+#include "foundation/text/encoding.h"
+
+namespace qel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class DamagedArchive : public InstallTest
+{
+protected:
+    DamagedArchive() { Job().Start(); }
+
+    /// The server's files of those names, as parts without checksums.
+    std::vector<PackagePart> Parts(std::initializer_list<std::wstring> names) const
+    {
+        std::vector<PackagePart> parts;
+        for (const std::wstring& name : names)
+            parts.push_back({.path = www_ + L"\\" + name, .size = Contents(www_ + L"\\" + name).size()});
+        return parts;
+    }
+
+    /// Three cabinets: "a" and "b" begin in the first, "b" ends and "c" begins in the second.
+    std::vector<PackagePart> PublishSet()
+    {
+        tree_ = {{L"a", Noise(1'000)}, {L"b", Noise(100'000, 2)}, {L"c", Noise(50'000, 3)}};
+        Publish(L"set.cab", {{L"part_size", 70'000}});
+        return Parts({L"set.cab", L"set.c01", L"set.c02"});
+    }
+};
+
+TEST_F(DamagedArchive, NoNameLeadsOutOfTheInstallFolder)
+{
+    const std::wstring canary = temp_ / L"games\\canary.txt";
+    Put(canary, "untouched");
+    tree_ = {{L"evil", "overwritten"}};
+
+    for (const std::wstring& name : std::vector<std::wstring>{
+             L"..\\canary.txt", L"../canary.txt", L"a\\..\\..\\canary.txt", L".. \\canary.txt", canary,
+             canary.substr(2), L"C:canary.txt", L"Game.exe:stream", L"nul", L"data\\COM1.txt", L"."})
+    {
+        SCOPED_TRACE(ToUtf8String(name));
+        const JsonObject options{{L"rename", JsonObject{{L"evil", name}}}};
+
+        Publish(L"evil.zip", options);
+        EXPECT_FALSE(ExtractZip(Parts({L"evil.zip"}), ZipLayout::Files, folder_));
+        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, JobError::ExtractZip, -103}));
+
+        Publish(L"evil.cab", options);
+        EXPECT_FALSE(ExtractCab(Parts({L"evil.cab"}), folder_));
+        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, JobError::ExtractCabinet, ERROR_INVALID_NAME}));
+
+        EXPECT_EQ(ReadTree(temp_ / L"games"), (Tree{{L"canary.txt", "untouched"}}));
+    }
+}
+
+TEST_F(DamagedArchive, EveryFlawOfAZipHasItsError)
+{
+    tree_ = {{L"a.txt", std::string(1'000, 'a')}};
+    Publish(L"good.zip");
+    Publish(L"wide.zip", {{L"zip64", true}});
+    const std::string good = Contents(www_ + L"\\good.zip");
+    const std::string wide = Contents(www_ + L"\\wide.zip");
+
+    // Overwrites bytes at an offset from a record's signature.
+    const auto with = [](std::string zip, const char* signature, size_t offset, std::initializer_list<char> bytes) {
+        return zip.replace(zip.rfind(signature) + offset, bytes.size(), bytes);
+    };
+    const char* const local = "PK\3\4";
+    const char* const central = "PK\1\2";
+    const char* const end = "PK\5\6";
+    const auto with_both = [&](size_t local_offset, std::initializer_list<char> bytes) {
+        return with(with(good, local, local_offset, bytes), central, local_offset + 2, bytes);
+    };
+
+    const struct
+    {
+        std::string zip;
+        int code;
+        const wchar_t* message;
+    } flaws[] = {
+        {good.substr(good.size() - 22), -103, L".zip size is Invalid : 22"},
+        {good + "a comment", -103, L"End Record Signature is wrong"},
+        {with(good, end, 4, {9}), -103, L"Disk Number is wrong"},
+        {with(good, end, 6, {1}), -103, L"Disk Number is wrong"},
+        {with(good, end, 10, {2}), -103, L"Central File Header Signature is wrong : 6054b50"},
+        {with(good, end, 18, {9}), -113, L"ReadFile is Error"},
+        {with(good, central, 4, {20}), -103, L"Made version is wrong : 14"},
+        {with(good, central, 28, {0, 1}), -103, L"File Name Length is wrong : 256"},
+        {with(good, central, 34, {7}), -103, L"Disk Number is wrong"},
+        {with(good, central, 44, {9}), -113, L"ReadFile is Error"},
+        {with(good, local, 4, {20}), -103, L"Needed version is wrong : 20"},
+        {with(good, local, 22, {1, 0}), -103, L"Uncompressed Size is wrong : 1(diff), 1000"},
+        {with(good, local, 26, {4}), -103, L"File Name Length is wrong"},
+        {with(good, local, 35, {7}), -3, L"Entry data is corrupt"},
+        {with_both(8, {0}), -103, L"Compress Method is wrong : 0"},
+        {with_both(14, {1, 2, 3}), -105, L"CRC is wrong"},
+        {with_both(18, {4}), -103, L"Entry data ends early"},
+        {with_both(22, {0, 9}), -103, L"Entry data ends early"},
+        {with_both(22, {9, 0}), -103, L"Entry data is too long"},
+        {with(wide, central, 51, {2}), -103, L"Extra Field ID is wrong : 2"},
+        {with(wide, central, 53, {24}), -103, L"Extra Field Size is wrong : 24"},
+        {with(wide, central, 71, {-1, -1, -1, -1, -1, -1, -1, -1}), -113, L"ReadFile is Error"},
+        {with(wide, "PK\6\7", 4, {-1, -1, -1, -1}), -103, L"Disk Number is wrong"},
+        {with(wide, "PK\6\6", 12, {45}), -103, L"Made Version is wrong : 45"},
+        {with(wide, "PK\6\6", 32, {-1, -1, -1, -1, -1, -1, -1, -1}), -103, L"Central File Header Signature"},
+    };
+    for (const auto& flaw : flaws)
+    {
+        SCOPED_TRACE(&flaw - flaws);
+        Put(www_ + L"\\bad.zip", flaw.zip);
+        CZipExtractor extractor;
+        extractor.AddPart(Parts({L"bad.zip"}).front());
+
+        EXPECT_FALSE(extractor.Open(ZipLayout::Files) && extractor.UnzipAll(folder_));
+        EXPECT_EQ(ToNumber(extractor.LastError().code), flaw.code);
+        EXPECT_THAT(extractor.LastError().message, HasSubstr(flaw.message));
+    }
+}
+
+TEST_F(DamagedArchive, AZipPartThatIsMissingOrCutIsAnError)
+{
+    Publish(L"game.zip", {{L"part_size", 500'000}});
+    const std::vector<PackagePart> parts = Parts({L"game.z01", L"game.zip"});
+
+    Put(parts[0].path, Contents(parts[0].path).substr(0, 400'000));
+    EXPECT_FALSE(ExtractZip(parts, ZipLayout::Files, folder_));
+    EXPECT_EQ(Job().GetError().code, JobError::ExtractZip);
+
+    RemoveFile(parts[0].path);
+    EXPECT_FALSE(ExtractZip(parts, ZipLayout::Files, folder_));
+    EXPECT_EQ(Job().GetError().sub_code, -110);
+}
+
+TEST_F(DamagedArchive, ADamagedCabinetIsBlamedOnItsChecksumWhenItHasOne)
+{
+    Publish(L"game.cab");
+    std::vector<PackagePart> parts = Parts({L"game.cab"});
+    const std::string good = Contents(parts[0].path);
+    const uint32_t checksum = *GetFileAdler32(parts[0].path);
+
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 1;
+    for (const std::string& bad : {flipped, good.substr(0, good.size() - 1), good.substr(0, 50), std::string("<html>")})
+    {
+        SCOPED_TRACE(bad.size());
+        Put(parts[0].path, bad);
+        parts[0].checksum = 0;
+        EXPECT_FALSE(ExtractCab(parts, folder_));
+        EXPECT_EQ(Job().GetError().code, JobError::ExtractCabinet);
+
+        parts[0].checksum = checksum;
+        EXPECT_FALSE(ExtractCab(parts, folder_));
+        EXPECT_EQ(Job().GetError().code, JobError::ChecksumMismatch);
+    }
+
+    RemoveFile(parts[0].path);
+    EXPECT_FALSE(ExtractCab(parts, folder_));
+    EXPECT_EQ(Job().GetError().code, JobError::OpenCabinet);
+}
+
+TEST_F(DamagedArchive, TheNextCabinetMustBeThereAndSafelyNamed)
+{
+    const std::vector<PackagePart> set = PublishSet();
+    EXPECT_TRUE(ExtractCab({set[0]}, folder_));
+    EXPECT_EQ(Contents(folder_ + L"\\b"), tree_[L"b"]);
+
+    const std::string first = Contents(set[0].path);
+    Put(temp_ / L"x.c1", Contents(set[1].path));
+    Put(set[0].path, std::string(first).replace(first.find("set.c01"), 7, "..\\x.c1"));
+    EXPECT_FALSE(ExtractCab({set[0]}, folder_));
+    EXPECT_EQ(Job().GetError().sub_code, ERROR_INVALID_NAME);
+
+    Put(set[0].path, first);
+    EXPECT_FALSE(ExtractCab({set[0], set[2]}, folder_));
+
+    RemoveFile(set[1].path);
+    EXPECT_FALSE(ExtractCab({set[0]}, folder_));
+    EXPECT_EQ(Job().GetError().sub_code, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(DamagedArchive, ARollbackSparesFilesThatWereThereBefore)
+{
+    const std::vector<PackagePart> set = PublishSet();
+    FlipByte(set[2].path, -1);
+    Put(folder_ + L"\\a", "the player's own");
+
+    EXPECT_FALSE(ExtractCab(set, folder_));
+    EXPECT_TRUE(Exists(folder_ + L"\\a"));
+    EXPECT_FALSE(Exists(folder_ + L"\\b"));
+}
+
+TEST_F(DamagedArchive, ACancelEndsAfterTheFileInHandWithoutAnError)
+{
+    const std::vector<PackagePart> set = PublishSet();
+    Publish(L"game.zip");
+    Job().Cancel();
+
+    EXPECT_FALSE(ExtractCab(set, folder_));
+    EXPECT_THAT(ReadTree(folder_), IsEmpty());
+
+    CCabExtractor extractor;
+    ASSERT_TRUE(extractor.Open(set));
+    EXPECT_EQ(extractor.GetExpectedSize(), 101'000u);
+    EXPECT_FALSE(extractor.ExtractAllFiles(folder_));
+    EXPECT_EQ(ReadTree(folder_), (Tree{{L"a", tree_[L"a"]}}));
+
+    DeleteFolderTree(folder_);
+    EXPECT_FALSE(ExtractZip(Parts({L"game.zip"}), ZipLayout::Files, folder_));
+    EXPECT_EQ(ReadTree(folder_), (Tree{{L"a", tree_[L"a"]}}));
+    EXPECT_EQ(Job().GetError().code, JobError::None);
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,278 @@
+#include "engine/install/install_fixture.h"
+
+#include "engine/install/resource_list.h"
+#include "engine/job/job_facades.h"
+#include "foundation/files/file.h"
+#include "foundation/files/folders.h"
+#include "foundation/log/log_reporter.h"
+#include "foundation/process/companion.h"
+#include "foundation/registry/registry.h"
+#include "games/custom_scheme.h"
+#include "support/environment.h"
+#include "support/fake_machine.h"
+#include "support/sandbox.h"
+#include "support/wait.h"
+
+namespace qel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Return;
+
+ErrorCode ReportedError()
+{
+    const CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    return reporter.HasError() ? reporter.GetErrorInfo().code : ErrorCode::None;
+}
+
+bool HasEnded(const InstallManager& manager)
+{
+    return manager.Phase() == InstallPhase::Completed || manager.Phase() == InstallPhase::Failed;
+}
+
+class Manager : public InstallTest
+{
+protected:
+    Manager()
+    {
+        sandbox::PointSettingsHere();
+        params_.install_folder.clear();
+        params_.shared_root_folder = shared_;
+        ON_CALL(prompts_, ShowStipulation).WillByDefault(Return(TermsAnswer::Accepted));
+        ON_CALL(prompts_, ShowInstall).WillByDefault([](InstallManager& manager, const InstallFrame&) {
+            EXPECT_TRUE(WaitUntil([&] { return HasEnded(manager); }));
+        });
+    }
+
+    void Prepare(InstallPromptInterface* prompts)
+    {
+        CQELLogReporter::GetInstance().ClearError();
+        info_.setup_file_url = params_.download_locations;
+        manager_ = InstallManager::Create(CGame(info_), params_, prompts);
+        EXPECT_TRUE(manager_->Init() && manager_->Prepare());
+    }
+
+    bool Run() { return manager_->RunInstall(L"panel.png", InstallFrameMode::Main, LaunchOffer::IfGameAsks); }
+
+    bool Install()
+    {
+        Prepare(&prompts_);
+        return Run();
+    }
+
+    bool IsRegistered() const { return RegKeyExistsByPath(info_.registry_root_key); }
+
+    const std::wstring shared_ = temp_ / L"shared";
+    CQELGameInfo info_ = DescribeGame(kGameCode, folder_);
+    testing::NiceMock<MockPrompts> prompts_;
+    std::shared_ptr<InstallManager> manager_;
+};
+
+TEST_F(Manager, AWebInstallGoesWhereThePlayerSaysAndIsRecorded)
+{
+    Publish(L"game.zip");
+    info_.flags = ToNumber(GameFlag::GetUserInstallPath) | ToNumber(GameFlag::ExecuteAfterLocalInstall);
+    info_.default_install_root_path = temp_ / L"default";
+    info_.reinstall_version = 5;
+    EXPECT_CALL(prompts_, ShowSetupPath).WillOnce([&](SetupState& state) {
+        EXPECT_EQ(state.download_size, Contents(www_ + L"\\game.zip").size());
+        EXPECT_EQ(state.required_size, 3'267'012u);
+        state.install_path = folder_;
+        state.download_path = temp_ / L"chosen";
+        state.download_changed = true;
+        return true;
+    });
+    EXPECT_CALL(prompts_, ShowInstall(testing::_, testing::Field(&InstallFrame::panel_address, L"panel.png")));
+
+    EXPECT_TRUE(Install());
+    EXPECT_TRUE(IsInstalled());
+    EXPECT_EQ(manager_->Game().GetRootPath(), folder_);
+    EXPECT_FALSE(manager_->Game().IsReinstallNeeded());
+    EXPECT_FALSE(manager_->LaunchOffered());
+    EXPECT_EQ(RegQueryValueByFullPath(MakeDownloadLibraryValuePath(L"Zorun")).Text(), temp_ / L"chosen");
+    EXPECT_FALSE(Exists(downloads_));
+    EXPECT_EQ(GetActiveJobKind(), JobKind::None);
+    EXPECT_EQ(ReportedError(), ErrorCode::None);
+}
+
+TEST_F(Manager, OnlyAnInstallWithAWindowHasAWorkerForTheCompanion)
+{
+    static std::vector<VintCommand> commands;
+    Publish(L"game.cab");
+    Prepare(nullptr);
+    SetCompanionLink([](VintCommand command, LPARAM) -> LRESULT {
+        if (command == VintCommand::RegisterWorker || command == VintCommand::UnregisterWorker)
+            commands.push_back(command);
+        return TRUE;
+    });
+    EXPECT_TRUE(Run());
+    EXPECT_TRUE(IsInstalled());
+    EXPECT_THAT(commands, IsEmpty());
+
+    EXPECT_TRUE(Install());
+    EXPECT_THAT(commands, ElementsAre(VintCommand::RegisterWorker, VintCommand::UnregisterWorker));
+
+    params_.install_type = InstallType::None;
+    EXPECT_EQ(InstallManager::Create(CGame(info_), params_, nullptr), nullptr);
+}
+
+TEST_F(Manager, TheCompanionAppFollowsAGameThatAsksForIt)
+{
+    const FakeMachine machine;
+    Publish(L"game.zip");
+    info_.flags = ToNumber(GameFlag::InstallZorunVint);
+
+    EXPECT_TRUE(Install());
+    EXPECT_THAT(
+        machine.ShellRequests(),
+        ElementsAre(testing::Field(&ShellRequest::parameters, L"-mode:install -game:65538:0 -locale:KR -stealth")));
+    EXPECT_FALSE(manager_->CompanionInstalled()) << "the shell only pretended to start its install";
+}
+
+TEST_F(Manager, ACancelIsNeverLostAndIsNoError)
+{
+    Publish(L"game.zip");
+    Put(folder_ + L"\\save.dat", "precious");
+    Prepare(nullptr);
+    manager_->Cancel();
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(Exists(folder_ + L"\\save.dat"));
+
+    sandbox::Inject(L"/www/game.zip", L"stall", {{L"after", 600'000}, {L"method", L"GET"}});
+    EXPECT_CALL(prompts_, ShowInstall).WillOnce([](InstallManager& manager, const InstallFrame&) {
+        EXPECT_TRUE(WaitUntil([&] { return manager.GetProgress().done_bytes > 0; }));
+        EXPECT_EQ(manager.GetProgress().stage, Stage::Downloading);
+        EXPECT_THAT(manager.GetProgress().percent, testing::AllOf(testing::Gt(0u), testing::Lt(70u)));
+        EXPECT_TRUE(manager.Cancel());
+    });
+    EXPECT_FALSE(Install());
+    EXPECT_EQ(manager_->Phase(), InstallPhase::Installing);
+
+    info_.thirdparty_install_text = L"Passive(" + url_ + L"/slow.exe);";
+    sandbox::Inject(L"/www/slow.exe", L"silence");
+    EXPECT_CALL(prompts_, ShowInstall).WillOnce([](InstallManager& manager, const InstallFrame&) {
+        EXPECT_TRUE(WaitUntil([] { return !sandbox::Requests(L"/www/slow.exe").empty(); }));
+        manager.Cancel();
+    });
+    EXPECT_FALSE(Install());
+    EXPECT_EQ(manager_->Phase(), InstallPhase::Prerequisites);
+    EXPECT_EQ(ReportedError(), ErrorCode::None);
+    EXPECT_FALSE(IsRegistered());
+}
+
+TEST_F(Manager, AnotherJobIsLeftAlone)
+{
+    Publish(L"game.zip");
+    ASSERT_TRUE(BeginJob(JobKind::Patch));
+    EXPECT_FALSE(Install());
+    EXPECT_EQ(manager_->LastError().code, JobError::Busy);
+
+    manager_->Cancel();
+    EXPECT_EQ(GetActiveJobKind(), JobKind::Patch);
+    EXPECT_FALSE(IsJobCancelled());
+}
+
+TEST_F(Manager, EachFailureIsReportedAsWhatItIsAndLeavesNoRecords)
+{
+    const struct
+    {
+        std::function<void()> spoil;
+        JobError code;
+        ErrorCode reported;
+    } failures[] = {
+        {[&] { FlipByte(www_ + L"\\game.zip", 100); }, JobError::ChecksumMismatch, ErrorCode::Download},
+        {[&] { info_.thirdparty_install_text = L"Active(x);"; }, JobError::UnknownPrerequisiteType,
+         ErrorCode::Prerequisite},
+        {[&] { info_.executable_file_name = L"Other.exe"; }, JobError::NotInstalled, ErrorCode::InstallIncomplete},
+        {[&] { info_.flags = ToNumber(GameFlag::UseQelUninstall); }, JobError::CopyLauncherFiles, ErrorCode::Install},
+        {[&] { MakeSetup(InstallType::WebVariant); }, JobError::ExtractResource, ErrorCode::Install},
+        {[&] {
+             MakeSetup(InstallType::LocalPackage);
+             FlipByte(params_.setup_package_path, -100);
+         },
+         JobError::ChecksumMismatch, ErrorCode::DamagedPackage},
+    };
+    for (const auto& failure : failures)
+    {
+        SCOPED_TRACE(&failure - failures);
+        info_ = DescribeGame(kGameCode, folder_);
+        Publish(L"game.zip");
+        failure.spoil();
+
+        EXPECT_FALSE(Install());
+        EXPECT_EQ(manager_->Phase(), InstallPhase::Failed);
+        EXPECT_EQ(manager_->LastError().code, failure.code);
+        EXPECT_EQ(ReportedError(), failure.reported);
+        EXPECT_FALSE(IsRegistered());
+    }
+
+    ReportInstallError({Stage::InstallingPrerequisites, JobError::NotInstalled, ERROR_DISK_FULL}, true);
+    EXPECT_EQ(ReportedError(), ErrorCode::DiskFull);
+}
+
+TEST_F(Manager, APackageBringsTheLauncherThatWillUninstallItsGame)
+{
+    const Tree launcher{
+        {L"QEL.exe", "host"}, {L"QELDll.dll", "library"}, {L"QELResource.dll", "texts"}, {L"4242.dat", "?"}};
+    PutTree(launcher_, launcher);
+    MakeSetup(InstallType::LocalPackage, {{L"firewall_names", JsonObject{{L"QEL.exe", L"Launcher"}}}});
+    info_.flags = ToNumber(GameFlag::UseQelUninstall) | ToNumber(GameFlag::ExecuteAfterLocalInstall);
+    tree_.insert(launcher.begin(), launcher.end());
+
+    EXPECT_TRUE(Install());
+    EXPECT_TRUE(IsInstalled());
+    EXPECT_EQ(ReadTree(shared_ + L"\\QEL"), launcher);
+    EXPECT_EQ(GetSharedRootFolder(L"Zorun"), shared_);
+    EXPECT_TRUE(RegKeyExistsByPath(*manager_->Game().UninstallEntryKey()));
+    EXPECT_TRUE(CCustomScheme().IsRegistered());
+    EXPECT_TRUE(manager_->LaunchOffered());
+}
+
+TEST_F(Manager, ALauncherFileMayStayOnlyWhenItIsAsGoodAsThePackagedOne)
+{
+    const std::string versioned = Contents(BuildFile(L"bin\\QELResource.dll"));
+    const std::wstring installed = shared_ + L"\\QEL\\part.dll";
+    params_.game_code = info_.game_code = 0;
+    const auto install = [&](const std::string& packaged) {
+        Put(launcher_ + L"\\part.dll", packaged);
+        MakeSetup(InstallType::LocalPackage);
+        return Install();
+    };
+
+    // It can't be made at all: a file has its folder's name.
+    Put(shared_ + L"\\QEL", "in the way");
+    EXPECT_FALSE(install("no version"));
+    DeleteFileW((shared_ + L"\\QEL").c_str());
+
+    Put(installed, versioned);
+    EXPECT_TRUE(install("no version"));
+    EXPECT_TRUE(Contents(installed) == versioned);
+
+    Put(installed, "no version");
+    File in_use = File::Open(installed, File::Mode::Read);
+    EXPECT_TRUE(install("no version either"));
+    EXPECT_FALSE(install(versioned));
+    EXPECT_EQ(manager_->LastError().code, JobError::ExtractResource);
+
+    in_use.Close();
+    EXPECT_TRUE(install(versioned));
+    EXPECT_TRUE(Contents(installed) == versioned);
+    EXPECT_FALSE(Exists(folder_));
+}
+
+TEST(ResourceList, CountsOnlyFieldsThatAreNotEmpty)
+{
+    const auto entries = ParseResourceList(L"1001\t\ta.exe\t$Windows$\\a.exe\t1\tMy game \r\n\r\n1002\tb\tc\t0\textra");
+    ASSERT_EQ(entries.value().size(), 2u);
+    EXPECT_EQ(entries->front().file_name, L"a.exe");
+    EXPECT_EQ(entries->front().firewall_name, L"My game");
+    EXPECT_EQ(entries->back().resource, 1002);
+
+    for (const std::wstring& line : std::vector<std::wstring>{L" \t", L"1\ta\t\t0", L"1\ta\tb\t1",
+                                                              L"1\ta\t" + std::wstring(MAX_PATH, L'b') + L"\t0"})
+        EXPECT_FALSE(ParseResourceList(line));
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,57 @@
+#include "engine/install/install_size.h"
+
+#include "support/files.h"
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::test {
+namespace {
+
+TEST(InstallSize, ComesFromTheHeaderOrElseFromTheSumAndTheGame)
+{
+    const std::string files = "\r\n\"a\",\"-1\",\"400\"\r\n\n\"no size\",\"7\"\n\"b\",\"2\",\"600\",\"9\"";
+    const struct
+    {
+        std::string list;
+        uint32_t game_code;
+        uint64_t download;
+        uint64_t required;
+    } cases[] = {
+        {"NFO300, 123456;" + files, 1, 1000, 135801},
+        {"NFO300" + files, 1, 1000, 1500},
+        {"NFO300,12" + files, 94224, 1000, 3000},
+        {"NFO300;,12" + files, 589825, 1000, 3200},
+        {"NFO200,5;" + files, 1, 0, 0},
+        {"nfo300,5;" + files, 1, 0, 0},
+        {"NFO300,-5;\n\"a\",\"1\",\"-5\"", 1, 0, 0},
+    };
+    const TempFolder temp;
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.list);
+        const auto remote = InstallSizeInfo::LoadFromUrl(each.game_code, sandbox::Serve(L"/a.nfo", each.list) + L" /S");
+        EXPECT_EQ(remote.download_bytes, each.download);
+        EXPECT_EQ(remote.required_bytes, each.required);
+
+        Put(temp / L"setup.exe", "MZ" + each.list + "\n\"c\",\"3\",\"50\"");
+        const auto local = InstallSizeInfo::LoadFromFile(each.game_code, temp / L"setup.exe", 2, each.list.size());
+        EXPECT_EQ(local.download_bytes, 0u);
+        EXPECT_EQ(local.required_bytes, each.required);
+    }
+}
+
+TEST(InstallSize, IsTheLengthOfAnyOtherFileAndZeroWhenUnknown)
+{
+    const auto sizes = InstallSizeInfo::LoadFromUrl(1, sandbox::Serve(L"/setup.exe", std::string(200, 'x')));
+    EXPECT_EQ(sizes.download_bytes, 200u);
+    EXPECT_EQ(sizes.required_bytes, 300u);
+
+    const TempFolder temp;
+    Put(temp / L"setup.exe", "NFO300,5;");
+    EXPECT_EQ(InstallSizeInfo::LoadFromFile(1, temp / L"setup.exe", 0, UINT32_MAX).required_bytes, 0u);
+    EXPECT_EQ(InstallSizeInfo::LoadFromUrl(1, sandbox::Url(L"/missing.nfo")).required_bytes, 0u);
+}
+
+} // namespace
+} // namespace qel::test
