@@ -23,6 +23,7 @@ pid nginx.pid;
 events {{}}
 http {{
     access_log off;
+    log_not_found off;
     sendfile on;
     keepalive_requests 1000000;
     client_body_temp_path temp; proxy_temp_path temp; fastcgi_temp_path temp; uwsgi_temp_path temp; scgi_temp_path temp;

@@ -87,11 +87,12 @@ class Entry:
 
 @dataclasses.dataclass
 class Release:
-    """Writes a release into `folder`. `encoding` is the players' ANSI code page, that of lists and addresses."""
+    """Writes a release into `folder`."""
 
     folder: Path
     version: int = 400
-    encoding: str = "cp949"
+    encoding: str = "cp949"  # the players' ANSI code page, which lists and addresses are in
+    ansi_names: bool = False  # name the files in it too, for a server that takes an address's bytes as they come
     level: int = 6
 
     def pack(
@@ -171,13 +172,15 @@ class Release:
         self._place(DELETE_LIST_NAME).write_bytes("".join(name + "\r\n" for name in gone).encode())
 
     def _place(self, name: str) -> Path:
-        """Where a file of the release goes. Its name on disk is the bytes that the launcher will ask for."""
+        """Where a file of the release goes; makes its folder."""
         if len(name) > _LONGEST_NAME or set(name) & set('",\r\n'):
             raise PackError(f"{name}: a list can't hold this name")
+        relative = name.replace("\\", "/")
         try:
-            path = self.folder / os.fsdecode(name.replace("\\", "/").encode(self.encoding))
+            ansi = relative.encode(self.encoding)
         except UnicodeError:
             raise PackError(f"{name}: can't be written in {self.encoding}") from None
+        path = self.folder / (os.fsdecode(ansi) if self.ansi_names else relative)
         path.parent.mkdir(parents=True, exist_ok=True)
         return path
 
@@ -205,11 +208,12 @@ def main() -> int:
     )
     parser.add_argument("--list-version", type=int, choices=VERSIONS, default=400)
     parser.add_argument("--encoding", default="cp949", help="the players' ANSI code page (default: %(default)s)")
+    parser.add_argument("--ansi-names", action="store_true", help="name the files in that code page, as nginx needs")
     parser.add_argument("--time", type=float, help="date the list and every file with this Unix time")
     parser.add_argument("--last", metavar="NAME", help="the file that a failed patch must leave as it was")
     options = parser.parse_args()
 
-    release = Release(options.output, options.list_version, options.encoding)
+    release = Release(options.output, options.list_version, options.encoding, options.ansi_names)
     try:
         entries = release.pack(options.game, options.previous, options.time, options.last)
     except (PackError, OSError) as error:

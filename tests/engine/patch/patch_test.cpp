@@ -1,0 +1,391 @@
+#include "engine/patch/manual_patch.h"
+#include "engine/patch/patch_fixture.h"
+#include "engine/patch/patch_update.h"
+#include "engine/patch/restore_flag.h"
+#include "foundation/base/scope_exit.h"
+#include "foundation/codec/compression.h"
+#include "foundation/files/file.h"
+#include "foundation/files/file_system.h"
+#include "foundation/registry/registry.h"
+#include "support/environment.h"
+#include "support/fake_machine.h"
+
+namespace qel::test {
+namespace {
+
+using sandbox::Inject;
+using sandbox::PublishRelease;
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::IsEmpty;
+using testing::SizeIs;
+using testing::StartsWith;
+
+class PatchByVersion : public PatchTest, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PatchByVersion, FetchesOnlyWhatDiffersAndASecondRunOnlyTheLists)
+{
+    const std::string big = Noise(300 * kKiB);
+    const Tree old{{L"changed.txt", "old"}, {L"data\\delta.bin", big}, {L"gone\\x.dll", "x"}, {L"same.txt", "same"}};
+    const Tree wanted{{L"changed.txt", "new"},
+                      {L"data\\delta.bin", Edited(big)},
+                      {L"empty", ""},
+                      {L"new-\uD55C \uAE00\\100%#.txt", "missing"},
+                      {L"same.txt", "same"}};
+    PutTree(game_, old);
+    SetFileAttributesW((game_ + L"\\changed.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    PublishRelease(L"/game", old, GetParam());
+    const sandbox::Release release = PublishRelease(L"/game", wanted, GetParam());
+
+    ASSERT_TRUE(Patch(release.url));
+    EXPECT_TRUE(GameIs(wanted));
+    for (const auto& [name, content] : wanted)
+        EXPECT_TRUE(IsSameFileTime(GetFileInfo(game_ + L'\\' + name)->last_write, release.time)) << name;
+    EXPECT_THAT(FetchedPaths(L"/game/[cdesn]*[z0-9a]"),
+                ElementsAre(StartsWith(L"/game/changed"), testing::HasSubstr(L".delta"), StartsWith(L"/game/empty"),
+                            StartsWith(L"/game/new-"), L"/game/delete-files.nfo2"));
+
+    EXPECT_EQ(GetJobProgress().stage, Stage::PatchFinished);
+    EXPECT_FALSE(GetJobProgress().retrying);
+    EXPECT_EQ(GetJobLastError().code, JobError::None);
+    EXPECT_EQ(GetJobProgressInfo().end_state, DownloadEndState::Succeeded);
+    EXPECT_EQ(GetJobProgressInfo().server_ip, L"127.0.0.1");
+    EXPECT_TRUE(WaitUntil([] { return !sandbox::Requests(L"/ifc/qelcore.aspx").empty(); }));
+
+    const size_t patch_requests = sandbox::Requests(L"/game/*").size() - sandbox::Requests(L"*.nfo2").size();
+    ASSERT_TRUE(Patch(release.url));
+    EXPECT_EQ(sandbox::Requests(L"/game/*").size() - sandbox::Requests(L"*.nfo2").size(), patch_requests);
+    EXPECT_EQ(GetJobProgress().done_bytes, GetJobProgress().total_bytes);
+    EXPECT_TRUE(GameIs(wanted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PatchByVersion, testing::Values(200, 300, 400));
+
+/// An installed game, and a release that changes one file by a delta and then the last file as a whole.
+class Update : public PatchTest
+{
+protected:
+    void Publish(int version = 400)
+    {
+        PutTree(game_, old_);
+        PublishRelease(L"/game", old_, version);
+        release_ = PublishRelease(L"/game", wanted_, version);
+    }
+
+    const Tree old_{{L"delta.bin", Noise(kMiB, 1)}, {L"whole.bin", Noise(kMiB, 2)}};
+    const Tree wanted_{{L"delta.bin", Edited(Noise(kMiB, 1), 400 * kKiB)}, {L"whole.bin", Noise(kMiB, 3)}};
+    sandbox::Release release_;
+};
+
+struct Trouble
+{
+    const char* name;
+    std::vector<std::pair<std::wstring, JsonObject>> faults;
+    bool needs_fallback;
+    bool needs_attempt;
+};
+
+void PrintTo(const Trouble& trouble, std::ostream* out)
+{
+    *out << trouble.name;
+}
+
+JsonObject Gets(int times, int after = 0)
+{
+    return {{L"method", L"GET"}, {L"times", times}, {L"after", after}};
+}
+
+class TroubledUpdate : public Update, public testing::WithParamInterface<Trouble>
+{
+};
+
+TEST_P(TroubledUpdate, EndsByteIdentical)
+{
+    Publish();
+    for (const auto& [kind, options] : GetParam().faults)
+    {
+        Inject(L"*.zrgz", kind, options);
+        Inject(L"*.delta", kind, options);
+    }
+
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(GameIs(wanted_));
+    EXPECT_EQ(log_.Has(L"Start DownloadUsingWinHTTP"), GetParam().needs_fallback);
+    EXPECT_EQ(GetJobProgress().retrying, GetParam().needs_attempt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TroubledUpdate,
+    testing::Values(Trouble{"Cut", {{L"cut", Gets(2, 100'000)}}, false, false},
+                    Trouble{"Stall", {{L"stall", Gets(1, 300'000)}}, false, false},
+                    Trouble{"RangeIgnored", {{L"cut", Gets(1, 300'000)}, {L"ignore_range", Gets(1)}}, false, false},
+                    Trouble{"WrongRange", {{L"cut", Gets(1, 300'000)}, {L"wrong_range", Gets(1, 7)}}, true, false},
+                    Trouble{"WrongBytes", {{L"corrupt", Gets(1, 300'000)}}, true, false},
+                    Trouble{"ErrorPageOnBothStacks", {{L"status", Gets(2)}}, true, true}),
+    testing::PrintToStringParamName());
+
+TEST_F(Update, AWrongDeltaIsFollowedByTheWholeFile)
+{
+    // Version 300 has no checksum for the delta itself, so only its result can tell.
+    Publish(300);
+    Inject(L"*.delta1", L"corrupt", Gets(1, 300'000));
+
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(GameIs(wanted_));
+    EXPECT_TRUE(log_.Has(L"delta.bin : Local,Remote CRC("));
+    EXPECT_THAT(FetchedPaths(L"*.gz"), ElementsAre(L"/game/whole.bin.gz", L"/game/delta.bin.gz"));
+}
+
+TEST_F(Update, FourFailedAttemptsPutTheLastFileBack)
+{
+    Publish();
+    Inject(L"*.zrgz", L"corrupt", Gets(100, 300'000));
+
+    EXPECT_FALSE(Patch(release_.url));
+    EXPECT_EQ(GetJobProgress().stage, Stage::PatchFailed);
+    EXPECT_EQ(GetJobLastError().code, JobError::Download);
+    EXPECT_THAT(FetchedPaths(L"*.zrgz"), SizeIs(8));
+    EXPECT_TRUE(Contents(game_ + L"\\whole.bin") == old_.at(L"whole.bin"));
+
+    sandbox::ClearFaults();
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(GameIs(wanted_));
+    EXPECT_THAT(FetchedPaths(L"*.delta"), SizeIs(1));
+}
+
+TEST_F(Update, ACancelWakesAStalledTransferAndLeavesTheRestoreFlag)
+{
+    Publish();
+    const std::pair<std::wstring, std::wstring> stalls[] = {
+        {L"/game/files.nfo2", L"silence"}, {L"*.delta", L"stall"}, {L"*.zrgz", L"stall"}};
+    for (const auto& [stalled, kind] : stalls)
+    {
+        // Without the cancel, the stall would time out and the request be repeated.
+        const size_t before = FetchedPaths(stalled).size();
+        Inject(stalled, kind, Gets(100, 50));
+        EXPECT_FALSE(
+            CancelWhen([&] { return FetchedPaths(stalled).size() > before; }, [&] { return Patch(release_.url); }));
+        EXPECT_THAT(FetchedPaths(stalled), SizeIs(before + 1));
+        EXPECT_EQ(GetJobProgress().stage, Stage::Cancelled);
+        EXPECT_EQ(GetJobLastError().code, JobError::None);
+        EXPECT_TRUE(Contents(game_ + L"\\whole.bin") == old_.at(L"whole.bin"));
+
+        const RestoreFlag flag = ReadRestoreFlag(kPatchedGame, game_);
+        EXPECT_EQ(flag.kind, RestoreKind::PatchCancelled);
+        EXPECT_EQ(flag.restore_url, release_.url);
+        sandbox::ClearFaults();
+    }
+
+    EXPECT_FALSE(log_.Has(L"WinHTTP"));
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(GameIs(wanted_));
+}
+
+TEST_F(Update, ACancelBeforeTheRunIsNotLost)
+{
+    Publish();
+    CancelJob();
+    EXPECT_FALSE(Patch(release_.url));
+    EXPECT_EQ(GetJobProgress().stage, Stage::Cancelled);
+    EXPECT_THAT(sandbox::Requests(L"/game/*"), IsEmpty());
+}
+
+TEST_F(Update, AShortageEndsThePatchBeforeAnyDownload)
+{
+    Publish();
+    FakeMachine machine;
+    machine.free_space = kMiB;
+
+    EXPECT_FALSE(Patch(release_.url));
+    EXPECT_EQ(GetJobProgress().stage, Stage::DiskShortage);
+    ASSERT_THAT(GetPatchSizeList(), SizeIs(1));
+    EXPECT_NEAR(GetPatchSizeList()[0].lacking_bytes, 400 * kKiB, 64 * kKiB);
+    EXPECT_THAT(sandbox::Requests(L"*.bin.*"), IsEmpty());
+}
+
+TEST_F(Update, AFileThatIsHeldForAMomentIsWaitedFor)
+{
+    Publish();
+    UniqueHandle held(
+        CreateFileW((game_ + L"\\delta.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    bool patched = false;
+    Thread worker;
+    ASSERT_TRUE(worker.Start([&] { patched = Patch(release_.url); }));
+
+    EXPECT_TRUE(WaitUntil([&] { return log_.Has(L"Check Result(1)"); }));
+    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::CheckingFiles, JobError::CreateFile, ERROR_SHARING_VIOLATION}));
+    held.Reset();
+    worker.Join();
+    EXPECT_TRUE(patched);
+    EXPECT_TRUE(GameIs(wanted_));
+}
+
+TEST_F(Update, TheLingeringHelperIsEndedWhenItHoldsAFile)
+{
+    Publish();
+    const std::wstring helper = game_ + L"\\Murkline.aes";
+    ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\patch_driver.exe").c_str(), helper.c_str(), TRUE));
+
+    std::wstring command = L"helper hold \"" + game_ + L"\\whole.bin\"";
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &started));
+    const UniqueHandle process(started.hProcess), thread(started.hThread);
+    const ScopeExit end_helper([&] { TerminateProcess(process.Get(), 0); });
+    ASSERT_TRUE(WaitUntil([&] { return Exists(game_ + L"\\whole.bin.held"); }));
+
+    EXPECT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(GetJobProgress().retrying);
+    EXPECT_TRUE(Contents(game_ + L"\\whole.bin") == wanted_.at(L"whole.bin"));
+}
+
+TEST_F(Update, ANewListDropsEarlierDownloadsAndAGoodPatchDropsAll)
+{
+    Publish();
+    params_.download_folder = temp_ / L"downloads";
+    Put(temp_ / L"downloads\\4660\\patch\\201001010000\\stale.delta", "stale");
+    Put(temp_ / L"downloads\\4661\\other", "another game's");
+
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(log_.Has(L"downloads\\4660\\patch\\202311142230\nDelete Prev Install Data"));
+    EXPECT_THAT(ReadTree(temp_ / L"downloads"), SizeIs(1));
+    EXPECT_TRUE(GameIs(wanted_));
+}
+
+TEST_F(PatchTest, AGameInsideItsOwnDownloadRootSurvives)
+{
+    params_.download_folder = temp_.Path();
+    params_.install_folder = temp_ / L"4660";
+    Put(temp_ / L"4660\\save.dat", "mine");
+
+    ASSERT_TRUE(Patch(PublishRelease(L"/game", {{L"a", "a"}}).url));
+    EXPECT_EQ(ReadTree(temp_ / L"4660"), (Tree{{L"a", "a"}, {L"save.dat", "mine"}}));
+}
+
+class ManualUpdate : public Update, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ManualUpdate, ARecordedDeltaIsNotDownloaded)
+{
+    Publish();
+    std::wstring delta;
+    for (const FolderEntry& file : ListFolder(release_.folder, L"*.delta"))
+        delta = file.name;
+    Put(temp_ / L"manual\\" + delta, Contents(release_.folder + L'\\' + delta));
+    Put(temp_ / L"canary", "alive");
+    ASSERT_TRUE(CManualPatch(params_.registry_root_key).Save(temp_ / L"manual", {L"..\\canary", delta}));
+
+    ASSERT_TRUE(Patch(release_.url + (GetParam() == std::string("Several") ? L";" : L"")));
+    EXPECT_TRUE(GameIs(wanted_));
+    EXPECT_THAT(FetchedPaths(L"*.delta"), IsEmpty());
+    EXPECT_FALSE(Exists(temp_ / L"manual"));
+    EXPECT_TRUE(Exists(temp_ / L"canary"));
+    EXPECT_FALSE(RegKeyExistsByPath(params_.registry_root_key + L"\\QEL_ManualPatchInfo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, ManualUpdate, testing::Values("One", "Several"));
+
+TEST_F(PatchTest, SizeAndTimeSettleAFileAndThePreviousListKnowsItsChecksum)
+{
+    // The file's bytes are swapped behind its size and time, so any read of it would show.
+    const std::string big = Noise(100 * kKiB);
+    const sandbox::Release first = PublishRelease(L"/game", {{L"a.bin", big}});
+    Put(game_ + L"\\a.bin", Noise(big.size(), 2));
+    File::Open(game_ + L"\\a.bin", File::Mode::Update).SetLastWriteTime(first.time);
+
+    ASSERT_TRUE(Patch(first.url));
+    EXPECT_THAT(FetchedPaths(L"*.bin.*"), IsEmpty());
+    StorePatchUrl(kPatchedGame, first.url, game_);
+
+    ASSERT_TRUE(Patch(PublishRelease(L"/game", {{L"a.bin", Edited(big)}}).url));
+    EXPECT_THAT(FetchedPaths(L"*.bin.*"), ElementsAre(EndsWith(L".delta"), EndsWith(L".zrgz")));
+    EXPECT_TRUE(Contents(game_ + L"\\a.bin") == Edited(big));
+}
+
+TEST_F(PatchTest, TheLauncherDoesNotPatchItsOwnFiles)
+{
+    params_.install_folder = L"C:\\QEL";
+    ASSERT_TRUE(Patch(PublishRelease(L"/game", {{L"QELDll.dll", "x"}, {L"sub\\QEL.exe", "x"}, {L"readme", "x"}}).url));
+    EXPECT_THAT(FetchedPaths(L"*.zrgz"), ElementsAre(StartsWith(L"/game/readme")));
+}
+
+TEST_F(PatchTest, SeveralLocationsArePatchedInTurnUpToTheFirstUnusable)
+{
+    Put(game_ + L"\\obsolete", "x");
+    const std::wstring base = PublishRelease(L"/base", {{L"a", "base"}}).url;
+    const std::wstring extra = PublishRelease(L"/extra", {{L"b", "extra"}}).url;
+    const std::wstring never = PublishRelease(L"/never", {{L"c", "never"}}).url;
+    sandbox::Serve(L"/base/delete-files.nfo2", "obsolete\r\nb");
+    const std::wstring locations = L" " + base + L" ;;" + extra + L";" + sandbox::Url(L"/missing") + L";" + never;
+
+    ASSERT_TRUE(Patch(locations));
+    EXPECT_TRUE(GameIs({{L"a", "base"}, {L"b", "extra"}}));
+    EXPECT_TRUE(StorePatchUrl(kPatchedGame, locations, game_).stored);
+    EXPECT_EQ(QueryPatchUrl(kPatchedGame), extra);
+
+    EXPECT_FALSE(Patch(L"no address;" + base));
+}
+
+TEST_F(PatchTest, TheDeleteListStaysInsideTheGame)
+{
+    const Tree kept{{L"a", "a"}, {L"html", "named by an error page"}};
+    const std::wstring url = PublishRelease(L"/game", {{L"a", "a"}}).url;
+    PutTree(game_, {{L"old.dll", "x"}, {L"\uD55C\\deep\\x", "x"}, {L"html", kept.at(L"html")}});
+    Put(temp_ / L"canary", "alive");
+
+    sandbox::Serve(L"/game/delete-files.nfo2",
+                   "\xEF\xBB\xBFold.dll\r\n.\n..\n..\\canary\n\\\n*\n \n.\\\nC:\\QEL\nmissing\n\xED\x95\x9C\n");
+    ASSERT_TRUE(Patch(url));
+    EXPECT_TRUE(GameIs(kept));
+    EXPECT_TRUE(Exists(temp_ / L"canary"));
+    EXPECT_TRUE(Exists(L"C:\\QEL"));
+
+    Inject(L"/game/delete-files.nfo2", L"wrong_range", {{L"after", 1}});
+    sandbox::Serve(L"/game/delete-files.nfo2", "<html");
+    ASSERT_TRUE(Patch(url));
+    EXPECT_TRUE(GameIs(kept));
+}
+
+TEST_F(PatchTest, AHostileListChangesNothing)
+{
+    const sandbox::Release release = PublishRelease(L"/game", {{L"canary", "dead"}});
+    const std::string list = Contents(release.folder + L"\\files.nfo2");
+    Put(temp_ / L"canary", "alive");
+
+    sandbox::Serve(L"/game/files.nfo2", list + "\"..\\" + list.substr(list.find("canary")));
+    EXPECT_FALSE(Patch(release.url));
+    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, JobError::BadList}));
+    EXPECT_TRUE(log_.Has(L"Error Line : \"..\\canary\""));
+    EXPECT_EQ(Contents(temp_ / L"canary"), "alive");
+    EXPECT_FALSE(Exists(game_ + L"\\canary"));
+}
+
+TEST_F(PatchTest, AGzipBombStopsAtTheListedSizeAndNeverCountsAsCurrent)
+{
+    const Bytes bomb = *Deflate(Bytes(64 * kMiB), DeflateFormat::Gzip);
+    sandbox::Serve(L"/game/a.gz", AsText(bomb));
+    sandbox::Serve(L"/game/files.nfo2", "NFO300\na,a.gz,0,1000," + std::to_string(bomb.size()) + ",30973889,0,0,0");
+
+    EXPECT_FALSE(CancelWhen([] { return GetJobProgress().retrying; }, [&] { return Patch(sandbox::Url(L"/game")); }));
+    EXPECT_EQ(GetJobLastError().code, JobError::Download);
+    EXPECT_LE(GetFileInfo(game_ + L"\\a")->size, 1000u);
+    EXPECT_NE(GetFileInfo(game_ + L"\\a")->last_write.dwHighDateTime, 30973889u);
+}
+
+TEST_F(PatchTest, MissingParametersAndListsHaveTheirCodes)
+{
+    EXPECT_FALSE(Patch(L""));
+    EXPECT_EQ(GetJobLastError().code, JobError::BadParameter);
+    EXPECT_FALSE(Patch(sandbox::Url(L"/missing")));
+    EXPECT_EQ(GetJobLastError().code, JobError::Download);
+    EXPECT_FALSE(PatchFolderFromUrl(PublishRelease(L"/game", {{L"a", "a"}}).url, L""));
+    EXPECT_EQ(GetJobLastError().code, JobError::BadParameter);
+    EXPECT_EQ(GetJobProgress().stage, Stage::PatchFailed);
+}
+
+} // namespace
+} // namespace qel::test
