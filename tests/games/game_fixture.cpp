@@ -63,7 +63,11 @@ std::vector<JsonValue> GameTest::AwaitJournal(size_t count)
     std::vector<JsonValue> events;
     EXPECT_TRUE(WaitUntil([&] {
         events.clear();
-        const Bytes journal = ReadWholeFile(L"C:\\SampleGameJournal.jsonl", kMiB).value_or(Bytes());
+
+        // Shared, or the game couldn't write while we look.
+        File file = File::Open(L"C:\\SampleGameJournal.jsonl", File::Mode::ReadShared);
+        Bytes journal(64 * kKiB);
+        journal.resize(file.Read(journal).value_or(0));
         for (const std::string_view line : Split(AsText(journal), '\n'))
         {
             if (const std::optional<JsonValue> event = JsonValue::Parse(line))
