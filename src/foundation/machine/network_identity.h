@@ -18,7 +18,6 @@ enum class MacLookupFailure : uint32_t
     MissingHost = 1,
     HostNotResolved = 2,
     AdaptersNotRead = 3,
-    OutOfMemory = 4,
     NoBestInterface = 5,
     NoSuchAdapter = 6,
 };

@@ -86,6 +86,10 @@ bool CFileSecurity::GrantEveryoneAccess(const std::wstring& path) const
                                          &current, nullptr, descriptor.Put())))
         return false;
 
+    // Without a list everyone has every right already; a list of this one entry would take the others away.
+    if (!current)
+        return true;
+
     SID everyone{SID_REVISION, 1, SECURITY_WORLD_SID_AUTHORITY, {SECURITY_WORLD_RID}};
     EXPLICIT_ACCESS_W grant{GENERIC_READ | GENERIC_EXECUTE, GRANT_ACCESS, NO_INHERITANCE, {}};
     BuildTrusteeWithSidW(&grant.Trustee, &everyone);

@@ -1,0 +1,88 @@
+#include "foundation/base/win32.h"
+#include "foundation/files/path.h"
+#include "foundation/files/untrusted_name.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::test {
+namespace {
+
+using namespace std::string_view_literals;
+
+TEST(Path, IsTakenApart)
+{
+    const struct
+    {
+        const wchar_t *path, *root, *parent, *name, *extension;
+    } cases[] = {
+        {LR"(C:\a\b.tar.gz)", LR"(C:\)", LR"(C:\a)", L"b.tar.gz", L".gz"},
+        {LR"(C:\a.d\b)", LR"(C:\)", LR"(C:\a.d)", L"b", L""},
+        {LR"(C:\a\)", LR"(C:\)", LR"(C:\a)", L"", L""},
+        {LR"(C:\a)", LR"(C:\)", LR"(C:\)", L"a", L""},
+        {LR"(C:\)", LR"(C:\)", LR"(C:\)", L"", L""},
+        {L"c:/a/b", LR"(c:\)", L"c:/a", L"b", L""},
+        {LR"(\\host\share\a)", LR"(\\host\share)", LR"(\\host\share)", L"a", L""},
+        {LR"(\\host\share)", LR"(\\host\share)", LR"(\\host\share)", L"share", L""},
+        {LR"(\\?\C:\a)", L"", LR"(\\?\C:)", L"a", L""},
+        {LR"(\a)", L"", LR"(\)", L"a", L""},
+        {L"a.b", L"", L"", L"a.b", L".b"},
+        {L"", L"", L"", L"", L""},
+    };
+    for (const auto& [path, root, parent, name, extension] : cases)
+    {
+        EXPECT_EQ(GetPathRoot(path), root) << path;
+        EXPECT_EQ(GetParentFolder(path), parent) << path;
+        EXPECT_EQ(GetFileName(path), name) << path;
+        EXPECT_EQ(GetExtension(path), extension) << path;
+    }
+}
+
+TEST(Path, InsideGoesByWholeElements)
+{
+    EXPECT_TRUE(IsInsideFolder(L"c:/games/a//x", LR"(C:\Games\A\)"));
+    EXPECT_TRUE(IsInsideFolder(LR"(C:\x)", LR"(C:\)"));
+    EXPECT_TRUE(IsSameOrInsideFolder(LR"(C:\Games\A\.\)", LR"(c:\games\a)"));
+    for (const wchar_t* path : {LR"(C:\Games\AB\x)", LR"(C:\Games\A)", LR"(C:\Games\A\..\B)", L""})
+        EXPECT_FALSE(IsInsideFolder(path, LR"(C:\Games\A)")) << path;
+    EXPECT_FALSE(IsSameOrInsideFolder(LR"(C:\x)", L""));
+    EXPECT_FALSE(IsSamePath(L"", L""));
+}
+
+TEST(Path, OnlyARelativePathIsResolved)
+{
+    ASSERT_TRUE(SetCurrentDirectoryW(LR"(C:\windows\system32)"));
+    EXPECT_EQ(GetFullPath(LR"(..\a)"), LR"(C:\windows\a)");
+    EXPECT_EQ(GetFullPath(LR"(D:\x\..\a)"), LR"(D:\x\..\a)");
+}
+
+TEST(UntrustedName, OrdinaryNamesAreJoined)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"data/한글 1.pak", LR"(C:\Game\data\한글 1.pak)"},
+        {LR"(.\a\\b\)", LR"(C:\Game\a\b)"},
+        {L"..a/b..c/.d", LR"(C:\Game\..a\b..c\.d)"},
+        {L"console/com10/null.txt", LR"(C:\Game\console\com10\null.txt)"},
+    };
+    for (const auto& [name, path] : cases)
+        EXPECT_EQ(JoinUntrusted(LR"(C:\Game\)", name), path);
+}
+
+TEST(UntrustedName, NothingLeavesTheRootOrReachesADevice)
+{
+    // clang-format off
+    const std::wstring_view names[] = {
+        L"", L".", L"./", L"..", L"../x", LR"(a\..\..\x)", L"a/../b", L".. /x", L"...", L"a/ /b", L"a/. ./b",
+        LR"(\x)", L"/x", LR"(\\host\share\x)", LR"(C:\x)", L"C:x", L"a.txt:stream",
+        L"a\nb", L"a\0/../b"sv, L"*.dll", L"a?", L"a<", L"a|b",
+        L"nul", L"a/CON.txt", L"aux .tar.gz", L"com1/x", L"LPT\u00B9", L"conout$",
+    };
+    // clang-format on
+    for (const std::wstring_view name : names)
+        EXPECT_EQ(JoinUntrusted(LR"(C:\Game)", name), std::nullopt) << std::wstring(name);
+
+    EXPECT_EQ(JoinUntrusted(L"", L"a"), std::nullopt);
+    EXPECT_FALSE(IsPlainFileName(L"a/b"));
+}
+
+} // namespace
+} // namespace qel::test
