@@ -70,7 +70,9 @@ Internet Request(const Internet& connection, const wchar_t* method, const std::w
 
 bool InflateBody(const Internet& request, z_stream& stream, const std::wstring& path)
 {
-    const UniqueHandle file = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+    UniqueHandle file = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+    if (!file && CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr))
+        file = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
     inflateReset(&stream);
 
     int result = Z_OK;

@@ -36,7 +36,8 @@ class Workloads:
 
     def many_small_files(self) -> None:
         for number in range(self.bench.scaled(2000)):
-            write_game_data(self.work / "source" / f"file{number}.bin", 1000 + number * 37 % 16000, number)
+            path = self.work / "source" / f"folder{number // 50}" / f"file{number}.bin"
+            write_game_data(path, 1000 + number * 37 % 16000, number)
         ours, floor = self.bench.medians(*self.downloaders("small", self.publish("small")))
         self.bench.report("Patch: 2,000 small files", ours, floor, 1.3)
 
@@ -86,8 +87,9 @@ class Workloads:
 
     def downloaders(self, location: str, entries: list[Entry]):
         """Ours and the floor, each fetching a whole release into an empty folder."""
-        pairs = ((f"/{location}/{entry.whole_name(400)}", self.work / "game" / entry.name) for entry in entries)
-        names = self.names(name for pair in pairs for name in pair)
+        addresses = [f"/{location}/{entry.whole_name(400)}".replace("\\", "/") for entry in entries]
+        paths = [self.work.joinpath("game", *entry.name.split("\\")) for entry in entries]
+        names = self.names(name for pair in zip(addresses, paths) for name in pair)
 
         def ours() -> float:
             self.empty_game()

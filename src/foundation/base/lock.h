@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/base/win32.h"
+#include "foundation/base/event.h"
 
 #include <mutex>
 
@@ -36,6 +36,12 @@ public:
     {
         while (!ready())
             SleepConditionVariableSRW(&condition_, &held.lock_, INFINITE, 0);
+    }
+
+    /// One sleep, which may end early and for no reason: test the state afterwards.
+    void WaitAtMost(Mutex& held, Milliseconds timeout)
+    {
+        SleepConditionVariableSRW(&condition_, &held.lock_, ToWaitTime(timeout), 0);
     }
 
     void NotifyAll() { WakeAllConditionVariable(&condition_); }

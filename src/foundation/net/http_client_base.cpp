@@ -1,6 +1,7 @@
 #include "foundation/net/http_client_base.h"
 
 #include "foundation/base/detached.h"
+#include "foundation/base/lock.h"
 #include "foundation/base/tick_counter.h"
 #include "foundation/net/http_exchange.h"
 #include "foundation/text/display.h"
@@ -53,25 +54,41 @@ DWORD SendAndCheck(HttpExchange& exchange, Milliseconds timeout)
     return error == ERROR_SUCCESS && exchange.Status() == 0 ? kErrorInvalidServerResponse : error;
 }
 
-/// Runs the call on a pool thread, and abandons it there once `cancel` is set.
+/// Runs the call on a pool thread, and abandons it there once `cancel` is set. A condition can't be waited on together
+/// with an event, so this looks at `cancel` now and then: an event of its own would cost every call four system calls.
 DWORD CallUnlessCancelled(std::function<DWORD(HttpExchange&)> call, std::shared_ptr<HttpExchange> exchange,
                           HANDLE cancel)
 {
+    constexpr Milliseconds kCancelLatency = 20ms;
+
     struct Outcome
     {
-        Event ready;
-        DWORD error = ERROR_SUCCESS;
+        Mutex mutex;
+        Condition ready;
+        std::optional<DWORD> error;
     };
 
     const auto outcome = std::make_shared<Outcome>();
     auto work = [outcome, call = std::move(call), exchange = std::move(exchange)]() mutable {
-        outcome->error = call(*exchange);
+        const DWORD error = call(*exchange);
         exchange.reset(); // first, so that the client's own closing frees the connection for its next request
-        outcome->ready.Set();
+
+        std::unique_lock lock(outcome->mutex);
+        outcome->error = error;
+        lock.unlock();
+        outcome->ready.NotifyAll();
     };
     if (!RunDetached(std::move(work)))
         return GetLastError();
-    return WaitForAny({outcome->ready.Handle(), cancel}) == 0 ? outcome->error : ERROR_CANCELLED;
+
+    const std::scoped_lock lock(outcome->mutex);
+    while (!outcome->error)
+    {
+        outcome->ready.WaitAtMost(outcome->mutex, kCancelLatency);
+        if (!outcome->error && WaitForAny({cancel}, 0ms))
+            return ERROR_CANCELLED;
+    }
+    return *outcome->error;
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "foundation/codec/checksum.h"
 #include "foundation/codec/hex.h"
 #include "foundation/codec/sha1.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace qel::test {
 namespace {
@@ -20,6 +22,19 @@ TEST(Checksums, MatchKnownValuesAlsoInPiecesWithAnEmptyOneBetween)
         hash.Update(AsBytes(piece));
     EXPECT_EQ(hash.FinishHex(), L"a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(Sha1Hex({}), L"da39a3ee5e6b4b0d3255bfef95601890afd80709");
+}
+
+TEST(Checksums, Adler32AgreesWithZlibAtEveryAlignmentAndAtTheLargestSums)
+{
+    constexpr uint32_t kLargestSums = 0xFFF0FFF0;
+    for (const std::string& content : {Noise(100'000), std::string(100'000, '\xFF')})
+    {
+        for (size_t skipped = 0; skipped <= 16; ++skipped)
+        {
+            const ByteView bytes = AsBytes(content).subspan(skipped);
+            EXPECT_EQ(Adler32(bytes, kLargestSums), adler32_z(kLargestSums, bytes.data(), bytes.size()));
+        }
+    }
 }
 
 TEST(Base64, RoundTripsEveryLengthOfTailAndRefusesForeignText)
