@@ -76,6 +76,8 @@ class Workloads:
         old, delta_file = self.work / "old.bin", self.work / "old.delta"
         write_game_data(old, self.bench.scaled(512 * MIB))
         new = write_scattered_delta(old, delta_file)
+        with open(old, "rb") as file:
+            os.fsync(file)  # or the move that ends our first runs waits for the disk to take the workload itself
 
         def apply() -> float:
             target = self.empty_game() / "data.bin"
