@@ -159,7 +159,7 @@ def fresh_prefix(display: str | None = None) -> Iterator[Prefix]:
         prefix.server(f"-p{PATIENCE}")
         yield prefix
     finally:
-        prefix.server("-k9")
+        prefix.server("-k")
         prefix.server("-w")
         _remove(prefix.folder)
 
