@@ -6,6 +6,7 @@
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
 #include "foundation/machine/machine.h"
 #include "foundation/machine/os_version.h"
 #include "foundation/net/remote_file.h"
@@ -25,6 +26,23 @@ constexpr size_t kMaxSelfArgumentsLength = 2000;
 std::optional<std::wstring> GetLauncherDataFolder()
 {
     return GetQELDataFolder(LoadString(Text::CompanyName), IfMissing::Create);
+}
+
+std::wstring GetFontFilePath(FontHome home)
+{
+    std::optional<std::wstring> folder;
+    if (home == FontHome::CommonDataFolder)
+        folder = GetCommonDataFolder(LoadString(Text::CompanyName));
+    else if (const std::wstring library = GetThisModulePath(); !library.empty())
+        folder = GetParentFolder(library);
+    else
+        folder = GetTempFolder();
+
+    if (folder)
+        return JoinPath(*folder, L"zrfont.tmp");
+
+    Log(L"Font Path is not defined");
+    return {};
 }
 
 std::wstring BuildDatedGamePath(const std::wstring& url, std::wstring_view root, std::wstring_view name,

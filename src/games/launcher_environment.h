@@ -8,11 +8,22 @@
 namespace qel {
 
 constexpr wchar_t kHostFileName[] = L"QEL.exe";
+constexpr wchar_t kHost64FileName[] = L"QEL64.exe";
 constexpr wchar_t kLibraryFileName[] = L"QELDll.dll";
 constexpr wchar_t kResourceFileName[] = L"QELResource.dll";
 
 /// The launcher's data folder, which holds its installed modules. Created when missing; empty when that fails.
 std::optional<std::wstring> GetLauncherDataFolder();
+
+/// A setup run has no installed launcher yet, and keeps its files beside the library.
+enum class FontHome
+{
+    CommonDataFolder,
+    BesideLibrary,
+};
+
+/// Where the launcher's own font is kept. Empty when that folder can't be found.
+std::wstring GetFontFilePath(FontHome home);
 
 /// The work folder `<root>\<game code>\<name>\<YYYYMMDDhhmm>`, dated by the server's time for `url`, so that a new
 /// release never resumes the downloads of an old one. `name` is "install" or "patch".

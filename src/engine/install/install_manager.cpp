@@ -3,6 +3,7 @@
 #include "engine/install/launcher_files.h"
 #include "engine/install/phased_install_manager.h"
 #include "engine/job/job_progress.h"
+#include "engine/update/module_updater.h"
 #include "foundation/base/com.h"
 #include "foundation/base/thread.h"
 #include "foundation/files/folders.h"
@@ -211,6 +212,9 @@ bool InstallManager::InstallLauncher()
         Fail();
         return false;
     }
+
+    if (const std::optional<std::wstring> data_folder = GetLauncherDataFolder())
+        ModuleUpdater(LoadString(Text::UpdateListUrl), *data_folder).UpdateWebViewPack();
 
     if (!LoadString(Text::LauncherName).empty())
         RegisterLauncherUninstallEntry();

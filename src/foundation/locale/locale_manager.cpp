@@ -106,8 +106,7 @@ CLocaleManager& CLocaleManager::GetInstance()
 
 bool CLocaleManager::Initialize(std::wstring_view locale_code, Source source)
 {
-    resource_module = nullptr;
-    library_.Reset();
+    Unload();
 
     const std::wstring own_path = GetThisModulePath();
     if (own_path.empty())
@@ -123,10 +122,21 @@ bool CLocaleManager::Initialize(std::wstring_view locale_code, Source source)
     locale_ = known->record;
 
     CSimpleAjaxConnector list;
-    if (!list.Request(GetSetting(known->host).append(known->list_path), CSimpleAjaxConnector::ByteOrderMark::Skip,
-                      {kListTimeout}))
+    if (!list.Request(GetResourceListUrl(), CSimpleAjaxConnector::ByteOrderMark::Skip, {kListTimeout}))
         return LoadLocal(folder);
     return LoadPublished(folder, *list.Root());
+}
+
+void CLocaleManager::Unload()
+{
+    resource_module = nullptr;
+    library_.Reset();
+}
+
+std::wstring CLocaleManager::GetResourceListUrl() const
+{
+    const KnownLocale* known = FindLocale(locale_.code);
+    return known ? GetSetting(known->host).append(known->list_path) : std::wstring();
 }
 
 bool CLocaleManager::LoadPublished(const std::wstring& folder, const CSimpleXmlNode& list)

@@ -51,6 +51,9 @@ public:
     /// Replaces any library that is loaded. `GetErrorText` explains a failure.
     bool Initialize(std::wstring_view locale_code, Source source);
 
+    /// Frees the library: every string is empty from then on.
+    void Unload();
+
     const LocaleRecord& GetLocale() const { return locale_; }
     Region GetRegion() const { return locale_.region; }
     std::wstring GetUninstallKey() const { return std::wstring(locale_.uninstall_key); }
@@ -62,6 +65,9 @@ public:
     /// For the resource functions only: the library is mapped as data, and none of its code has run.
     HMODULE GetResourceModule() const { return library_.Get(); }
     const std::wstring& GetResourcePath() const { return path_; }
+
+    /// Empty while no locale is chosen.
+    std::wstring GetResourceListUrl() const;
 
     /// The address of the extension modules' description; empty unless a resource list named one.
     const std::wstring& GetExtensionsHost() const { return extensions_host_; }

@@ -1,0 +1,89 @@
+#include "app/update/download_library.h"
+
+#include "foundation/files/checksum.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/file_version.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/net/ajax_connector.h"
+#include "foundation/net/download.h"
+#include "foundation/text/numbers.h"
+#include "foundation/xml/xml_node.h"
+#include "games/launcher_environment.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qel {
+namespace {
+
+struct LibraryNames
+{
+    std::wstring_view element;
+    std::wstring_view file;
+};
+
+constexpr LibraryNames NamesOf(DownloadLibrary library)
+{
+    if (library == DownloadLibrary::Grid)
+        return {L"GridDownloadDll", L"zrDownload.dll"};
+    return {L"GridV5DownloadDll", L"zrDownloadV5u.dll"};
+}
+
+/// True when the file at `path` is that build afterwards.
+bool UseBuild(const CSimpleXmlNode& build, const std::wstring& path)
+{
+    const int64_t checksum = LeadingInt64(build.GetAttribute(L"crc"));
+    if (GetFileAdler32(path) == checksum)
+    {
+        Log(L"ExternalDll is latest version");
+        return true;
+    }
+
+    Log(L"Need New ExternalDll");
+    const DownloadResult result =
+        std::in_range<uint32_t>(checksum)
+            ? DownloadAndReplaceModule(build.GetAttribute(L"host"), path, static_cast<uint32_t>(checksum))
+            : DownloadResult{L"Invalid crc"};
+    if (result)
+        Log(L"New ExternalDll : %s", GetFileVersionText(path));
+    else
+        Log(L"ExternalDll Update Fail : %s", result.error);
+    return static_cast<bool>(result);
+}
+
+} // namespace
+
+bool UpdateDownloadLibrary(LibrarySource source, DownloadLibrary library)
+{
+    const std::wstring folder = GetParentFolder(GetThisModulePath());
+    if (folder.empty())
+        return false;
+
+    const LibraryNames names = NamesOf(library);
+    const std::wstring path = JoinPath(folder, names.file);
+    const bool exists = FileExists(path);
+    Log(L"%s", names.element);
+    if (exists)
+        Log(L"Current ExternalDll : %s", GetFileVersionText(path));
+    else
+        Log(L"ExternalDll does Not Exist");
+    if (source == LibrarySource::Local)
+        return exists;
+
+    CSimpleAjaxConnector list;
+    const CSimpleXmlNode* builds =
+        list.Request(LoadString(Text::DownloadLibraryListUrl)) ? list.Root()->FindChild(names.element) : nullptr;
+    if (!builds)
+        return false;
+
+    const uint64_t own_version = GetFileVersionNumber(JoinPath(folder, kLibraryFileName));
+    return std::ranges::any_of(builds->FindChildren(L"LibraryInfo"), [&](const CSimpleXmlNode* build) {
+        return own_version >= ParseVersionNumber(build->GetAttribute(L"CompatibleVersion")) && UseBuild(*build, path);
+    });
+}
+
+} // namespace qel

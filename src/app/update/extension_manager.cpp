@@ -1,0 +1,81 @@
+#include "app/update/extension_manager.h"
+
+#include "foundation/files/checksum.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/file_version.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/net/ajax_connector.h"
+#include "foundation/net/download.h"
+#include "foundation/net/trusted_code.h"
+#include "foundation/text/numbers.h"
+#include "foundation/xml/xml_node.h"
+
+namespace qel {
+namespace {
+
+struct PublishedModule
+{
+    std::wstring url;
+    uint32_t checksum = 0;
+};
+
+std::optional<PublishedModule> FetchDescription(const std::wstring& description_url)
+{
+    CSimpleAjaxConnector description;
+    if (!description.Request(description_url))
+        return std::nullopt;
+
+    const CSimpleXmlNode* extensions = description.Root()->FindChild(L"ExtensionInfo");
+    const CSimpleXmlNode* engine = extensions ? extensions->FindChild(L"Kelvane") : nullptr;
+    if (!engine || engine->GetAttribute(L"url").empty())
+        return std::nullopt;
+    return PublishedModule{engine->GetAttribute(L"url"),
+                           static_cast<uint32_t>(LeadingInt64(engine->GetAttribute(L"crc")))};
+}
+
+bool Download(const PublishedModule& published, const std::wstring& path)
+{
+    bool wrong_checksum = false;
+    const auto is_genuine = [&](const std::wstring& download) {
+        wrong_checksum = GetFileAdler32(download) != published.checksum;
+        return !wrong_checksum && IsTrustedCode(download, published.url);
+    };
+
+    const DownloadResult result = DownloadAndReplaceFile(published.url, path, PackingOf(published.url), is_genuine);
+    if (result)
+        Log(L"New Extension Module : %s", GetFileVersionText(path));
+    else if (wrong_checksum)
+        Log(L"Extension Module Update Fail - CRC wrong");
+    else
+        Log(L"Extension Module Download Fail : %s (%s)", path, result.error);
+    return static_cast<bool>(result);
+}
+
+} // namespace
+
+bool ExtensionManager::Update()
+{
+    const std::wstring& description_url = CLocaleManager::GetInstance().GetExtensionsHost();
+    const std::optional<std::wstring> folder = GetQELDataFolder(LoadString(Text::CompanyName), IfMissing::Leave);
+    if (description_url.empty() || !folder)
+        return true;
+
+    const std::wstring path = JoinPath(*folder, L"kelvane.dll");
+    if (FileExists(path))
+        Log(L"Current Extension Module : %s - %s", path, GetFileVersionText(path));
+    else
+        Log(L"Extension Module does not Exist : %s", path);
+
+    const std::optional<PublishedModule> published = FetchDescription(description_url);
+    if (published && GetFileAdler32(path) != published->checksum && !Download(*published, path))
+        return false;
+
+    Log(L"Extension Module is latest");
+    return true;
+}
+
+} // namespace qel

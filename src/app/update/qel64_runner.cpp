@@ -1,0 +1,89 @@
+#include "app/update/qel64_runner.h"
+
+#include "engine/update/module_updater.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/machine/machine.h"
+#include "foundation/net/remote_file.h"
+#include "foundation/process/firewall.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/strings.h"
+#include "games/custom_scheme.h"
+#include "games/launcher_environment.h"
+
+namespace qel {
+
+std::optional<std::wstring> FindFirewallName(std::wstring_view registration_info)
+{
+    constexpr size_t kFileField = 1;
+    constexpr size_t kNameField = 4;
+
+    for (const std::wstring_view line : SplitNonEmpty(registration_info, L"\r\n"))
+    {
+        const std::vector<std::wstring_view> fields = SplitNonEmpty(line, L"\t");
+        if (fields.size() < kNameField)
+            break;
+        if (fields[kFileField] == kHost64FileName)
+            return fields.size() > kNameField ? std::optional<std::wstring>(fields[kNameField]) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QEL64Runner::QEL64Runner(std::wstring folder) : folder_(std::move(folder)), path_(JoinPath(folder_, kHost64FileName)) {}
+
+bool QEL64Runner::Run(const std::wstring& arguments) const
+{
+    if (!FileExists(path_))
+    {
+        if (!Download())
+            return false;
+        if (!Register())
+        {
+            // Only a missing program is ever registered, so the next run must find none.
+            RemoveFile(path_);
+            return false;
+        }
+    }
+
+    CCustomScheme().Register(kHost64FileName);
+    return Start(arguments);
+}
+
+bool QEL64Runner::Download() const
+{
+    // Another launcher may have fetched it while this one waited for its turn.
+    const std::wstring list_url = LoadString(Text::UpdateListUrl);
+    if (ModuleUpdater(list_url, folder_).Update(HostProgram::Launcher64) || FileExists(path_))
+        return true;
+
+    Log(L"QEL x64 download failed - %s", list_url);
+    return false;
+}
+
+bool QEL64Runner::Register() const
+{
+    const Bytes document = HttpGetBytes(LoadString(Text::RegistrationInfoUrl));
+    const std::optional<std::wstring> name = FindFirewallName(AnsiToWide(AsText(document)));
+    if (!name)
+    {
+        Log(L"QEL x64 register failed - Cannot load register info");
+        return false;
+    }
+
+    if (!AddFirewallException(path_, *name))
+        Log(L"QEL x64 register failed - Cannot Regitster Firewall(%s,%s)", path_, *name);
+    return true;
+}
+
+bool QEL64Runner::Start(const std::wstring& arguments) const
+{
+    // The shell would cut longer arguments short.
+    constexpr size_t kMaxArgumentLength = 2000;
+    return arguments.size() <= kMaxArgumentLength &&
+           Machine::Current().ShellExecute({.file = path_, .parameters = arguments, .owner = GetForegroundWindow()});
+}
+
+} // namespace qel

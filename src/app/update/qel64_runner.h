@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+/// The firewall's name for "QEL64.exe", from the publisher's registration information: lines of tab-separated fields,
+/// of which the second names a file and the fifth gives its name. A line with under four fields ends the search.
+std::optional<std::wstring> FindFirewallName(std::wstring_view registration_info);
+
+/// Hands a 32-bit run over to the 64-bit host program.
+class QEL64Runner
+{
+public:
+    explicit QEL64Runner(std::wstring folder);
+
+    /// Starts the program, after fetching and registering it if it is missing; one that is there is started as it is.
+    /// True means that it has taken over, and this process should end. Needs COM on the calling thread.
+    [[nodiscard]] bool Run(const std::wstring& arguments) const;
+
+private:
+    bool Download() const;
+    bool Register() const;
+    bool Start(const std::wstring& arguments) const;
+
+    std::wstring folder_;
+    std::wstring path_;
+};
+
+} // namespace qel
