@@ -16,7 +16,7 @@
 #define QEL_SLOT(result, name, ...) result(__thiscall* name)(QELServiceProviderInterface * self, ##__VA_ARGS__)
 #endif
 
-/* The stages in which a job starts and ends. Any other means that it is under way. */
+/* The stages that a host needs to tell apart. Any other means that the job is under way. */
 enum
 {
     QEL_STAGE_STARTING = 10000,
@@ -25,7 +25,8 @@ enum
     QEL_STAGE_PATCH_FINISHED = 31000,
     QEL_STAGE_PATCH_FAILED = 32000,
     QEL_STAGE_DISK_SHORTAGE = 37000,
-    QEL_STAGE_CANCELLED = 42000
+    QEL_STAGE_CANCELLED = 42000,
+    QEL_STAGE_DOWNLOADING = 43000
 };
 
 typedef struct QELInstallProgress

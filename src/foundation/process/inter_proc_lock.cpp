@@ -29,6 +29,11 @@ bool TryAcquire(HANDLE mutex)
 
 } // namespace
 
+std::wstring MakeSingleInstanceEventName(uint32_t game_code)
+{
+    return Format(L"Zr.Event.SingleInstance.%d", static_cast<int32_t>(game_code));
+}
+
 std::wstring MakeRestoreCheckLockName(uint32_t game_code)
 {
     return Format(L"Global\\_%u_CHECK_RESTORE_INSTANCE_{5A719E0E-6737-41F8-8C10-871A76948FB5}", game_code);

@@ -15,6 +15,9 @@ constexpr wchar_t kHistoryLockName[] = L"Global\\_HISTORY_INSTANCE_{12AC9095-947
 /// Guards the restore check of one game.
 std::wstring MakeRestoreCheckLockName(uint32_t game_code);
 
+/// The event that a launcher holds while it serves that game.
+std::wstring MakeSingleInstanceEventName(uint32_t game_code);
+
 /// A named mutex that the launchers of all users meet on.
 class CInterProcLock
 {

@@ -259,7 +259,8 @@ private:
 
 bool HasSystemHtmlEngine()
 {
-    return static_cast<bool>(ComPtr<IHTMLDocument2>::Create(CLSID_HTMLDocument));
+    // No import library of this toolchain defines `CLSID_HTMLDocument`.
+    return static_cast<bool>(ComPtr<IHTMLDocument2>::Create(__uuidof(HTMLDocument)));
 }
 
 std::unique_ptr<HtmlDocument> MakeBrowserDocument(HtmlDocument::CompleteHandler on_complete)

@@ -1,0 +1,193 @@
+#include "app/update/download_library.h"
+#include "app/update/extension_manager.h"
+#include "app/update/font_loader.h"
+#include "app/update/qel64_runner.h"
+#include "foundation/base/com.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/registry/registry.h"
+#include "support/environment.h"
+#include "support/fake_machine.h"
+#include "support/files.h"
+#include "support/sandbox.h"
+#include "ui/core/resource_manager.h"
+#include "ui/toolkit.h"
+
+#include <gmock/gmock.h>
+
+namespace qel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+constexpr wchar_t kModules[] = L"/QEL/Modules/*";
+
+class Modules : public testing::Test
+{
+protected:
+    Modules()
+    {
+        sandbox::PointSettingsHere();
+        EXPECT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
+        data_ = *GetLauncherDataFolder();
+    }
+
+    static JsonValue Publish(std::string_view command, std::string_view content, JsonObject more = {})
+    {
+        more.push_back({L"content", sandbox::Blob(content)});
+        return sandbox::Call(command, std::move(more));
+    }
+
+    /// Runs `attempt` against a cut stream, an error status and an error page in turn.
+    static void WithEachFault(const std::wstring& module_path, const std::function<void()>& attempt)
+    {
+        sandbox::Inject(kModules, L"cut", {{L"after", 100}});
+        attempt();
+        sandbox::ClearFaults();
+        sandbox::Inject(kModules, L"status", {{L"status", 404}});
+        attempt();
+        sandbox::ClearFaults();
+        sandbox::Serve(module_path, "<html>Not here</html>");
+        attempt();
+    }
+
+    const std::string fresh_ = Noise(5000);
+    std::wstring data_;
+};
+
+TEST_F(Modules, TheExtensionIsReplacedOnlyByTheListedFile)
+{
+    const std::wstring path = data_ + L"\\kelvane.dll";
+    EXPECT_TRUE(ExtensionManager::Update()) << "no description is known";
+
+    const JsonValue url = Publish("publish_extension", fresh_, {{L"crc", 1}});
+    sandbox::Call("publish_resources",
+                  {{L"library", sandbox::Blob(Contents(L"C:\\QEL\\QELResource.dll"))}, {L"extensions_url", url}});
+    ASSERT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Published));
+    Put(path, "old");
+    EXPECT_FALSE(ExtensionManager::Update());
+
+    Publish("publish_extension", fresh_);
+    WithEachFault(L"/QEL/Modules/kelvane.dll.gz", [] { EXPECT_FALSE(ExtensionManager::Update()); });
+    EXPECT_EQ(ReadTree(data_), (Tree{{L"kelvane.dll", "old"}}));
+
+    Publish("publish_extension", fresh_);
+    EXPECT_TRUE(ExtensionManager::Update());
+    EXPECT_EQ(Contents(path), fresh_);
+
+    sandbox::Inject(kModules, L"status", {{L"status", 404}});
+    EXPECT_TRUE(ExtensionManager::Update()) << "it is current";
+}
+
+TEST_F(Modules, TheFontIsFetchedOnceAndLoaded)
+{
+    const std::string font = Contents(L"Z:\\usr\\share\\fonts\\truetype\\nanum\\NanumSquareR.ttf");
+    const std::wstring path = GetFontFilePath(FontHome::CommonDataFolder);
+    InitControlEngine();
+    Publish("publish_font", font);
+
+    FontLoader::Update(FontHome::CommonDataFolder);
+    EXPECT_NE(CRSCManager::GetInstance().PrivateFamily(), nullptr);
+    EXPECT_TRUE(path.ends_with(L"\\Zorun\\Common\\zrfont.tmp") && Contents(path) == font);
+
+    FontLoader::Update(FontHome::CommonDataFolder);
+    EXPECT_THAT(sandbox::Requests(kModules), SizeIs(1));
+}
+
+TEST_F(Modules, ASetupRunKeepsItsOldFontUnlessTheNewOneIsWhole)
+{
+    const std::wstring path = L"C:\\QEL\\zrfont.tmp";
+    InitControlEngine();
+    Put(path, "old");
+
+    Publish("publish_font", fresh_);
+    WithEachFault(L"/QEL/Modules/font.ttf.gz", [] { FontLoader::Update(FontHome::BesideLibrary); });
+    EXPECT_EQ(Contents(path), "old");
+
+    Publish("publish_font", fresh_, {{L"crc", 0}});
+    FontLoader::Update(FontHome::BesideLibrary);
+    EXPECT_EQ(Contents(path), fresh_);
+}
+
+TEST_F(Modules, TheFirstCompatibleDownloadLibraryThatChecksOutIsTaken)
+{
+    const std::wstring path = L"C:\\QEL\\zrDownloadV5u.dll";
+    const auto update = [](LibrarySource source) { return UpdateDownloadLibrary(source, DownloadLibrary::GridV5); };
+    const JsonMember element{L"element", L"GridV5DownloadDll"};
+    Put(L"C:\\QEL\\QELDll.dll", Contents(BuildFile(L"bin\\QELResource.dll"))); // for its version
+    Publish("publish_download_library", "other engine", {{L"element", L"GridDownloadDll"}});
+    Publish("publish_download_library", "too new", {element, {L"compatible_version", L"999.0.0.0"}});
+    Publish("publish_download_library", "damaged", {element, {L"crc", 1}});
+    Publish("publish_download_library", std::string(1, '\0'), {element, {L"crc", uint64_t{1} << 32}});
+
+    EXPECT_FALSE(update(LibrarySource::Local));
+    Put(path, "old");
+    EXPECT_TRUE(update(LibrarySource::Local));
+    EXPECT_THAT(sandbox::Requests(), IsEmpty());
+    EXPECT_FALSE(update(LibrarySource::Published));
+
+    Publish("publish_download_library", fresh_, {element, {L"compatible_version", L"1.0.0.0"}});
+    WithEachFault(L"/QEL/Modules/GridV5DownloadDll3.dll.gz", [&] { EXPECT_FALSE(update(LibrarySource::Published)); });
+    EXPECT_EQ(Contents(path), "old");
+
+    Publish("publish_download_library", fresh_, {element});
+    EXPECT_TRUE(update(LibrarySource::Published));
+    EXPECT_EQ(Contents(path), fresh_);
+    EXPECT_TRUE(update(LibrarySource::Published));
+    EXPECT_THAT(sandbox::Requests(L"*Dll4.dll.gz"), SizeIs(1));
+}
+
+TEST(RegistrationInfo, NamesTheProgramInTheFifthFieldOfItsLine)
+{
+    const std::pair<std::wstring, std::optional<std::wstring>> cases[] = {
+        {L"a\tQEL.exe\tb\tc\r\n\r\na\t\tQEL64.exe\tb\tc\tName\r\n", L"Name"},
+        {L"a\tb\tc\na\tQEL64.exe\tb\tc\tName", {}},
+        {L"a\tQEL64.exe\tb\tc", {}},
+        {L"a\tqel64.exe\tb\tc\tName", {}},
+        {L"", {}},
+    };
+    for (const auto& [text, name] : cases)
+        EXPECT_EQ(FindFirewallName(text), name) << text;
+}
+
+TEST_F(Modules, The64BitHostIsFetchedOnlyWhenMissingAndGetsTheArguments)
+{
+    const ComApartment com;
+    const std::wstring path = data_ + L"\\QEL64.exe";
+    FakeMachine machine;
+    Publish("publish_host", fresh_, {{L"name", L"QEL64.exe"}});
+
+    ASSERT_TRUE(QEL64Runner(data_).Run(L"-dll:a b"));
+    ASSERT_THAT(machine.ShellRequests(), SizeIs(1));
+    EXPECT_EQ(machine.ShellRequests()[0].file, path);
+    EXPECT_EQ(machine.ShellRequests()[0].parameters, L"-dll:a b");
+    EXPECT_THAT(
+        RegQueryValueByPath(L"HKLM\\Software\\Classes\\qel\\shell\\open\\command", {}, RegistryView::Own).Text(),
+        testing::Optional(HasSubstr(path)));
+
+    Publish("publish_host", "newer", {{L"name", L"QEL64.exe"}});
+    EXPECT_TRUE(QEL64Runner(data_).Run(std::wstring(2000, L'a')));
+    EXPECT_EQ(Contents(path), fresh_);
+
+    EXPECT_FALSE(QEL64Runner(data_).Run(std::wstring(2001, L'a')));
+    machine.shell_error = ERROR_BAD_EXE_FORMAT;
+    EXPECT_FALSE(QEL64Runner(data_).Run({}));
+}
+
+TEST_F(Modules, A64BitHostThatCantBeFetchedOrRegisteredIsNeitherKeptNorStarted)
+{
+    FakeMachine machine;
+    Publish("publish_host", fresh_, {{L"name", L"QEL64.exe"}, {L"crc", 1}});
+    EXPECT_FALSE(QEL64Runner(data_).Run({}));
+
+    Publish("publish_host", fresh_, {{L"name", L"QEL64.exe"}});
+    sandbox::Inject(L"*RegisterInfo.txt", L"status", {{L"status", 503}});
+    EXPECT_FALSE(QEL64Runner(data_).Run({}));
+
+    EXPECT_THAT(ReadTree(data_), IsEmpty());
+    EXPECT_THAT(machine.ShellRequests(), IsEmpty());
+}
+
+} // namespace
+} // namespace qel::test
