@@ -10,6 +10,7 @@
 #include "games/custom_scheme.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
+#include "support/release.h"
 #include "support/sandbox.h"
 #include "support/wait.h"
 
@@ -227,6 +228,20 @@ TEST_F(Manager, APackageBringsTheLauncherThatWillUninstallItsGame)
     EXPECT_TRUE(RegKeyExistsByPath(*manager_->Game().UninstallEntryKey()));
     EXPECT_TRUE(CCustomScheme().IsRegistered());
     EXPECT_TRUE(manager_->LaunchOffered());
+}
+
+TEST_F(Manager, TheLauncherGetsItsWebViewPackBeforeTheGameIsInstalled)
+{
+    const std::wstring url = sandbox::PublishRelease(L"/pack", {{L"view.dll", "view"}}).url;
+    for (const int bits : {32, 64})
+        sandbox::Call("publish_webview_pack",
+                      {{L"bits", bits}, {L"url", url}, {L"name", L"view.dll"}, {L"content", sandbox::Blob("view")}});
+    Put(launcher_ + L"\\QEL.exe", "host");
+    MakeSetup(InstallType::LocalPackage);
+
+    EXPECT_TRUE(Install());
+    EXPECT_TRUE(IsInstalled());
+    EXPECT_EQ(Contents(shared_ + L"\\QEL\\view.dll"), "view");
 }
 
 TEST_F(Manager, ALauncherFileMayStayOnlyWhenItIsAsGoodAsThePackagedOne)

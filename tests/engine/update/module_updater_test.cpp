@@ -3,6 +3,7 @@
 #include "engine/job/job_facades.h"
 #include "foundation/base/thread.h"
 #include "foundation/text/format.h"
+#include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/release.h"
 #include "support/sandbox.h"
@@ -84,6 +85,18 @@ TEST_F(ModuleUpdaterTest, SwapsOnceAndClearsTheOldProgramAwayOnTheNextRun)
     EXPECT_FALSE(Update());
     EXPECT_EQ(Files(), (Tree{{L"QEL.exe", new_host_}, {L"page.tmpl", "kept"}}));
     EXPECT_THAT(sandbox::Requests(kHostPath), SizeIs(1));
+}
+
+TEST_F(ModuleUpdaterTest, ReplacesAProgramThatIsInUse)
+{
+    Put(folder_ / L"QEL.exe", Contents(BuildFile(L"sandbox\\pelu.dll")));
+    const UniqueModule running(LoadLibraryW((folder_ / L"QEL.exe").c_str()));
+    ASSERT_TRUE(running);
+    ASSERT_FALSE(DeleteFileW((folder_ / L"QEL.exe").c_str()));
+    PublishHost();
+
+    EXPECT_TRUE(Update());
+    EXPECT_EQ(Contents(folder_ / L"QEL.exe"), new_host_);
 }
 
 TEST_F(ModuleUpdaterTest, ABadDownloadLeavesTheOldProgram)
