@@ -1,5 +1,7 @@
 #include "foundation/process/companion.h"
 
+#include "foundation/text/format.h"
+
 #include <atomic>
 
 namespace qel {
@@ -25,6 +27,11 @@ std::wstring ReadCompanionReply()
     std::wstring reply;
     SendCompanionCommand(VintCommand::ReadReply, &reply);
     return reply;
+}
+
+std::wstring GetCompanionLinkClassName(uint32_t game_code)
+{
+    return Format(L"9DK9-48-GW7038-983B-%X-E3G1-46PX-9UIG-0073", game_code);
 }
 
 void SetCompanionLink(CompanionLink link)

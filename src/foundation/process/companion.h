@@ -9,29 +9,29 @@
 
 namespace qel {
 
-/// The commands of the link's message window. The companion app sends some of them itself, so the numbers are fixed.
+/// The commands of the link. The companion app sends some of them itself, so the numbers are fixed.
+/// engine/job/companion_offers.h has a typed function for each that carries a record.
 enum class VintCommand : uint32_t
 {
     IsConnected = 1,
     RegisterWorker = 2,   ///< A thread handle.
     UnregisterWorker = 3, ///< A thread handle.
-    PatchProgress = 4,    ///< A `PatchProgressRecord`.
+    PatchProgress = 4,    ///< A `JobProgress`.
     InstallProgress = 5,  ///< An `InstallProgress`.
     ReportTick = 6,       ///< Forwards the log reporter's step and stage.
-    Dialog = 7,           ///< A `VintDialogRecord`.
+    Dialog = 7,           ///< A `VintDialogRecord`. Gives a `VintAnswer`.
     DiskSpaceNeeded = 8,  ///< A `uint64_t` number of bytes.
-    DiskShortage = 9,     ///< A list of `DriveBytes`.
-    SpecWarning = 10,     ///< A `SpecWarningRecord`.
+    DiskShortage = 9,     ///< A `std::vector<SizeShortage>`.
+    SpecWarning = 10,     ///< A `SpecWarning`. Gives a `VintAnswer`.
     Pause = 11,
     Resume = 12,
     Cancel = 13,
     RegisterFrame = 14,   ///< A window handle.
     RegisterGridJob = 15, ///< The grid library's job handle, or null when the job ends.
-    ComeForward = 16,     ///< Goes to the companion app's own window.
+    ComeForward = 16,     ///< Asks the companion app to come to the front.
     Maintenance = 17,     ///< A `GameMaintenanceInfo`.
     AnnouncementAnswer = 18,
 
-    // These never travel as a message: the link serves them on the caller's thread.
     ReadReply = 0x100, ///< A `std::wstring` that takes the companion's reply text.
 };
 
@@ -43,6 +43,9 @@ bool IsCompanionConnected();
 
 /// The text that the companion app left as its answer to the last question; empty without one.
 std::wstring ReadCompanionReply();
+
+/// The class of the link's window, by which the companion app finds the launcher that serves a game.
+std::wstring GetCompanionLinkClassName(uint32_t game_code);
 
 /// The link's end of `SendCompanionCommand`, called on the sender's thread. Null takes the link away.
 using CompanionLink = LRESULT (*)(VintCommand command, LPARAM data);
