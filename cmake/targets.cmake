@@ -53,6 +53,18 @@ function(qel_version_resource variable file_name description)
     set(${variable} ${source} PARENT_SCOPE)
 endfunction()
 
+# qel_add_skin(TARGET FOLDER LANGUAGE): objects that give a resource library the skin in FOLDER (docs/skins.md).
+function(qel_add_skin target folder language)
+    set(packer ${PROJECT_SOURCE_DIR}/tools/pack_skin.py)
+    set(strings ${PROJECT_SOURCE_DIR}/resources/strings.txt)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/* ${PROJECT_SOURCE_DIR}/tools/skin/*.py)
+    add_custom_command(OUTPUT ${script}
+        COMMAND ${QEL_PYTHON} -B ${packer} ${folder} ${script} --language ${language} --strings ${strings}
+        DEPENDS ${packer} ${strings} ${inputs})
+    add_library(${target} OBJECT ${script})
+endfunction()
+
 function(_qel_finish_binary target)
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${arg_FOLDER}

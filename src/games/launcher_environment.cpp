@@ -28,6 +28,14 @@ std::optional<std::wstring> GetLauncherDataFolder()
     return GetQELDataFolder(LoadString(Text::CompanyName), IfMissing::Create);
 }
 
+std::optional<std::wstring> GetWebViewFolder()
+{
+    const std::optional<std::wstring> data = GetQELDataFolder(LoadString(Text::CompanyName), IfMissing::Leave);
+    if (!data)
+        return std::nullopt;
+    return JoinPath(*data, sizeof(void*) == sizeof(uint64_t) ? L"webview_x64" : L"webview_x86");
+}
+
 std::wstring GetFontFilePath(FontHome home)
 {
     std::optional<std::wstring> folder;

@@ -15,6 +15,9 @@ constexpr wchar_t kResourceFileName[] = L"QELResource.dll";
 /// The launcher's data folder, which holds its installed modules. Created when missing; empty when that fails.
 std::optional<std::wstring> GetLauncherDataFolder();
 
+/// Where this build's browser runtime lies, if it is installed.
+std::optional<std::wstring> GetWebViewFolder();
+
 /// A setup run has no installed launcher yet, and keeps its files beside the library.
 enum class FontHome
 {

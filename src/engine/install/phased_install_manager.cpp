@@ -48,7 +48,6 @@ bool PhasedInstallManager::Cancel()
 
 InstallProgress PhasedInstallManager::GetProgress() const
 {
-    constexpr uint32_t kPermillePerPercent = 10;
     const JobProgress job = owns_job_ ? GetJobProgress() : JobProgress{.stage = Stage::Starting};
     const InstallScale scale = IsLocalInstall() ? InstallScale::WholeRange : InstallScale::ByStage;
     const uint32_t permille = GetInstallProgressPermille(job, scale, ProgressCap());

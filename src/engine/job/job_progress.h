@@ -20,6 +20,7 @@ struct JobProgress
 };
 
 constexpr uint32_t kFullPermille = 1000;
+constexpr uint32_t kPermillePerPercent = 10;
 
 /// Where an install's bar stops while more work is to follow the job.
 constexpr uint32_t kAlmostFullPermille = 990;

@@ -153,4 +153,25 @@ std::wstring EscapeUrlComponent(std::wstring_view text)
     return PercentEncode(AsText(Utf16ToUtf8(text)), "-._~");
 }
 
+std::wstring PercentDecode(std::wstring_view text)
+{
+    constexpr size_t kDigits = 2;
+    const std::string escaped = ToUtf8String(text);
+    Bytes bytes;
+    for (size_t at = 0; at < escaped.size(); ++at)
+    {
+        std::optional<uint8_t> byte = static_cast<uint8_t>(escaped[at]);
+        if (escaped[at] == '%')
+        {
+            const std::string_view digits = std::string_view(escaped).substr(at + 1, kDigits);
+            byte = digits.size() == kDigits ? ParseNumber<uint8_t>(digits, kHexadecimal) : std::nullopt;
+            at += kDigits;
+        }
+        if (byte.value_or(0) == 0)
+            return {};
+        bytes.push_back(*byte);
+    }
+    return Utf8ToUtf16(bytes);
+}
+
 } // namespace qel

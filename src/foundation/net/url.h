@@ -47,4 +47,7 @@ std::wstring PercentEncode(std::string_view bytes, std::string_view keep);
 /// Makes any text safe as one query value, form value or path segment: UTF-8, percent-encoded.
 std::wstring EscapeUrlComponent(std::wstring_view text);
 
+/// Takes the escapes for UTF-8, and leaves "+" alone. Empty when an escape is malformed or stands for a zero.
+std::wstring PercentDecode(std::wstring_view text);
+
 } // namespace qel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/base/win32.h"
+#include "foundation/window/question.h"
 
 #include <cstdint>
 #include <string>
@@ -19,10 +20,10 @@ enum class VintCommand : uint32_t
     PatchProgress = 4,    ///< A `JobProgress`.
     InstallProgress = 5,  ///< An `InstallProgress`.
     ReportTick = 6,       ///< Forwards the log reporter's step and stage.
-    Dialog = 7,           ///< A `VintDialogRecord`. Gives a `VintAnswer`.
+    Dialog = 7,           ///< A `CompanionQuestion`. Waits, and gives the answer.
     DiskSpaceNeeded = 8,  ///< A `uint64_t` number of bytes.
     DiskShortage = 9,     ///< A `std::vector<SizeShortage>`.
-    SpecWarning = 10,     ///< A `SpecWarning`. Gives a `VintAnswer`.
+    SpecWarning = 10,     ///< A `SpecWarning`. Waits, and gives the answer.
     Pause = 11,
     Resume = 12,
     Cancel = 13,
@@ -33,6 +34,14 @@ enum class VintCommand : uint32_t
     AnnouncementAnswer = 18,
 
     ReadReply = 0x100, ///< A `std::wstring` that takes the companion's reply text.
+};
+
+/// A message box, for the companion app to show.
+struct CompanionQuestion
+{
+    std::wstring html;
+    Buttons buttons = Buttons::Ok;
+    Look look = Look::Plain;
 };
 
 /// Runs a command, with a handle or the address of a record as its data, and gives its result. The answer is 0 while

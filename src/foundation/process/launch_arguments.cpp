@@ -1,6 +1,7 @@
 #include "foundation/process/launch_arguments.h"
 
 #include "foundation/base/win32.h"
+#include "foundation/text/strings.h"
 
 namespace qel {
 namespace {
@@ -37,6 +38,14 @@ std::wstring GetLaunchArguments(std::wstring_view command_line)
 std::wstring GetLaunchArguments()
 {
     return GetLaunchArguments(GetCommandLineW());
+}
+
+std::wstring GetCommandProgram(std::wstring_view command_line)
+{
+    const std::wstring_view text = TrimLeft(command_line);
+    if (text.starts_with(L'"'))
+        return std::wstring(text.substr(1, text.find(L'"', 1) - 1));
+    return std::wstring(text.substr(0, text.find_first_of(L" \t")));
 }
 
 } // namespace qel

@@ -12,4 +12,7 @@ std::wstring GetLaunchArguments(std::wstring_view command_line);
 /// The same for the command line of this process.
 std::wstring GetLaunchArguments();
 
+/// The program of a command line: between the quotes that it begins with, or else up to its first blank.
+std::wstring GetCommandProgram(std::wstring_view command_line);
+
 } // namespace qel

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/install/install_prompt_interface.h"
+#include "engine/job/size_account.h"
+#include "foundation/log/error_info.h"
+#include "games/game.h"
+#include "login/client/login_prompt.h"
+#include "windows/frames/base_frame.h"
+
+#include <functional>
+
+namespace qel {
+
+/// When the game's window is nothing but a web page, plain messages come in the custom popup, which matches it.
+void SetWebViewOnlyMode(bool on);
+bool IsWebViewOnlyMode();
+
+enum class RecoverChoice
+{
+    Recover,
+    Search,
+    GiveUp,
+};
+
+/// Every question, notice and warning: each `Show…` is modal over the owner, which may be null.
+/// Some go to the companion app instead while one is attached.
+class CExtraFrame : public CBaseFrame
+{
+public:
+    explicit CExtraFrame(HWND owner = nullptr);
+
+    /// Text from outside goes through `EscapeHtml` first. Setting the event `auto_close` answers `Cancel`.
+    Answer ShowMessageBox(const std::wstring& html, Buttons buttons = Buttons::Ok, Look look = Look::Notice,
+                          HANDLE auto_close = nullptr);
+    void ShowErrorInfo(const ReporterErrorInfo& error);
+
+    /// The reporter's error; or, when it looks like a disk's fault and drives report trouble, those drives.
+    void ShowRecordedError();
+
+    // Before an install
+
+    TermsAnswer ShowStipulation(const std::wstring& address);
+    bool ShowSpecWarning(const SpecWarning& warning);
+
+    /// `restart_to_recover` ends the process, or answers false.
+    bool ShowSetupPath(SetupState& state, const std::function<bool()>& restart_to_recover);
+    void ShowHddLack(const SetupState& state);
+
+    // Patching, starting and recovering
+
+    void ShowPatchDriveLack(const std::vector<SizeShortage>& drives);
+    void ShowGameMaintenance(const GameMaintenanceInfo& maintenance);
+    RecoverChoice ShowRecoverNotice(const std::wstring& game_name);
+    RecoverChoice ShowRecoverConfirm(const std::wstring& game_name, const std::wstring& folder);
+
+    // Logging in
+
+    std::optional<std::wstring> ShowVopass(const LoginContext& login, const std::wstring& machine_id);
+    NoticeChoice ShowVopassComplete();
+    NoticeChoice ShowRegisteredPC();
+    void ShowOtpAlert(const LoginContext& login);
+    void ShowExecutionTokenErrorAlert();
+    void ShowGameRestrictionAlert(const LoginContext& login, const std::wstring& html, GameRestrictionKind kind);
+
+private:
+    template <typename Pane>
+    Pane* CreatePaneFrame(Text title)
+    {
+        return Open<Pane>(owner_, title, Pane::kLayout, std::nullopt);
+    }
+
+    /// Makes the pane, has `fill` fill it, and runs it.
+    template <typename Pane, typename Fill>
+    Answer Run(Text title, Fill fill)
+    {
+        Pane* pane = CreatePaneFrame<Pane>(title);
+        if (!pane)
+            return Answer::Cancel;
+        fill(*pane);
+        return DoModal();
+    }
+
+    template <typename Pane>
+    NoticeChoice RunCountdown();
+
+    Answer DoModal();
+    void OnClose(Answer answer) override;
+
+    const HWND owner_;
+    bool owner_was_enabled_ = false;
+};
+
+/// `CExtraFrame::ShowMessageBox` without an owner, for a text of the resource library.
+Answer ShowMessageBox(Text text, Buttons buttons = Buttons::Ok, Look look = Look::Notice);
+
+} // namespace qel

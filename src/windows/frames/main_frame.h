@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/install/install_prompt_interface.h"
+#include "windows/frames/base_frame.h"
+#include "windows/panes/main_patch_pane.h"
+
+namespace qel {
+
+class CMainPane;
+
+/// What the page area of the main window is to show.
+struct PanelPage
+{
+    std::wstring address;
+
+    /// 0 for the usual width or height.
+    Size size;
+
+    /// The page is all that the window shows, and draws the progress itself.
+    bool web_view_only = false;
+};
+
+/// The window's size around `page`; without one that is `available`, it has the size of our own artwork.
+Size ComputeMainFrameSize(const PanelPage& page, bool available, Size work_area);
+
+/// A window that accompanies a job. It stays hidden while the companion app shows the progress in its place.
+class CProgressFrame : public CBaseFrame
+{
+protected:
+    Answer RunWith(CMainPane& pane);
+
+    void OnClose(Answer answer) override;
+    MessageResult ProcessWindowMessage(const WindowMessage& message) override;
+
+private:
+    CMainPane* pane_ = nullptr;
+};
+
+class CMainFrame : public CProgressFrame
+{
+public:
+    /// Follows an install that runs on its manager's worker.
+    Answer ShowInstall(InstallManager& manager, const PanelPage& page);
+
+    /// Runs the patch. `Confirm` only when it has succeeded.
+    Answer ShowPatch(const PatchOrder& order, const PanelPage& page);
+
+private:
+    template <typename Pane>
+    Pane* OpenWebViewOnly(Text title, const PanelPage& page);
+
+    template <typename Pane>
+    Pane* OpenOrdinary(Text title, PanelPage page, bool available);
+};
+
+/// The small window, without a page.
+class CMiniFrame : public CProgressFrame
+{
+public:
+    Answer ShowInstall(InstallManager& manager, bool show_failure);
+    Answer ShowPatch(const PatchOrder& order);
+};
+
+} // namespace qel

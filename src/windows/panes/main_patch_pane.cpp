@@ -1,0 +1,301 @@
+#include "windows/panes/main_patch_pane.h"
+
+#include "engine/job/job_facades.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/log/log_reporter.h"
+#include "foundation/process/companion.h"
+#include "foundation/process/find_process.h"
+#include "foundation/process/launch_arguments.h"
+#include "foundation/process/process.h"
+#include "foundation/text/strings.h"
+#include "windows/frames/extra_frame.h"
+
+namespace qel {
+namespace {
+
+constexpr std::pair<Text, Text> kRestoreWording[] = {
+    {Text::PatchBadParameter, Text::RestoreBadParameter},
+    {Text::PatchBusy, Text::RestoreBusy},
+    {Text::PatchStarting, Text::RestoreStarting},
+    {Text::PatchListRead, Text::RestoreListRead},
+    {Text::PatchApplying, Text::RestoreApplying},
+    {Text::PatchDone, Text::RestoreDone},
+    {Text::PatchFailed, Text::RestoreFailed},
+    {Text::PatchCancelled, Text::RestoreCancelled},
+    {Text::PatchApplyingAgain, Text::RestoreApplyingAgain},
+};
+
+constexpr std::pair<Step, Step> kJobStartedSteps[] = {
+    {Step::PatchBegun, Step::PatchJobStarted},
+    {Step::EmergencyPatchBegun, Step::EmergencyPatchJobStarted},
+    {Step::RestoreBegun, Step::RestoreJobStarted},
+    {Step::UpdateBegun, Step::UpdateJobStarted},
+};
+
+CQELLogReporter& Reporter()
+{
+    return CQELLogReporter::GetInstance();
+}
+
+void AdvanceReporterStep()
+{
+    for (const auto& [begun, started] : kJobStartedSteps)
+    {
+        if (Reporter().GetStep() == begun)
+            Reporter().SetStep(started);
+    }
+}
+
+std::optional<Text> DescribeStage(const JobProgress& progress)
+{
+    switch (progress.stage)
+    {
+    case Stage::Starting:
+        return Text::PatchStarting;
+    case Stage::FileListDownloaded:
+        return Text::PatchListRead;
+    case Stage::CheckingFiles:
+        return Text::PatchChecking;
+    case Stage::Downloading:
+        return progress.retrying ? Text::PatchDownloadingAgain : Text::PatchDownloading;
+    case Stage::Applying:
+        return progress.retrying ? Text::PatchApplyingAgain : Text::PatchApplying;
+    case Stage::Verifying:
+        return Text::Verifying;
+    default:
+        return std::nullopt;
+    }
+}
+
+void LogGameProcess(const std::wstring& command)
+{
+    const std::wstring name = GetFileName(GetCommandProgram(command));
+    if (name.empty())
+        return;
+
+    const DWORD id = FindProcessIdByName(name);
+    Log(L"Find Process (%s) : %s, ID(%u)", name, id ? L"Exist" : L"Not Exists", id);
+}
+
+std::vector<CFindProcess::ProcessEntry> ProcessesIn(const std::wstring& folder)
+{
+    return CFindProcess::GetInstance().FindProcessesInFolder(WithTrailingBackslash(folder));
+}
+
+void LogRunningProcesses(const std::wstring& folder)
+{
+    const auto processes = ProcessesIn(folder);
+    if (!processes.empty())
+        Log(L"Running Processes...");
+    for (const auto& process : processes)
+        Log(L"%s", process.path);
+}
+
+void ReportPatchError(const JobFailure& failure)
+{
+    const auto report = [&](ErrorCode code) {
+        Reporter().SetError(code, failure.code, static_cast<uint32_t>(failure.sub_code));
+    };
+
+    if (failure.IsDiskFull())
+        report(ErrorCode::DiskFull);
+    else if (failure.code == JobError::NotInstalled)
+        Reporter().SetError(ErrorCode::InstallIncomplete);
+    else if (failure.code == JobError::RegisterUninstaller)
+        Reporter().SetError(ErrorCode::UninstallEntry);
+    else if (failure.stage == Stage::Downloading)
+        report(ErrorCode::Download);
+    else
+        report(failure.stage == Stage::InstallingPrerequisites ? ErrorCode::Prerequisite : ErrorCode::Patch);
+}
+
+} // namespace
+
+CMainPatchPane::~CMainPatchPane()
+{
+    EndWorker();
+    if (job_taken_)
+        EndJob();
+}
+
+Text CMainPatchPane::ForReason(Text text) const
+{
+    const auto* row = std::ranges::find(kRestoreWording, text, &std::pair<Text, Text>::first);
+    return order_->reason == PatchReason::Restore && row != std::end(kRestoreWording) ? row->second : text;
+}
+
+void CMainPatchPane::Start(const PatchOrder& order)
+{
+    order_.emplace(order);
+    ShowButtons(ButtonRow::Cancel);
+    Log(L"Patch Start");
+    AdvanceReporterStep();
+    if (BeginPatch())
+        timer_ = SetTimer(0, kPollInterval);
+}
+
+bool CMainPatchPane::BeginPatch()
+{
+    job_taken_ = BeginJob(JobKind::Patch);
+    if (!job_taken_)
+    {
+        Log(L"Cannot initialize the QEL Library");
+        Refuse(JobError::Busy, Text::PatchBusy);
+        return false;
+    }
+    SetJobLogSink(&CQELLog::GetInstance());
+
+    const PatchParams& params = order_->params;
+    if (params.download_locations.empty() || params.install_folder.empty())
+    {
+        Log(L"Empty : Patch Url(%d) or Patch Dir(%d)", params.download_locations.size(), params.install_folder.size());
+        Refuse(JobError::BadParameter, Text::PatchBadParameter);
+        return false;
+    }
+
+    LogGameProcess(order_->command);
+    ShowProgress(0, 0);
+    if (!worker_.Start([this] { RunPatch(); }))
+    {
+        Refuse(JobError::StartProgram, Text::PatchFailed);
+        return false;
+    }
+    SendCompanionCommand(VintCommand::RegisterWorker, worker_.Handle());
+    return true;
+}
+
+void CMainPatchPane::Refuse(JobError error, Text header)
+{
+    SetOutcome(Outcome::Failed);
+    ReportPatchError({.code = error});
+    ShowFailedState(ForReason(header));
+    ShowButtons(ButtonRow::Close);
+
+    // Nobody could close a window that doesn't show, or that shows only a page.
+    if (IsCompanionConnected() || GetWebView())
+        RequestClose();
+}
+
+void CMainPatchPane::RunPatch() const
+{
+    RunPatchJob(order_->params);
+    Reporter().SetDownloadStatistics(GetJobProgressInfo().MakeReport());
+}
+
+void CMainPatchPane::EndWorker()
+{
+    if (!worker_.Handle())
+        return;
+
+    if (worker_.IsRunning())
+        CancelJob();
+    SendCompanionCommand(VintCommand::UnregisterWorker, worker_.Handle());
+    worker_.Join();
+    Reporter().RefreshElapsedSeconds();
+}
+
+void CMainPatchPane::OnTimer(TimerId, uint32_t)
+{
+    // One tick after a success, so that the full bar has been seen.
+    if (HasSucceeded())
+    {
+        KillTimer(timer_);
+        return RequestClose();
+    }
+
+    // In this order: once the worker has gone, the progress is its last word.
+    const bool over = !worker_.IsRunning();
+    const JobProgress progress = GetJobProgress();
+    ShowPatchStage(progress);
+    ShowPatchProgress(progress, SendCompanionCommand(VintCommand::PatchProgress, &progress) != 0);
+    if (over && !WithdrawQuestion())
+        OnEnded(progress.stage);
+}
+
+void CMainPatchPane::ShowPatchProgress(const JobProgress& progress, bool)
+{
+    const uint32_t permille = GetPatchProgressPermille(progress);
+    ShowSizes(progress.done_bytes, progress.total_bytes);
+    ShowProgress(permille / kPermillePerPercent, permille);
+}
+
+void CMainPatchPane::ShowPatchStage(const JobProgress& progress)
+{
+    if (std::exchange(shown_stage_, progress.stage) == progress.stage)
+        return;
+
+    Reporter().SetProgress(progress.stage);
+    if (const std::optional<Text> text = DescribeStage(progress))
+        SetHeaderText(ForReason(*text));
+}
+
+void CMainPatchPane::OnEnded(Stage stage)
+{
+    EndWorker();
+    if (stage == Stage::PatchFinished)
+        return OnPatched();
+
+    KillTimer(timer_);
+    SetOutcome(Outcome::Failed);
+    if (stage == Stage::Cancelled)
+    {
+        SetHeaderText(ForReason(Text::PatchCancelled));
+        if (!IsCompanionConnected() && !GetWebView())
+            return;
+    }
+    else if (const std::vector<SizeShortage> shortages = GetPatchSizeList(); !shortages.empty())
+    {
+        CExtraFrame(FrameWindow()).ShowPatchDriveLack(shortages);
+    }
+    else
+    {
+        OnFailed();
+    }
+    RequestClose();
+}
+
+void CMainPatchPane::OnPatched()
+{
+    SetOutcome(Outcome::Succeeded);
+    SetHeaderText(ForReason(Text::PatchDone));
+    ShowButtons(ButtonRow::Start);
+}
+
+void CMainPatchPane::OnFailed()
+{
+    ShowFailedState(ForReason(Text::PatchFailed));
+
+    const JobFailure failure = GetJobLastError();
+    Reporter().SetProgress(failure.stage);
+    if (failure.stage != Stage::Downloading && !failure.IsDiskFull())
+        LogRunningProcesses(order_->params.install_folder);
+    ReportPatchError(failure);
+
+    if (!failure.IsFileInUse() || !ExplainRunningGame())
+        ShowFailure();
+}
+
+/// False when the game itself isn't what holds its files.
+bool CMainPatchPane::ExplainRunningGame() const
+{
+    bool explained = false;
+    for (const auto& process : ProcessesIn(order_->params.install_folder))
+    {
+        if (EqualsNoCase(GetFileName(process.path), GetFileName(order_->game.ExecutableFileName())))
+        {
+            Ask(LoadString(Text::PatchGameRunning), Buttons::Ok);
+            explained = true;
+        }
+    }
+    return explained;
+}
+
+bool CMainPatchPane::QueryClose()
+{
+    return HasEnded() || IsCompanionConnected() || ConfirmCancel(Text::CancelPatchQuestion);
+}
+
+} // namespace qel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/job/job_error.h"
+#include "engine/job/job_progress.h"
+#include "foundation/base/thread.h"
+#include "games/game.h"
+#include "games/job_params.h"
+#include "windows/panes/main_pane.h"
+
+namespace qel {
+
+enum class PatchReason
+{
+    Ordinary,
+    Restore, ///< The same work, in other words.
+};
+
+/// A patch for a window to run. What it refers to must outlive that window.
+struct PatchOrder
+{
+    const CGame& game;
+    const PatchParams& params;
+
+    /// The command that is to follow the patch, if any. Only the log hears of it.
+    std::wstring command;
+    PatchReason reason = PatchReason::Ordinary;
+};
+
+/// Takes the engine, runs a patch on a worker of its own and shows how it goes.
+class CMainPatchPane : public CMainPane
+{
+public:
+    using CMainPane::CMainPane;
+    ~CMainPatchPane() override;
+
+    void Start(const PatchOrder& order);
+
+    bool QueryClose() override;
+
+    /// Also waits for the worker.
+    void StopJob() override { EndWorker(); }
+
+protected:
+    void OnTimer(TimerId timer, uint32_t cookie) override;
+
+    /// `taken`: the companion app shows it too.
+    virtual void ShowPatchProgress(const JobProgress& progress, bool taken);
+
+private:
+    bool BeginPatch();
+    void Refuse(JobError error, Text header);
+    void RunPatch() const;
+    void EndWorker();
+
+    void ShowPatchStage(const JobProgress& progress);
+    void OnEnded(Stage stage);
+    void OnPatched();
+    void OnFailed();
+    bool ExplainRunningGame() const;
+    Text ForReason(Text text) const;
+
+    std::optional<PatchOrder> order_;
+    bool job_taken_ = false;
+    TimerId timer_ = 0;
+    std::optional<Stage> shown_stage_;
+    Thread worker_;
+};
+
+} // namespace qel

@@ -1,0 +1,75 @@
+#include "windows/panes/message_box_pane.h"
+
+#include "foundation/base/event.h"
+#include "foundation/log/log_reporter.h"
+#include "foundation/process/shell.h"
+
+namespace qel {
+namespace {
+
+struct Button
+{
+    std::wstring_view name;
+    Buttons style;
+    Answer answer;
+};
+
+constexpr Button kButtons[] = {
+    {L"btn_confirm_only", Buttons::Ok, Answer::Confirm},
+    {L"btn_confirm", Buttons::OkCancel, Answer::Confirm},
+    {L"btn_cancel", Buttons::OkCancel, Answer::Cancel},
+    {L"btn_yes", Buttons::YesNo, Answer::Confirm},
+    {L"btn_no", Buttons::YesNo, Answer::Cancel},
+    {L"btn_redirection_page", Buttons::ErrorPage, Answer::Confirm},
+    {L"btn_game_start", Buttons::StartOrClose, Answer::Confirm},
+    {L"btn_game_close", Buttons::StartOrClose, Answer::CloseGame},
+    {L"btn_black_yes", Buttons::LeaveOrStay, Answer::Confirm},
+    {L"btn_green_no", Buttons::LeaveOrStay, Answer::Cancel},
+};
+
+} // namespace
+
+void CExtraPaneMessageBox::Setup(std::wstring_view html, Buttons buttons, Look look)
+{
+    buttons_ = buttons;
+    for (const Button& button : kButtons)
+        ShowChild(button.name, button.style == buttons);
+
+    const bool is_error = look == Look::Error;
+    ShowChild(L"ico_error", is_error);
+    if (ShowFragment(is_error ? L"html_error_msg" : L"html_msg", {L"msgbox_tgy.html", L"MsgBox", L"ContentTable"},
+                     html))
+        FitFrameToContent();
+}
+
+void CExtraPaneMessageBox::CloseWhenSet(HANDLE event)
+{
+    auto_close_ = event;
+    SetTimer(0, 100ms);
+}
+
+void CExtraPaneMessageBox::OnTimer(TimerId, uint32_t)
+{
+    if (WaitForAny({auto_close_}, 0ms))
+        Close(Answer::Cancel);
+}
+
+void CExtraPaneMessageBox::OnClick(std::wstring_view button)
+{
+    const Button* found = std::ranges::find(kButtons, button, &Button::name);
+    if (found == std::end(kButtons))
+        PagePane::OnClick(button);
+    else if (found->answer == Answer::Confirm)
+        OnConfirm();
+    else
+        Close(found->answer);
+}
+
+void CExtraPaneMessageBox::OnConfirm()
+{
+    if (buttons_ == Buttons::ErrorPage)
+        ShellOpen(GetErrorPageUrl(CQELLogReporter::GetInstance().GetErrorInfo()));
+    Close(Answer::Confirm);
+}
+
+} // namespace qel
