@@ -13,8 +13,6 @@
 namespace qel {
 namespace {
 
-constexpr size_t kLargestBodyInMemory = 256 * kMiB;
-
 // Both stacks have these codes, under the same numbers.
 constexpr DWORD kErrorTimeout = 12002;
 constexpr DWORD kErrorConnectionAborted = 12030;
@@ -121,7 +119,7 @@ std::optional<ByteView> HttpClientBase::Read(size_t most)
     return block;
 }
 
-std::optional<Bytes> HttpClientBase::ReadAll()
+std::optional<Bytes> HttpClientBase::ReadAll(size_t max_size)
 {
     // The announced size is only a claim: no more room is made in advance than a large file would need anyway.
     constexpr uint64_t kLargestReservation = 16 * kMiB;
@@ -132,7 +130,7 @@ std::optional<Bytes> HttpClientBase::ReadAll()
     {
         if (block->empty())
             return body;
-        if (block->size() > kLargestBodyInMemory - body.size())
+        if (block->size() > max_size - body.size())
         {
             Fail(ERROR_FILE_TOO_LARGE);
             break;

@@ -38,8 +38,8 @@ public:
     /// Empty when the read fails or the body ends short of its announced size; the request is then closed.
     std::optional<ByteView> Read(size_t most = kLargeBlock);
 
-    /// The rest of the body. Empty when a read fails or the body is too large to be meant for memory.
-    std::optional<Bytes> ReadAll();
+    /// The rest of the body. Empty when a read fails or the body is longer than `max_size`.
+    std::optional<Bytes> ReadAll(size_t max_size = kLargestBodyInMemory);
 
     /// A new request does this too. The connection stays for the next one if the body was read to its end.
     void CloseRequest();

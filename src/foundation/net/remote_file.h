@@ -32,7 +32,8 @@ struct HttpBytes
 };
 
 /// Fetches an address into memory. Handles and connections are kept between calls, from any number of threads.
-HttpBytes HttpGetBytesEx(std::wstring_view url, const TransferOptions& options = {});
+HttpBytes HttpGetBytesEx(std::wstring_view url, const TransferOptions& options = {},
+                         size_t max_size = kLargestBodyInMemory);
 
 /// The whole file; empty on any failure, an error status included.
 Bytes HttpGetBytes(std::wstring_view url, const TransferOptions& options = {});

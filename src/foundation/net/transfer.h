@@ -1,10 +1,14 @@
 #pragma once
 
+#include "foundation/base/bytes.h"
 #include "foundation/base/event.h"
 
 #include <cstdint>
 
 namespace qel {
+
+/// A longer answer can't be meant for memory.
+constexpr size_t kLargestBodyInMemory = 256 * kMiB;
 
 /// How long a transfer may stall, and what ends it early.
 struct TransferOptions

@@ -1,0 +1,77 @@
+#include "engine/manifest/rfm_file_table.h"
+
+#include "foundation/codec/base64.h"
+#include "foundation/codec/sha1.h"
+#include "foundation/files/untrusted_name.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/strings.h"
+
+namespace qel {
+namespace {
+
+/// Each byte of a key is one character.
+std::wstring Base64DecodeToWide(std::wstring_view text)
+{
+    const Bytes bytes = DecodeBase64(text).value_or(Bytes());
+    return {bytes.begin(), bytes.end()};
+}
+
+/// Windows ignores case, and the dots and blanks that end a name.
+std::wstring FoldName(std::wstring_view name)
+{
+    return ToUpper(TrimRight(name, L". "));
+}
+
+} // namespace
+
+std::optional<RFMFile> RFMFile::FromKey(std::wstring key)
+{
+    std::optional<std::wstring> name = CleanUntrustedName(Base64DecodeToWide(key));
+    if (!name)
+        return std::nullopt;
+    return RFMFile{std::move(key), std::move(*name)};
+}
+
+void RFMFile::AddObject(std::wstring object_hash, uint64_t object_size)
+{
+    objects.push_back(std::move(object_hash));
+    size += object_size;
+}
+
+std::wstring ComputeFileHash(std::span<const std::wstring> objects)
+{
+    Sha1 hash;
+    for (const std::wstring& object : objects)
+        hash.Update(Utf16ToUtf8(object));
+    return hash.FinishHex();
+}
+
+const RFMFile* RFMFileTable::Find(std::wstring_view name) const
+{
+    const auto found = index_.find(FoldName(name));
+    return found == index_.end() ? nullptr : &*found->second;
+}
+
+RFMFile& RFMFileTable::Put(RFMFile file)
+{
+    const auto [slot, is_new] = index_.try_emplace(FoldName(file.name));
+    if (is_new)
+        slot->second = files_.emplace(files_.end());
+    return *slot->second = std::move(file);
+}
+
+void RFMFileTable::Remove(std::wstring_view name)
+{
+    if (const auto slot = index_.extract(FoldName(name)))
+        files_.erase(slot.mapped());
+}
+
+uint64_t RFMFileTable::TotalSize() const
+{
+    uint64_t total = 0;
+    for (const RFMFile& file : files_)
+        total += file.size;
+    return total;
+}
+
+} // namespace qel
