@@ -3,6 +3,7 @@
 #include "engine/install/launcher_files.h"
 #include "engine/install/phased_install_manager.h"
 #include "engine/job/job_progress.h"
+#include "engine/manifest/rfm_install_manager.h"
 #include "engine/update/module_updater.h"
 #include "foundation/base/com.h"
 #include "foundation/base/thread.h"
@@ -63,6 +64,8 @@ std::shared_ptr<InstallManager> InstallManager::Create(const CGame& game, const 
     case InstallType::LocalVariant:
     case InstallType::GridDownload:
         return std::make_shared<PhasedInstallManager>(game, params, prompts);
+    case InstallType::ObjectManifest:
+        return std::make_shared<RFMInstallManger>(game, params, prompts);
     default:
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "engine/install/local_installer.h"
 #include "engine/install/web_installer.h"
 #include "engine/job/job_state.h"
+#include "engine/manifest/rfm_installer.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
 #include "foundation/files/path.h"
@@ -39,6 +40,8 @@ std::unique_ptr<CQELInstaller> CreateInstaller(const InstallParams& params)
         return std::make_unique<CLocalInstaller>(params);
     case InstallType::ManualPatch:
         return std::make_unique<CManualPatchInstaller>(params);
+    case InstallType::ObjectManifest:
+        return std::make_unique<RFMInstaller>(params);
     default:
         Job().SetError(JobError::BadParameter);
         return nullptr;

@@ -52,6 +52,12 @@ const RFMFile* RFMFileTable::Find(std::wstring_view name) const
     return found == index_.end() ? nullptr : &*found->second;
 }
 
+RFMFile* RFMFileTable::Find(std::wstring_view name)
+{
+    const auto found = index_.find(FoldName(name));
+    return found == index_.end() ? nullptr : &*found->second;
+}
+
 RFMFile& RFMFileTable::Put(RFMFile file)
 {
     const auto [slot, is_new] = index_.try_emplace(FoldName(file.name));

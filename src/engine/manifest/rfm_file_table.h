@@ -54,6 +54,7 @@ public:
 
     /// Null when there is none.
     const RFMFile* Find(std::wstring_view name) const;
+    RFMFile* Find(std::wstring_view name);
 
     /// Adds the entry, or puts it in the place of the one with its name.
     RFMFile& Put(RFMFile file);

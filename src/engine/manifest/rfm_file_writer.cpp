@@ -1,0 +1,110 @@
+#include "engine/manifest/rfm_file_writer.h"
+
+#include "engine/job/job_state.h"
+#include "engine/manifest/object_delta.h"
+#include "foundation/codec/sha1.h"
+#include "foundation/files/file_system.h"
+#include "foundation/text/display.h"
+#include "foundation/text/strings.h"
+
+namespace qel {
+namespace {
+
+/// Logs the thread's last error by `format`, and fails the job with it.
+bool FailWithLastError(JobError code, std::wstring_view format, const std::wstring& subject)
+{
+    const DWORD error = GetLastError();
+    Job().Log(format, subject, Trim(GetSystemErrorText(error)));
+    return Job().Fail(code, error);
+}
+
+bool FailToWrite(const std::wstring& subject)
+{
+    return FailWithLastError(JobError::WriteFile, L"%s write fail : %s", subject);
+}
+
+bool MoveIntoPlace(const std::wstring& path)
+{
+    const DWORD error = MoveFileWithRetry(path + kWholeSuffix, path, Job().CancelEvent());
+    if (error == ERROR_SUCCESS)
+        return true;
+
+    Job().Log(L"%s rename fail : %d", path, error);
+    return Job().Fail(JobError::MoveFile, error);
+}
+
+} // namespace
+
+bool RFMFileWriter::Start(const RFMFileRoute& route, uint64_t kept_size)
+{
+    const std::wstring path = route.TemporaryPath();
+    file_ = kept_size == 0 ? CreateFileForWrite(path) : File::Open(path, File::Mode::Update);
+    if (!file_ || (kept_size != 0 && !file_.Truncate(kept_size)))
+        return FailWithLastError(JobError::OpenFile, L"%s open fail : %s", path);
+    return true;
+}
+
+std::optional<size_t> RFMFileWriter::InflateObject(ByteView packed, const std::wstring& expected_hash)
+{
+    inflater_.Reset(kObjectSize);
+    const ByteView object(object_.data(), inflater_.Step(packed, object_));
+    if (!inflater_.Finished())
+    {
+        Job().Log(L"%s : inflate fail(%d)", expected_hash, inflater_.ZlibError());
+        Job().Fail(JobError::InflateObject);
+        return std::nullopt;
+    }
+
+    if (const std::wstring hash = Sha1Hex(object); hash != expected_hash)
+    {
+        Job().Log(L"Hash is different : local(%s), live(%s)", hash, expected_hash);
+        Job().Fail(JobError::HashMismatch);
+        return std::nullopt;
+    }
+
+    if (!file_.Write(object))
+    {
+        FailToWrite(expected_hash);
+        return std::nullopt;
+    }
+    return object.size();
+}
+
+RFMFileWriter::Outcome RFMFileWriter::Finish(const RFMFileRoute& route)
+{
+    if (!CloseTemporaryFile(route))
+        return Outcome::Failed;
+
+    if (route.IsDelta())
+    {
+        const std::wstring output = route.path + kWholeSuffix;
+        if (!ApplyObjectDelta(route.path, route.TemporaryPath(), output, *route.target))
+        {
+            Job().Log(L"%s ApplyDelta fail", route.path);
+            RemoveFile(output);
+            return Outcome::DeltaRejected;
+        }
+        RemoveFile(route.TemporaryPath());
+    }
+    return MoveIntoPlace(route.path) ? Outcome::InPlace : Outcome::Failed;
+}
+
+bool RFMFileWriter::CloseTemporaryFile(const RFMFileRoute& route)
+{
+    const std::optional<uint64_t> size = file_.Size();
+    if (!size || !file_.Close())
+        return FailToWrite(route.path);
+    if (route.IsDelta() || *size == route.target->size)
+        return true;
+
+    Job().Log(L"%s size is different : local(%I64u), live(%I64u)", route.path, *size, route.target->size);
+    return Job().Fail(JobError::SizeMismatch);
+}
+
+void RemoveTemporaryFiles(const std::wstring& path)
+{
+    RemoveFile(path + kWholeSuffix);
+    RemoveFile(path + kDeltaSuffix);
+}
+
+} // namespace qel

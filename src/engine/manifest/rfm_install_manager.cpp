@@ -1,0 +1,69 @@
+#include "engine/manifest/rfm_install_manager.h"
+
+#include "engine/install/install_size.h"
+#include "engine/manifest/rfm_manifest.h"
+#include "foundation/files/path.h"
+#include "games/launcher_environment.h"
+
+namespace qel {
+
+bool RFMInstallManger::Prepare()
+{
+    if (!params_.manifest_pair || !params_.manifest_pair->current.Download(params_.download_locations))
+        return false;
+
+    data_folder_ = GetLauncherDataFolder().value_or(std::wstring());
+    if (prompts_)
+        return PrepareWithPlayer();
+    return ResumeUnfinishedInstall() || (UseDefaultFolder() && StartNewRecord());
+}
+
+bool RFMInstallManger::PrepareWithPlayer()
+{
+    SetupRequest request = MakeSetupRequest(WithSpaceMargin(params_.manifest_pair->current.body.files.TotalSize()), 0);
+    request.is_local = false;
+
+    SetupManager setup(request, game_, *prompts_);
+    if (!setup.ConfirmTerms())
+        return false;
+
+    if (ResumeUnfinishedInstall())
+    {
+        // Whether the player unticked the companion app the first time is no longer known.
+        params_.install_companion = setup.State().companion_option && !setup.State().user_folder;
+        return true;
+    }
+
+    if (!setup.ChooseFolders())
+        return false;
+
+    params_.install_folder = setup.State().install_path;
+    params_.install_companion = setup.State().companion_option;
+    return StartNewRecord();
+}
+
+bool RFMInstallManger::ResumeUnfinishedInstall()
+{
+    if (data_folder_.empty())
+        return false;
+
+    std::wstring folder = params_.manifest_pair->GetStoredResumePathIfSameName(params_.game_code, data_folder_);
+    if (!IsAbsolutePath(folder))
+        return false;
+
+    params_.install_folder = std::move(folder);
+    params_.delete_target = false;
+    return true;
+}
+
+bool RFMInstallManger::StartNewRecord()
+{
+    RFMManifestPair& pair = *params_.manifest_pair;
+    pair.stored.Clear();
+    pair.stored.header = {.name = pair.current.header.name, .resume_path = params_.install_folder};
+
+    // If this run is killed, the record of another release's install must not be left to vouch for its files.
+    return RFMManifest::DeleteManifestFile(params_.game_code, data_folder_);
+}
+
+} // namespace qel

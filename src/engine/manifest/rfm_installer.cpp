@@ -1,0 +1,28 @@
+#include "engine/manifest/rfm_installer.h"
+
+#include "engine/job/job_state.h"
+#include "engine/manifest/rfm_pipeline.h"
+#include "foundation/files/file_system.h"
+
+namespace qel {
+
+bool RFMInstaller::Install()
+{
+    const std::wstring& folder = params_.install_folder;
+    if (!params_.manifest_pair || folder.empty())
+        return Job().Fail(JobError::BadParameter);
+
+    RFMManifestPair& pair = *params_.manifest_pair;
+    if (pair.current.body.files.empty())
+        return Job().Fail(JobError::BadList);
+
+    // The record of an earlier install goes first: it must not outlive any of the files that it vouches for.
+    if (!RFMManifest::DeleteManifestFile(params_.game_code, folder))
+        return Job().Fail(JobError::WriteFile, GetLastError());
+
+    DeleteRootPath();
+    CreateFolderPathSecure(folder);
+    return RFMPipeline(pair, params_.download_locations, folder, RFMPipeline::Deltas::Ignore).RunInstall();
+}
+
+} // namespace qel

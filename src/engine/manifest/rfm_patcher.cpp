@@ -1,0 +1,82 @@
+#include "engine/manifest/rfm_patcher.h"
+
+#include "engine/job/job_state.h"
+#include "engine/manifest/rfm_pipeline.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/path.h"
+
+namespace qel {
+
+RFMPatcher::RFMPatcher(const PatchParams& params) : params_(params), pair_(*params.manifest_pair) {}
+
+bool RFMPatcher::Run()
+{
+    Job().SetStageAndReset(Stage::FileListDownloaded);
+    if (params_.install_folder.empty())
+        return Job().Fail(JobError::BadParameter);
+
+    // A release without files would make all of them obsolete.
+    if (pair_.current.body.files.empty())
+        return Job().Fail(JobError::BadList);
+
+    if (pair_.stored.body.files.empty() && !RebuildStoredFromLocalFiles())
+        return false;
+    if (!WriteFiles())
+        return false;
+
+    RemoveObsoleteFiles();
+    return true;
+}
+
+bool RFMPatcher::RebuildStoredFromLocalFiles()
+{
+    RFMFileTable found;
+    for (const RFMFile& target : pair_.current.body.files)
+    {
+        const std::wstring path = JoinPath(params_.install_folder, target.name);
+        RemoveTemporaryFiles(path);
+        if (RFMFile file{target.key, target.name}; HashLocalFile(path, file))
+        {
+            file.hash = ComputeFileHash(file.objects);
+            found.Put(std::move(file));
+        }
+
+        // Half a record would have the next run download the other half.
+        if (!Job().ShouldContinue())
+            return false;
+    }
+    pair_.stored.body.files = std::move(found);
+    return true;
+}
+
+bool RFMPatcher::WriteFiles()
+{
+    for (const RFMPipeline::Deltas deltas : {RFMPipeline::Deltas::Use, RFMPipeline::Deltas::Ignore})
+    {
+        RFMPipeline pipeline(pair_, params_.download_locations, params_.install_folder, deltas);
+        if (!pipeline.RunPatch(params_.game_code))
+            return false;
+        if (!pipeline.HasRejectedDeltas())
+            break;
+    }
+    return true;
+}
+
+void RFMPatcher::RemoveObsoleteFiles()
+{
+    for (const std::wstring& name : ListRemovedFiles(pair_))
+    {
+        const std::wstring path = JoinPath(params_.install_folder, name);
+        RemoveFile(path);
+        pair_.stored.body.files.Remove(name);
+
+        // The release may use the name of one of its temporary files for a file of its own.
+        for (const wchar_t* suffix : {kWholeSuffix, kDeltaSuffix})
+        {
+            if (!pair_.current.body.files.Find(name + suffix))
+                RemoveFile(path + suffix);
+        }
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,52 @@
+#include "engine/manifest/rfm_work_queue.h"
+
+namespace qel {
+namespace {
+
+/// Enough to ride out a hiccup of the disk, and a fast server can't fill the memory.
+constexpr size_t kMaxQueuedData = 32 * kMiB;
+
+} // namespace
+
+bool RFMWorkQueue::Push(RFMWorkItem item)
+{
+    const std::scoped_lock held(lock_);
+    changed_.Wait(lock_, [this] { return abandoned_ || data_size_ < kMaxQueuedData; });
+    if (abandoned_)
+        return false;
+
+    data_size_ += item.data.capacity();
+    items_.push_back(std::move(item));
+    changed_.NotifyAll();
+    return true;
+}
+
+void RFMWorkQueue::Close()
+{
+    const std::scoped_lock held(lock_);
+    closed_ = true;
+    changed_.NotifyAll();
+}
+
+std::optional<RFMWorkItem> RFMWorkQueue::Pop()
+{
+    const std::scoped_lock held(lock_);
+    changed_.Wait(lock_, [this] { return closed_ || !items_.empty(); });
+    if (items_.empty())
+        return std::nullopt;
+
+    RFMWorkItem item = std::move(items_.front());
+    items_.pop_front();
+    data_size_ -= item.data.capacity();
+    changed_.NotifyAll();
+    return item;
+}
+
+void RFMWorkQueue::Abandon()
+{
+    const std::scoped_lock held(lock_);
+    abandoned_ = true;
+    changed_.NotifyAll();
+}
+
+} // namespace qel
