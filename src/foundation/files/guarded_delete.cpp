@@ -2,6 +2,7 @@
 
 #include "foundation/base/last_error.h"
 #include "foundation/base/unique.h"
+#include "foundation/files/file_identity.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/path.h"
@@ -55,39 +56,13 @@ std::wstring FromVerbatim(const std::wstring& path)
     return ReplaceFirst(path, kVerbatimPrefix, L"");
 }
 
-UniqueHandle OpenFolder(const std::wstring& path)
-{
-    return UniqueHandle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
-
 /// Where a path really leads, through links and substituted drives. The path itself when that can't be told.
 std::wstring ResolveLinks(const std::wstring& path)
 {
-    const UniqueHandle folder = OpenFolder(path);
+    const UniqueHandle folder = OpenForAttributes(path);
     const std::optional<std::wstring> resolved = ReadSystemText(
         [&](wchar_t* buffer, DWORD capacity) { return GetFinalPathNameByHandleW(folder.Get(), buffer, capacity, 0); });
     return resolved ? NormalizePath(FromVerbatim(*resolved)) : path;
-}
-
-/// The same under each of a folder's names: short ones, links, and shares that lead back to this machine.
-struct FolderIdentity
-{
-    DWORD volume = 0;
-    DWORD index_high = 0;
-    DWORD index_low = 0;
-
-    bool operator==(const FolderIdentity&) const = default;
-};
-
-std::optional<FolderIdentity> Identify(const std::wstring& path)
-{
-    // File systems that don't number their files give them all the index 0.
-    BY_HANDLE_FILE_INFORMATION record;
-    if (!GetFileInformationByHandle(OpenFolder(path).Get(), &record) || !(record.nFileIndexHigh | record.nFileIndexLow))
-        return std::nullopt;
-    return FolderIdentity{record.dwVolumeSerialNumber, record.nFileIndexHigh, record.nFileIndexLow};
 }
 
 std::optional<std::wstring> FindKnownFolder(const KNOWNFOLDERID& id)
@@ -146,8 +121,9 @@ bool IsProtected(const std::wstring& path)
             return true;
     }
 
-    const std::optional<FolderIdentity> identity = Identify(path);
-    return identity && std::ranges::any_of(folders, [&](const auto& folder) { return Identify(folder) == identity; });
+    const std::optional<FileIdentity> identity = IdentifyFile(path);
+    return identity &&
+           std::ranges::any_of(folders, [&](const auto& folder) { return IdentifyFile(folder) == identity; });
 }
 
 bool RemoveEmptyFolder(const std::wstring& path)

@@ -11,7 +11,6 @@
 namespace qel {
 
 /// The commands of the link. The companion app sends some of them itself, so the numbers are fixed.
-/// engine/job/companion_offers.h has a typed function for each that carries a record.
 enum class VintCommand : uint32_t
 {
     IsConnected = 1,

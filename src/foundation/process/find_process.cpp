@@ -51,18 +51,6 @@ std::wstring GetWindowTitle(DWORD process_id)
     return title;
 }
 
-std::wstring GetImagePath(DWORD process_id)
-{
-    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
-    const auto fill = [&](wchar_t* buffer, DWORD size) -> DWORD {
-        const DWORD capacity = size;
-        if (QueryFullProcessImageNameW(process.Get(), 0, buffer, &size))
-            return size;
-        return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? capacity : 0;
-    };
-    return ReadSystemText(fill).value_or(std::wstring());
-}
-
 bool ProcessHasModule(DWORD process_id, std::wstring_view path)
 {
     const UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process_id));
@@ -125,7 +113,7 @@ std::vector<CFindProcess::ProcessEntry> CFindProcess::FindProcessesInFolder(std:
     std::vector<ProcessEntry> found;
     for (const RunningProcess& process : ListProcesses())
     {
-        if (std::wstring path = GetImagePath(process.id); StartsWithNoCase(path, folder))
+        if (std::wstring path = GetProcessImagePath(process.id); StartsWithNoCase(path, folder))
             found.push_back({process.id, std::move(path), GetWindowTitle(process.id)});
     }
     return found;

@@ -1,6 +1,7 @@
 #include "foundation/process/parent_process.h"
 
 #include "foundation/base/unique.h"
+#include "foundation/process/process.h"
 
 #include <tlhelp32.h>
 
@@ -25,12 +26,8 @@ DWORD GetParentProcessId()
 
 std::optional<std::wstring> GetParentProcessPath()
 {
-    const UniqueHandle parent(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, GetParentProcessId()));
-    DWORD length = UNICODE_STRING_MAX_CHARS;
-    std::wstring path(length, L'\0');
-    if (!parent || !QueryFullProcessImageNameW(parent.Get(), 0, path.data(), &length))
-        return std::nullopt;
-    return path.substr(0, length);
+    std::wstring path = GetProcessImagePath(GetParentProcessId());
+    return path.empty() ? std::nullopt : std::optional(std::move(path));
 }
 
 } // namespace qel

@@ -3,6 +3,7 @@
 #include "foundation/base/event.h"
 #include "foundation/files/path.h"
 #include "foundation/text/strings.h"
+#include "foundation/text/system_text.h"
 
 #include <tlhelp32.h>
 
@@ -33,6 +34,18 @@ DWORD FindProcessIdByName(std::wstring_view name)
             return process.id;
     }
     return 0;
+}
+
+std::wstring GetProcessImagePath(DWORD process_id)
+{
+    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
+    const auto fill = [&](wchar_t* buffer, DWORD size) -> DWORD {
+        const DWORD capacity = size;
+        if (QueryFullProcessImageNameW(process.Get(), 0, buffer, &size))
+            return size;
+        return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? capacity : 0;
+    };
+    return ReadSystemText(fill).value_or(std::wstring());
 }
 
 bool KillProcessesByName(std::wstring_view name)

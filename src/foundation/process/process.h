@@ -19,6 +19,9 @@ std::vector<RunningProcess> ListProcesses();
 /// The first process whose program has that file name, in any case; 0 when there is none.
 DWORD FindProcessIdByName(std::wstring_view name);
 
+/// The full path of a process's program; empty when we may not ask.
+std::wstring GetProcessImagePath(DWORD process_id);
+
 /// Ends the first process of that name that may be ended: at most one for each call.
 bool KillProcessesByName(std::wstring_view name);
 

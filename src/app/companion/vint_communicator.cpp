@@ -1,0 +1,340 @@
+#include "app/companion/vint_communicator.h"
+
+#include "app/companion/vint_channel.h"
+#include "foundation/base/enums.h"
+#include "foundation/base/immortal.h"
+#include "foundation/base/scope_exit.h"
+#include "foundation/log/log_reporter.h"
+#include "foundation/process/shell.h"
+#include "foundation/text/encoding.h"
+#include "foundation/window/message_loop.h"
+
+namespace qel {
+namespace {
+
+constexpr std::wstring_view kEventMemory = L"{254251A9-444B-4EE0-B382-F4D1F32ABD75}";
+constexpr size_t kEventMemorySize = 2048;
+constexpr WPARAM kEventIsWaiting = 0;
+
+constexpr UINT_PTR kKeepAliveTimer = 1;
+constexpr Milliseconds kKeepAlivePeriod = 3s;
+constexpr Milliseconds kWindowPatience = 5s;
+constexpr Milliseconds kAnnouncementPatience = 70s;
+
+// The memory holds one event, and nothing tells when a posted one has been read.
+constexpr Milliseconds kTimeToReadPostedEvent = 250ms;
+
+uint64_t AnswerId(const Event& event)
+{
+    return static_cast<uint64_t>(reinterpret_cast<intptr_t>(event.Handle()));
+}
+
+LRESULT ToResult(std::optional<Answer> answer)
+{
+    return answer ? ToNumber(*answer) : 0;
+}
+
+template <typename Record>
+Record& RecordAt(LPARAM data)
+{
+    return *reinterpret_cast<Record*>(data);
+}
+
+} // namespace
+
+class VintCommunicator::LinkWindow final : public Window
+{
+    MessageResult ProcessWindowMessage(const WindowMessage& message) override
+    {
+        return GetInstance().OnMessage(message);
+    }
+};
+
+VintCommunicator& VintCommunicator::GetInstance()
+{
+    static Immortal<VintCommunicator> instance;
+    return *instance;
+}
+
+bool VintCommunicator::Connect(uint32_t game_code, uint32_t mode, std::wstring_view serial_text,
+                               std::wstring_view passport)
+{
+    CloseWindow();
+    game_code_ = game_code;
+    SetCompanionLink([](VintCommand command, LPARAM data) { return GetInstance().RunCommand(command, data); });
+    if (!OpenWindow())
+        return true;
+
+    if (AnnounceToVint(game_code, serial_text, passport) &&
+        !(announcement_answered_.Wait(kAnnouncementPatience) && accepted_))
+    {
+        CloseWindow();
+        return true;
+    }
+
+    const HWND companion = FindVintMessageWindow();
+    const auto reply = static_cast<VintLinkState>(SendToVint(companion, VintMessage::RunRequest, game_code, mode));
+    if (reply == VintLinkState::Alone || reply == VintLinkState::TakenOver)
+    {
+        CloseWindow();
+        return reply == VintLinkState::Alone;
+    }
+
+    const std::scoped_lock lock(event_lock_);
+    event_memory_.Open(kEventMemory);
+    companion_window_ = companion;
+    state_ = reply == VintLinkState::Attached ? reply : VintLinkState::Undecided;
+    run_requested_ = true;
+    return true;
+}
+
+std::wstring VintCommunicator::ReadSharedText()
+{
+    SharedMemory memory(kEventMemorySize);
+    return memory.Open(kEventMemory) ? ToWideString(memory.ReadReply()) : std::wstring();
+}
+
+bool VintCommunicator::OpenWindow()
+{
+    for (const Event* event : {&window_settled_, &announcement_answered_, &finish_})
+        event->Reset();
+    return !window_thread_.IsRunning() && window_thread_.Start([this] { WindowThread(); }) &&
+           window_settled_.Wait(kWindowPatience) && own_window_;
+}
+
+void VintCommunicator::CloseWindow()
+{
+    if (const HWND window = own_window_; window && PostMessageW(window, WM_CLOSE, 0, 0))
+        window_thread_.Wait(kWindowPatience);
+}
+
+void VintCommunicator::WindowThread()
+{
+    const std::wstring class_name = GetCompanionLinkClassName(game_code_);
+    LinkWindow window;
+    if (window.Create({.name = class_name.c_str(), .module = GetModuleHandleW(nullptr)},
+                      {.parent = HWND_MESSAGE, .position = {}, .size = {}}))
+        SetTimer(window.Handle(), kKeepAliveTimer, ToWaitTime(kKeepAlivePeriod), nullptr);
+    own_window_ = window.Handle();
+    window_settled_.Set();
+
+    RunMessageLoop([&window] { return !window.Handle(); });
+
+    own_window_ = nullptr;
+    companion_window_ = nullptr;
+    run_requested_ = false;
+
+    // Without the window, no answer and no resume can arrive any more.
+    if (state_.exchange(VintLinkState::Undecided) == VintLinkState::Attached)
+        EndRun();
+}
+
+MessageResult VintCommunicator::OnMessage(const WindowMessage& message)
+{
+    switch (message.id)
+    {
+    case ToNumber(VintMessage::Command):
+        return RunForeignCommand(message.wparam, message.lparam);
+    case ToNumber(VintMessage::Answer):
+        OnAnswer(static_cast<uint32_t>(message.wparam));
+        return 0;
+    case WM_TIMER:
+        if (message.wparam == kKeepAliveTimer && run_requested_)
+            OnKeepAliveTimer();
+        return 0;
+    default:
+        return kNotHandled;
+    }
+}
+
+LRESULT VintCommunicator::RunForeignCommand(WPARAM command, LPARAM data)
+{
+    switch (command)
+    {
+    case ToNumber(VintCommand::IsConnected):
+        return IsConnected();
+    case ToNumber(VintCommand::Pause):
+        return jobs_.Pause();
+    case ToNumber(VintCommand::Resume):
+        return jobs_.Resume();
+    case ToNumber(VintCommand::Cancel):
+        if (IsConnected())
+            EndRun();
+        return 0;
+    case ToNumber(VintCommand::AnnouncementAnswer):
+        if (!IsConnected())
+        {
+            accepted_ = data != 0;
+            announcement_answered_.Set();
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void VintCommunicator::OnAnswer(uint32_t id)
+{
+    const std::scoped_lock lock(questions_mutex_);
+    for (const Question* question : questions_)
+    {
+        for (const Event* answer : {&question->accepted, &question->declined})
+        {
+            if (static_cast<uint32_t>(AnswerId(*answer)) == id)
+                answer->Set();
+        }
+    }
+}
+
+void VintCommunicator::OnKeepAliveTimer()
+{
+    const Step step = CQELLogReporter::GetInstance().GetStep();
+    const bool alive = SendToVint(FindVintMessageWindow(), VintMessage::KeepAlive, game_code_, ToNumber(step)) != 0;
+    if (!alive && IsConnected())
+        EndRun();
+}
+
+void VintCommunicator::EndRun()
+{
+    finish_.Set();
+    jobs_.CancelFrame();
+}
+
+LRESULT VintCommunicator::RunCommand(VintCommand command, LPARAM data)
+{
+    switch (command)
+    {
+    case VintCommand::IsConnected:
+        return IsConnected();
+    case VintCommand::RegisterWorker:
+        jobs_.AddWorker(reinterpret_cast<HANDLE>(data));
+        return 0;
+    case VintCommand::UnregisterWorker:
+        jobs_.RemoveWorker(reinterpret_cast<HANDLE>(data));
+        return 0;
+    case VintCommand::RegisterGridJob:
+        // A job that ends is forgotten even if the companion has gone meanwhile.
+        jobs_.SetGridJob(IsConnected() ? reinterpret_cast<void*>(data) : nullptr);
+        return IsConnected();
+    default:
+        return IsConnected() ? RunAttachedCommand(command, data) : 0;
+    }
+}
+
+LRESULT VintCommunicator::RunAttachedCommand(VintCommand command, LPARAM data)
+{
+    if (command == VintCommand::ReportTick)
+        return Deliver(MakeReportTickEvent());
+    if (command == VintCommand::ComeForward)
+        return SendToVint(FindVintMessageWindow(), VintMessage::Command, ToNumber(command), game_code_);
+    if (!data)
+        return 0;
+
+    switch (command)
+    {
+    case VintCommand::RegisterFrame:
+        jobs_.SetFrame(reinterpret_cast<HWND>(data));
+        return TRUE;
+    case VintCommand::PatchProgress:
+        return Deliver(MakePatchProgressEvent(RecordAt<const JobProgress>(data)));
+    case VintCommand::InstallProgress:
+        return Deliver(MakeInstallProgressEvent(RecordAt<const InstallProgress>(data)));
+    case VintCommand::DiskSpaceNeeded:
+        return Deliver(MakeDiskSpaceNeededEvent(RecordAt<const uint64_t>(data)));
+    case VintCommand::DiskShortage:
+        return Deliver(MakeDiskShortageEvent(RecordAt<const std::vector<SizeShortage>>(data)));
+    case VintCommand::Maintenance:
+        return Deliver(MakeAvailabilityEvent(RecordAt<const GameMaintenanceInfo>(data)),
+                       RecordAt<const GameMaintenanceInfo>(data).game_code);
+    case VintCommand::Dialog:
+        return ToResult(AskUser(RecordAt<const CompanionQuestion>(data)));
+    case VintCommand::SpecWarning:
+        return ToResult(AskSpecWarning(RecordAt<const SpecWarning>(data)));
+    case VintCommand::ReadReply:
+        RecordAt<std::wstring>(data) = ReadSharedText();
+        return TRUE;
+    default:
+        return 0;
+    }
+}
+
+bool VintCommunicator::Deliver(const VintEvent& event, uint32_t subject_game_code)
+{
+    const std::scoped_lock lock(event_lock_);
+    if (const std::optional<CTickCounter> since_post = std::exchange(since_post_, std::nullopt))
+        Sleep(ToWaitTime(kTimeToReadPostedEvent - since_post->Elapsed()));
+
+    const HWND companion = companion_window_;
+    if (!companion || !WriteEvent(event.ToText(subject_game_code)))
+        return false;
+
+    if (!event.IsForPlayer())
+    {
+        // Whatever the companion makes of it, the launcher's own window stays out of the way.
+        SendToVint(companion, VintMessage::Command, kEventIsWaiting, game_code_);
+        return true;
+    }
+    since_post_.emplace();
+    return PostMessageW(companion, ToNumber(VintMessage::Command), kEventIsWaiting, game_code_);
+}
+
+bool VintCommunicator::WriteEvent(const std::string& text)
+{
+    return event_memory_.Write(AsBytes(text + '\0'));
+}
+
+std::optional<Answer> VintCommunicator::AskUser(const CompanionQuestion& dialog)
+{
+    if (dialog.buttons > Buttons::StartOrClose)
+        return std::nullopt;
+
+    const auto make_event = [&dialog](VintAnswerIds ids) {
+        if (dialog.buttons == Buttons::Ok)
+            ids.decline = ids.accept;
+        return MakeDialogEvent(dialog, ids);
+    };
+    const Outcome outcome = Ask(make_event);
+    const bool offers_page = dialog.buttons == Buttons::ErrorPage;
+    if (offers_page && outcome == Outcome::Accepted)
+        ShellOpen(GetErrorPageUrl(CQELLogReporter::GetInstance().GetErrorInfo()));
+
+    const bool is_notice = offers_page || dialog.buttons == Buttons::Ok;
+    return ToAnswer(outcome, is_notice ? Answer::Confirm : Answer::Cancel);
+}
+
+std::optional<Answer> VintCommunicator::AskSpecWarning(const SpecWarning& warning)
+{
+    const Outcome outcome = Ask([&warning](VintAnswerIds ids) { return MakeSpecWarningEvent(warning, ids); });
+    return ToAnswer(outcome, Answer::Cancel);
+}
+
+VintCommunicator::Outcome VintCommunicator::Ask(const std::function<VintEvent(VintAnswerIds)>& make_event)
+{
+    const Question question;
+    const ScopeExit withdraw([&] {
+        const std::scoped_lock lock(questions_mutex_);
+        questions_.remove(&question);
+    });
+    {
+        const std::scoped_lock lock(questions_mutex_);
+        questions_.push_back(&question);
+    }
+
+    if (!Deliver(make_event({AnswerId(question.accepted), AnswerId(question.declined)})))
+        return Outcome::NotTaken;
+
+    constexpr Outcome kOutcomes[] = {Outcome::Abandoned, Outcome::Accepted, Outcome::Declined};
+    return kOutcomes[WaitForAny({finish_.Handle(), question.accepted.Handle(), question.declined.Handle()})
+                         .value_or(0)];
+}
+
+std::optional<Answer> VintCommunicator::ToAnswer(Outcome outcome, Answer if_abandoned)
+{
+    if (outcome == Outcome::NotTaken)
+        return std::nullopt;
+    if (outcome == Outcome::Abandoned)
+        return if_abandoned;
+    return outcome == Outcome::Accepted ? Answer::Confirm : Answer::Cancel;
+}
+
+} // namespace qel

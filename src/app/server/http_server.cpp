@@ -1,0 +1,149 @@
+#include "app/server/http_server.h"
+
+#include "foundation/text/format.h"
+
+#include <http.h>
+
+namespace qel {
+namespace {
+
+constexpr HTTPAPI_VERSION kApiVersion = HTTPAPI_VERSION_1;
+constexpr size_t kUsualRequestSize = 4 * kKiB;
+
+// Also keeps a page that asks in a loop from taking up the machine.
+constexpr Milliseconds kPauseBetweenRequests = 100ms;
+
+USHORT LengthOf(std::string_view text)
+{
+    return static_cast<USHORT>(text.size());
+}
+
+void SendResponse(HANDLE queue, HTTP_REQUEST_ID request, HTTPResponse response)
+{
+    HTTP_RESPONSE record{};
+    record.StatusCode = response.status;
+    record.pReason = response.reason.c_str();
+    record.ReasonLength = LengthOf(response.reason);
+    record.Headers.KnownHeaders[HttpHeaderContentType] = {LengthOf(response.content_type),
+                                                          response.content_type.c_str()};
+
+    constexpr std::string_view kAllowOrigin = "Access-Control-Allow-Origin";
+    HTTP_UNKNOWN_HEADER origin{LengthOf(kAllowOrigin), LengthOf(response.allow_origin), kAllowOrigin.data(),
+                               response.allow_origin.c_str()};
+    if (!response.allow_origin.empty())
+    {
+        record.Headers.UnknownHeaderCount = 1;
+        record.Headers.pUnknownHeaders = &origin;
+    }
+
+    HTTP_DATA_CHUNK body{};
+    body.DataChunkType = HttpDataChunkFromMemory;
+    body.FromMemory = {response.body.data(), static_cast<ULONG>(response.body.size())};
+    if (!response.body.empty())
+    {
+        record.EntityChunkCount = 1;
+        record.pEntityChunks = &body;
+    }
+
+    ULONG sent = 0;
+    HttpSendHttpResponse(queue, request, 0, &record, nullptr, &sent, nullptr, 0, nullptr, nullptr);
+}
+
+} // namespace
+
+HTTPServer::~HTTPServer()
+{
+    stop_.Set();
+    thread_.Join();
+    queue_.Reset();
+    if (initialized_)
+        HttpTerminate(HTTP_INITIALIZE_SERVER, nullptr);
+}
+
+HTTPServerResult HTTPServer::Initialize(uint16_t port)
+{
+    port_ = port;
+    if (const ULONG error = HttpInitialize(kApiVersion, HTTP_INITIALIZE_SERVER, nullptr))
+        return {error, L"HttpInitialize"};
+
+    initialized_ = true;
+    if (const ULONG error = HttpCreateHttpHandle(queue_.Put(), 0))
+        return {error, L"HttpCreateHttpHandle"};
+    return {};
+}
+
+void HTTPServer::AddRoute(std::wstring path, HTTPHandler handler)
+{
+    routes_.insert_or_assign(std::move(path), std::move(handler));
+}
+
+HTTPServerResult HTTPServer::Run()
+{
+    if (const HTTPServerResult result = AddAllUrlToHTTPRequest(); !result)
+        return result;
+    if (!thread_.Start([this] { ReceiveLoop(); }))
+        return {GetLastError(), L"_beginthreadex"};
+    return {};
+}
+
+HTTPServerResult HTTPServer::AddAllUrlToHTTPRequest()
+{
+    for (const auto& [path, handler] : routes_)
+    {
+        if (const ULONG error =
+                HttpAddUrl(queue_.Get(), Format(L"http://127.0.0.1:%u%s", port_, path).c_str(), nullptr))
+            return {error, L"HttpAddUrl"};
+    }
+    return {};
+}
+
+void HTTPServer::ReceiveLoop()
+{
+    do
+    {
+        Bytes buffer(kUsualRequestSize);
+        if (Receive(buffer))
+            HandleRequest(buffer);
+    } while (!stop_.Wait(kPauseBetweenRequests));
+}
+
+bool HTTPServer::Receive(Bytes& buffer)
+{
+    const Event completed;
+    for (HTTP_REQUEST_ID id = HTTP_NULL_ID;;)
+    {
+        auto* const request = reinterpret_cast<HTTP_REQUEST*>(buffer.data());
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = completed.Handle();
+        completed.Reset();
+        DWORD error = HttpReceiveHttpRequest(queue_.Get(), id, 0, request, static_cast<ULONG>(buffer.size()), nullptr,
+                                             &overlapped);
+        if (error == ERROR_IO_PENDING)
+        {
+            // The system writes to the buffer until the receive has ended, so even a cancelled one is waited for.
+            if (WaitForAny({completed.Handle(), stop_.Handle()}) != 0)
+                CancelIoEx(queue_.Get(), &overlapped);
+            DWORD size = 0;
+            error = GetOverlappedResult(queue_.Get(), &overlapped, &size, TRUE) ? ERROR_SUCCESS : GetLastError();
+        }
+        if (error != ERROR_MORE_DATA)
+            return error == ERROR_SUCCESS;
+
+        // The request is now ours, and can be had by its id alone. The system limits how large it can be.
+        id = request->RequestId;
+        buffer.assign(2 * buffer.size(), 0);
+    }
+}
+
+void HTTPServer::HandleRequest(const Bytes& buffer)
+{
+    const auto& request = *reinterpret_cast<const HTTP_REQUEST*>(buffer.data());
+    if (!request.CookedUrl.pAbsPath)
+        return;
+
+    // The text runs on to the end of the address, so a query makes it another path.
+    if (const auto route = routes_.find(request.CookedUrl.pAbsPath); route != routes_.end())
+        SendResponse(queue_.Get(), request.RequestId, route->second());
+}
+
+} // namespace qel

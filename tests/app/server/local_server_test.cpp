@@ -1,0 +1,78 @@
+#include "app/server/routes.h"
+#include "foundation/json/json.h"
+#include "foundation/log/log_reporter.h"
+#include "foundation/net/http_client.h"
+#include "foundation/text/format.h"
+#include "support/fake_machine.h"
+
+#include <gmock/gmock.h>
+
+namespace qel::test {
+namespace {
+
+using testing::EndsWith;
+
+constexpr std::string_view kStatus = R"({"product" : "QEL", "status" : "running"})";
+
+/// All prefixes share this machine's ports, so each case has a game of its own. Empty without an answer.
+std::string Fetch(uint32_t game_code, std::wstring path, std::vector<HttpHeader> headers = {},
+                  Milliseconds patience = 60s)
+{
+    CHTTPClient client;
+    EXPECT_TRUE(client.Open({.timeout = patience}) &&
+                client.Connect(*ParseUrl(Format(L"http://127.0.0.1:%u", GetLocalServerPort(game_code)))));
+    const std::optional<HttpResponse> response =
+        client.SendRequest({.path = std::move(path), .headers = std::move(headers)});
+    return response && response->status == http_status::kOk ? response->body : std::string();
+}
+
+TEST(LocalServer, ThePortIsTheLowHalfOfTheGameCode)
+{
+    EXPECT_EQ(GetLocalServerPort(0x40001), 1);
+    EXPECT_EQ(GetLocalServerPort(0x10000), 19999);
+}
+
+TEST(LocalServer, AnswersItsRoutesAloneAndOutlivesOddRequests)
+{
+    constexpr uint32_t kGame = 0x20000 + 18'101;
+    HTTPServer server;
+    ASSERT_TRUE(StartLocalServer(server, kGame, RouteSet::Status));
+
+    for (const wchar_t* path : {L"/qel/status/x", L"/qel/status/?a=1", L"/getpcinfo"})
+        EXPECT_EQ(Fetch(kGame, path, {}, 1s), "");
+    EXPECT_EQ(Fetch(kGame, L"/qel/status/", {{L"X-Padding", std::wstring(7'000, L'x')}}), kStatus);
+    EXPECT_EQ(Fetch(kGame, L"/qel/status/"), kStatus);
+}
+
+TEST(LocalServer, ATakenPortIsAStepButNoErrorAndAStoppedServerFreesIt)
+{
+    constexpr uint32_t kGame = 0x20000 + 18'102;
+    {
+        HTTPServer first;
+        HTTPServer second;
+        ASSERT_TRUE(StartLocalServer(first, kGame, RouteSet::Status));
+        EXPECT_FALSE(StartLocalServer(second, kGame, RouteSet::Status));
+        EXPECT_EQ(CQELLogReporter::GetInstance().GetStep(), Step::LocalServerFailed);
+        EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
+    }
+    HTTPServer third;
+    ASSERT_TRUE(StartLocalServer(third, kGame, RouteSet::Status));
+    EXPECT_EQ(Fetch(kGame, L"/qel/status/"), kStatus);
+}
+
+TEST(LocalServer, DescribesTheMachine)
+{
+    FakeMachine machine;
+    machine.drives = {{L'C', DRIVE_FIXED}, {L'D', DRIVE_FIXED}};
+    machine.free_space = 21 * kMiB - 1;
+    const std::string body = PcInfoRoute().body;
+    EXPECT_THAT(body, EndsWith(R"( ], "DiskFree" : [ "C:\\20MB", "D:\\20MB" ]})"));
+    EXPECT_TRUE(JsonValue::Parse(body));
+
+    machine.drives->clear();
+    EXPECT_THAT(PcInfoRoute().body, EndsWith(R"("DiskFree" : [  ]})"));
+    EXPECT_EQ(MachineIdRoute(74244).body, "{}");
+}
+
+} // namespace
+} // namespace qel::test
