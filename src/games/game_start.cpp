@@ -8,6 +8,7 @@
 #include "foundation/machine/machine.h"
 #include "foundation/machine/os_version.h"
 #include "foundation/process/find_process.h"
+#include "foundation/process/process.h"
 #include "foundation/security/security.h"
 #include "foundation/settings/settings.h"
 #include "games/game_argument_channel.h"
@@ -105,21 +106,6 @@ void WaitForGameWindow(const UniqueHandle& process)
     }
 }
 
-/// Empty, with the last error set, on failure.
-UniqueHandle CreateGameProcess(const GameCommand& command, const std::wstring& folder)
-{
-    std::wstring line = command.Line();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(command.program.c_str(), line.data(), nullptr, nullptr, FALSE,
-                        CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr, folder.c_str(), &startup, &started))
-        return {};
-
-    const UniqueHandle main_thread(started.hThread);
-    return UniqueHandle(started.hProcess);
-}
-
 /// One attempt: directly, and else through the shell, which can elevate. Returns the shell's error, or success.
 DWORD ExecuteGameFile(const GameCommand& command, const CQELGameInfo& info)
 {
@@ -127,7 +113,7 @@ DWORD ExecuteGameFile(const GameCommand& command, const CQELGameInfo& info)
         BringDesktopToForeground();
 
     const std::wstring folder = GetParentFolder(command.program);
-    if (const UniqueHandle process = CreateGameProcess(command, folder))
+    if (const UniqueHandle process = StartProcess(command.program, command.Line(), folder))
     {
         WaitForGameWindow(process);
         return ERROR_SUCCESS;

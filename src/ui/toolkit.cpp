@@ -1,6 +1,8 @@
 #include "ui/toolkit.h"
 
 #include "foundation/base/module.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
 #include "ui/controls/blend_button_ctrl.h"
 #include "ui/controls/check_ctrl.h"
 #include "ui/controls/html_ctrl.h"
@@ -96,6 +98,15 @@ void SetDefaultFontFace(std::wstring face)
 void RegisterLauncherControls()
 {
     Register(kLauncherControls);
+}
+
+void StartSkin()
+{
+    InitControlEngine();
+    RegisterLauncherControls();
+    if (const HMODULE library = CLocaleManager::GetInstance().GetResourceModule())
+        LoadControlResource(library);
+    SetDefaultFontFace(LoadString(Text::FontFace));
 }
 
 bool IsDesktopCompositionEnabled()

@@ -20,6 +20,9 @@ void SetDefaultFontFace(std::wstring face);
 /// Registers the controls whose keywords begin with "qel".
 void RegisterLauncherControls();
 
+/// All of the above, on the resource library that the locale manager holds.
+void StartSkin();
+
 /// False too where the system can't say.
 bool IsDesktopCompositionEnabled();
 

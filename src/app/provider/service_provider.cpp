@@ -55,12 +55,7 @@ CQELServiceProvider::CQELServiceProvider(LoginPromptInterface& login_prompt)
       ready_(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local))
 {
     worker_idle_.Set();
-
-    InitControlEngine();
-    RegisterLauncherControls();
-    if (ready_)
-        LoadControlResource(CLocaleManager::GetInstance().GetResourceModule());
-    SetDefaultFontFace(LoadString(Text::FontFace));
+    StartSkin();
 }
 
 BOOL CQELServiceProvider::IsGameInstalled(uint32_t game_code)

@@ -14,10 +14,10 @@ constexpr wchar_t kKindMember[] = L"restore_type";
 
 } // namespace
 
-void WriteRestoreFlag(uint32_t game_code, const std::wstring& url, const std::wstring& folder, RestoreKind kind)
+bool WriteRestoreFlag(uint32_t game_code, const std::wstring& url, const std::wstring& folder, RestoreKind kind)
 {
     const JsonValue flag = JsonObject{{kUrlMember, url}, {kKindMember, ToNumber(kind)}};
-    SaveStateText(GameStatePath(folder, game_code, kFlagSuffix), flag.ToText());
+    return SaveStateText(GameStatePath(folder, game_code, kFlagSuffix), flag.ToText());
 }
 
 RestoreFlag ReadRestoreFlag(uint32_t game_code, const std::wstring& folder)

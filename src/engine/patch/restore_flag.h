@@ -19,7 +19,7 @@ struct RestoreFlag
     RestoreKind kind = RestoreKind::None;
 };
 
-void WriteRestoreFlag(uint32_t game_code, const std::wstring& url, const std::wstring& folder, RestoreKind kind);
+bool WriteRestoreFlag(uint32_t game_code, const std::wstring& url, const std::wstring& folder, RestoreKind kind);
 
 /// Reading removes the flag. One that is damaged or can't be removed reads as the empty flag, so none is used twice.
 RestoreFlag ReadRestoreFlag(uint32_t game_code, const std::wstring& folder);

@@ -43,10 +43,8 @@ Folder AsFolder(const RegistryValue& value)
 
 Folder GetCompanyFolder(std::wstring_view company, std::wstring_view name)
 {
-    if (const Folder root = GetSharedRootFolder(company))
+    if (const Folder root = GetSharedRootOrDefault(company))
         return JoinPath(*root, name);
-    if (const Folder data = GetShellFolder(CSIDL_COMMON_APPDATA))
-        return JoinPath(*data, company, name);
     return std::nullopt;
 }
 
@@ -167,6 +165,15 @@ std::optional<std::wstring> ExpandPathTokens(std::wstring_view path)
         expanded = ReplaceAll(expanded, token.name, WithoutTrailingBackslash(*folder));
     }
     return expanded;
+}
+
+std::optional<std::wstring> GetSharedRootOrDefault(std::wstring_view company)
+{
+    if (Folder root = GetSharedRootFolder(company))
+        return root;
+    if (const Folder data = GetShellFolder(CSIDL_COMMON_APPDATA))
+        return JoinPath(*data, company);
+    return std::nullopt;
 }
 
 } // namespace qel

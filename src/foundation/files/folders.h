@@ -36,6 +36,9 @@ std::optional<std::wstring> GetTempFolder();
 std::wstring MakeSharedKeyPath(std::wstring_view company);
 std::optional<std::wstring> GetSharedRootFolder(std::wstring_view company);
 
+/// The shared root, or else the company's folder in the application data of all users.
+std::optional<std::wstring> GetSharedRootOrDefault(std::wstring_view company);
+
 /// "QEL" under the shared root, or else under the company's folder in the application data of all users.
 /// Also empty when it was to be created and couldn't be.
 std::optional<std::wstring> GetQELDataFolder(std::wstring_view company, IfMissing if_missing);

@@ -112,6 +112,12 @@ void CQELLogReporter::SetGameCode(uint32_t game_code)
     report_.game_code = game_code;
 }
 
+void CQELLogReporter::SetSerialText(std::wstring serial)
+{
+    const std::scoped_lock lock(mutex_);
+    report_.serial = std::move(serial);
+}
+
 void CQELLogReporter::SetResumeDownMode(uint32_t mode)
 {
     Log(L"Use Resume Down Mode : %u", mode);

@@ -21,6 +21,7 @@ public:
     void Start(std::wstring sid, std::wstring position, std::wstring serial);
 
     void SetGameCode(uint32_t game_code);
+    void SetSerialText(std::wstring serial);
     void SetResumeDownMode(uint32_t mode);
     void SetDownloadStatistics(ProgressReport statistics);
 

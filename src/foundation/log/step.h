@@ -103,6 +103,7 @@ enum class Step : uint32_t
     UninstallFailed = 84,
 
     // An install and launch on behalf of the companion app.
+    CompanionBegun = 1030,
     CompanionGameStarted = 1032,
     CompanionNotStarted = 1033,
     CompanionFailed = 1034,

@@ -27,12 +27,8 @@ std::wstring GetLaunchArguments(std::wstring_view command_line)
 {
     // A parent that names the program apart from the command line may leave the path out of it.
     const size_t from = command_line.starts_with(L'-') ? 0 : ProgramPathLength(command_line);
-    for (const std::wstring_view start : {L"\"qel", L"-"})
-    {
-        if (const size_t found = command_line.find(start, from); found != command_line.npos)
-            return std::wstring(command_line.substr(found));
-    }
-    return std::wstring(command_line);
+    const size_t start = std::min(FindNoCase(command_line, L"\"qel", from), command_line.find(L'-', from));
+    return std::wstring(start == command_line.npos ? command_line : command_line.substr(start));
 }
 
 std::wstring GetLaunchArguments()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/base/win32.h"
+#include "foundation/base/unique.h"
 
 #include <string>
 #include <string_view>
@@ -30,5 +30,9 @@ bool TerminateProcessById(DWORD process_id);
 
 /// Lets this process open those of other users. False when its token lacks the privilege.
 bool EnableDebugPrivilege();
+
+/// Starts a program, and doesn't wait for it. Without a `program`, Windows finds it on the command line; without a
+/// `folder`, it starts in ours. Empty, with the last error set, on failure.
+UniqueHandle StartProcess(const std::wstring& program, std::wstring command_line, const std::wstring& folder);
 
 } // namespace qel

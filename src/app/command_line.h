@@ -1,0 +1,87 @@
+#pragma once
+
+#include "foundation/text/launch_token.h"
+#include "games/game.h"
+#include "qel/setup_block.h"
+
+#include <optional>
+#include <string>
+
+namespace qel {
+
+/// What a run is for. The companion app knows the modes by these numbers.
+enum class LaunchMode : int32_t
+{
+    None = 0, ///< Does nothing, and fails.
+    Launch = 1,
+    Install = 2,
+    Uninstall = 3,
+    Patch = 4,
+    EmergencyPatch = 5,
+    Restore = 7,
+    Recover = 8,
+    Update = 9, ///< A patch that a launch found to be due.
+    Setup = 11,
+    RegisterMachine = 14,
+    PcInfo = 15,
+    ActivationLink = 16,
+    CompanionLaunch = 17,
+};
+
+/// All that the host asked for (docs/command-line.md).
+struct RunOptions
+{
+    LaunchMode mode = LaunchMode::None;
+    uint32_t game_code = 0;
+    uint32_t service = 0;
+    std::wstring locale = L"KR";
+    ArchitectureMode architecture = ArchitectureMode::NotGiven;
+
+    /// Any web page can make such a command line, so it gets no say about files and processes outside the game.
+    bool from_link = false;
+
+    bool mini = false;
+    bool stealth = false;
+    bool use_local_files = false;
+    bool explicit_install = false;
+    bool restore_requested = false;
+
+    LaunchToken token;
+    std::wstring serial_text;
+    std::wstring pass_argument;
+    std::wstring sid;
+    std::wstring m3vt;
+    std::wstring position;
+    std::wstring register_token;
+    uint64_t timestamp = 0;
+
+    /// The player's age; negative when the caller doesn't say.
+    int8_t age = -1;
+
+    /// A process that must have ended before the game's files change.
+    uint32_t process_id = 0;
+
+    std::wstring patch_url;
+    std::wstring patch_folder;
+    std::wstring patch_command;
+    std::wstring download_folder;
+    std::wstring game_folder;
+
+    /// Of a setup run: the package, and the file that holds it.
+    std::optional<SetupBlock> setup;
+    std::wstring setup_path;
+
+    /// What an activation link carries.
+    std::wstring activation_data;
+};
+
+/// A switch that is too long to be taken whole gives `LaunchMode::None`.
+RunOptions ParseCommandLine(std::wstring_view command_line);
+
+/// A setup run reads no switches.
+RunOptions ParseSetupCommandLine(std::wstring_view command_line, const SetupBlock& block);
+
+/// Arguments that start the host again in another mode. Those of a link stay a link.
+std::wstring BuildCommandLineWithMode(std::wstring_view command_line, LaunchMode mode);
+
+} // namespace qel

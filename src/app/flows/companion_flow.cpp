@@ -1,0 +1,57 @@
+#include "app/qel_main.h"
+#include "engine/install/install_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/process/shell.h"
+#include "foundation/registry/registry.h"
+#include "foundation/settings/settings.h"
+#include "games/special_games.h"
+#include "ui/html/page_address.h"
+#include "windows/frames/extra_frame.h"
+
+namespace qel {
+
+// The companion app is installed and started as a game of its own, and told which game the player asked for.
+
+bool CQELMain::InstallAndLaunchThroughVint()
+{
+    reporter_.SetStep(Step::CompanionBegun);
+    const std::wstring game_page = game_.Info().shortcut_default_target;
+    options_.pass_argument = Format(L"-gamecode:%u -launchgame", std::exchange(options_.game_code, kCompanionGameCode));
+    options_.service = 0;
+    options_.use_local_files = false;
+
+    reporter_.SetProgress(Stage::PreChecksFailed);
+    if (LoadGame() && (game_.IsGameInstalled() || InstallCompanion()) && StartGame())
+    {
+        reporter_.SetStep(Step::CompanionGameStarted);
+        return true;
+    }
+
+    reporter_.SetStep(reporter_.HasError() ? Step::CompanionFailed : Step::CompanionNotStarted);
+    if (!IsWebAddress(game_page) || !ShellOpen(game_page))
+    {
+        ShowMessageBox(Text::CompanionFailed, Buttons::Ok, Look::Error);
+        ShellOpen(GetSetting(Setting::GamePageUrl));
+    }
+    return false;
+}
+
+bool CQELMain::InstallCompanion()
+{
+    reporter_.SetProgress(Stage::GameInfoLoaded);
+
+    reporter_.SetProgress(Stage::CheckingRequirements);
+    if (!game_.CheckSystemRequirements(nullptr))
+        return false;
+
+    reporter_.SetProgress(Stage::Installing);
+    Log(L"Vint Launcher Install Start");
+    InstallParams params = FillInstallParams();
+    params.install_folder = game_.GetInstallPath().value_or(std::wstring());
+
+    const std::shared_ptr<InstallManager> manager = MakeInstallManager(params, options_.stealth ? nullptr : &prompts_);
+    return manager && manager->RunInstall({}, PlainFrameMode(), LaunchOffer::Always);
+}
+
+} // namespace qel

@@ -1,0 +1,134 @@
+#include "app/qel_main.h"
+#include "engine/patch/patch_update.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/log/log.h"
+#include "foundation/process/launch_arguments.h"
+#include "foundation/process/process.h"
+#include "foundation/text/strings.h"
+#include "games/launcher_environment.h"
+#include "games/m3vt_manager.h"
+
+namespace qel {
+
+bool CQELMain::PatchGame(PatchReason reason)
+{
+    std::optional<PatchParams> params = UsesManifests() ? PrepareManifestPatch() : PrepareListPatch(reason);
+    if (!params)
+    {
+        reporter_.RefreshElapsedSeconds();
+        ShowErrorSummary();
+        return false;
+    }
+
+    params->game_code = options_.game_code;
+    params->job_kind = JobKind::Patch;
+    const PatchOrder order{game_, *params, options_.patch_command, reason};
+    const Answer answer = options_.mini ? CMiniFrame().ShowPatch(order) : CMainFrame().ShowPatch(order, ResolvePanelLink(PanelKind::Patch));
+
+    RecordPatch(*params, answer == Answer::Confirm);
+    return answer == Answer::Confirm;
+}
+
+std::optional<PatchParams> CQELMain::PrepareManifestPatch()
+{
+    const std::optional<std::wstring> root = game_.GetRootPath();
+    if (!root)
+    {
+        Log(L"GetInstallPath Fail in PatchGame");
+        reporter_.SetError(ErrorCode::GameFolderMissing, ErrorResult::GameFolderMissing);
+        return std::nullopt;
+    }
+
+    PatchParams params;
+    params.install_folder = *root;
+    params.download_locations = game_.Info().setup_file_url;
+    params.manifest_pair = &manifests_;
+    if (!manifests_.current.Download(params.download_locations))
+    {
+        Log(L"LoadContents Fail in PatchGame");
+        reporter_.SetError(ErrorCode::Patch, ErrorResult::ManifestUnavailable);
+        return std::nullopt;
+    }
+
+    // Without a delta manifest, whole objects will do.
+    manifests_.AdoptCurrentName();
+    manifests_.current.DownloadVersion(params.download_locations, manifests_.stored);
+    return params;
+}
+
+std::optional<PatchParams> CQELMain::PrepareListPatch(PatchReason reason)
+{
+    Log(L"Game Process ID : %u", options_.process_id);
+    EndCallerProcess();
+
+    const std::optional<std::wstring> folder = options_.patch_folder.empty() ? game_.GetRootPath() : options_.patch_folder;
+    if (!folder)
+    {
+        Log(L"GetInstallPath Fail in PatchGame");
+        if (reason == PatchReason::Restore)
+            reporter_.SetError(ErrorCode::RestoreFolder);
+        else
+            reporter_.SetError(ErrorCode::GameFolderMissing, ErrorResult::GameFolderMissing);
+        return std::nullopt;
+    }
+
+    PatchParams params;
+    params.patch_type = options_.mode == LaunchMode::Update ? PatchType::FoundAtLaunch : PatchType::Ordinary;
+    params.locale_value = CLocaleManager::GetInstance().GetLocale().value;
+    params.download_type = download_type_;
+    params.install_folder = *folder;
+    params.download_locations = options_.patch_url;
+    params.download_folder = JoinPath(*folder, L"Download");
+    params.registry_root_key = game_.Info().registry_root_key;
+    params.game_id = game_.Info().game_id;
+    reporter_.SetResumeDownMode(HasResumablePatchFolder(params.download_folder));
+    return params;
+}
+
+bool CQELMain::HasResumablePatchFolder(const std::wstring& download_folder) const
+{
+    const std::wstring list = Format(L"%s/files.nfo2", Split(options_.patch_url, L';').front());
+    return IsFolder(BuildDatedGamePath(list, download_folder, L"patch", options_.game_code));
+}
+
+void CQELMain::RecordPatch(const PatchParams& params, bool patched)
+{
+    if (UsesManifests())
+    {
+        if (patched)
+            manifests_.stored.header.origin.clear();
+        manifests_.stored.Save(options_.game_code, params.install_folder);
+        return;
+    }
+    if (!patched || !IsKorea())
+        return;
+
+    // The location in a restore flag may be older than the one that the publisher knows by now.
+    const std::wstring current = flagged_restore_ ? QueryPatchUrl(options_.game_code) : std::wstring();
+    if (current.empty() || current == params.download_locations)
+        StorePatchUrl(options_.game_code, params.download_locations, params.install_folder);
+}
+
+/// Runs the caller's command in place of the game, in its program's folder.
+bool CQELMain::RunPatchCommand()
+{
+    CM3VTManager::GetInstance().Write();
+
+    // Windows guesses where an unquoted path ends. A link's command gets exactly the program that was checked.
+    const std::wstring& command = options_.patch_command;
+    const std::wstring program = GetCommandProgram(command);
+    const std::wstring folder = GetParentFolder(program);
+    if (!StartProcess(options_.from_link ? program : std::wstring(), command, IsFolder(folder) ? folder : std::wstring()))
+    {
+        if (const DWORD error = GetLastError(); error != ERROR_CANCELLED)
+            reporter_.SetError(ErrorCode::GameStart, ErrorResult::CreateProcess, error, program);
+        return false;
+    }
+
+    instance_.Release(); // the command may well start a launcher for this game
+    return true;
+}
+
+} // namespace qel

@@ -1,0 +1,115 @@
+#include "app/qel_main.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/guarded_delete.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/process/launch_arguments.h"
+#include "foundation/process/process.h"
+#include "foundation/registry/registry.h"
+#include "games/custom_scheme.h"
+#include "games/game_uninstaller.h"
+#include "games/launcher_environment.h"
+#include "games/uninstall_dialog.h"
+#include "ui/html/browser_emulation.h"
+#include "windows/frames/extra_frame.h"
+
+namespace qel {
+namespace {
+
+constexpr wchar_t kCaption[] = L"Uninstall";
+
+/// What resists stays, silently.
+void UninstallLauncher()
+{
+    const std::wstring company = LoadString(Text::CompanyName);
+    for (const auto& folder : {GetCommonDataFolder(company), GetQELDataFolder(company, IfMissing::Leave)})
+    {
+        if (folder)
+            DeleteFolderTree(*folder);
+    }
+
+    RegDeleteKeyByPath(MakeSharedKeyPath(company));
+    RegDeleteTreeByPath(Format(L"%s\\%s", GetUninstallKeyPath(), CLocaleManager::GetInstance().GetUninstallKey()));
+    CCustomScheme().Unregister();
+    RemoveBrowserEmulation(kHostFileName);
+    RemoveBrowserEmulation(kHost64FileName);
+    MessageBoxW(nullptr, LoadString(Text::UninstallDone).c_str(), kCaption, MB_OK);
+}
+
+/// With the last error set on failure. Without its cache, the copy asks the publisher about the game.
+bool CopyLauncherTo(const std::wstring& folder, const CQELGameInfo& info)
+{
+    const std::wstring cache = GameInfoFileName(info.game_code, info.channel);
+    static_cast<void>(CopyFileOverwrite(JoinPath(GetParentFolder(GetProgramPath()), cache), JoinPath(folder, cache)));
+
+    return CopyFileOverwrite(GetThisModulePath(), JoinPath(folder, kLibraryFileName)) &&
+           CopyFileOverwrite(CLocaleManager::GetInstance().GetResourcePath(), JoinPath(folder, kResourceFileName)) &&
+           CopyFileOverwrite(GetProgramPath(), JoinPath(folder, kHostFileName));
+}
+
+} // namespace
+
+CQELMain::Uninstalled CQELMain::UninstallGame()
+{
+    if (RunsInsideTarget())
+    {
+        handed_over_ = HandOverToTemporaryCopy();
+        return handed_over_ ? Uninstalled::HandedOver : Uninstalled::No;
+    }
+
+    reporter_.SetStep(Step::UninstallBegun, Stage::Starting);
+    const bool is_game = options_.game_code != 0;
+    const std::wstring question = is_game ? Format(LoadString(Text::UninstallGameQuestion), game_.GetDisplayName()) : LoadString(Text::UninstallLauncherQuestion);
+    if (MessageBoxW(nullptr, question.c_str(), kCaption, MB_YESNO | MB_SYSTEMMODAL | MB_TOPMOST | MB_SETFOREGROUND) != IDYES)
+    {
+        reporter_.SetStep(Step::UninstallEnded);
+        return Uninstalled::No;
+    }
+
+    if (!is_game)
+        UninstallLauncher();
+    else if (CGameUninstaller uninstaller(game_); !CQELUninstallDlg(game_.GetDisplayName(), uninstaller).DoModal(GetActiveWindow()))
+        reporter_.SetError(ErrorCode::Uninstall, ErrorResult::None, GetLastError());
+
+    const bool failed = reporter_.HasError();
+    reporter_.SetStep(failed ? Step::UninstallFailed : Step::UninstallDone);
+    return failed ? Uninstalled::No : Uninstalled::Yes;
+}
+
+/// False also after a hand-over: the copy does the whole run again, and this one must end.
+bool CQELMain::ConfirmUninstall()
+{
+    if (options_.explicit_install && ShowMessageBox(Text::ReplaceInstallQuestion, Buttons::OkCancel) != Answer::Confirm)
+        return false;
+    return UninstallGame() == Uninstalled::Yes;
+}
+
+/// A running program can't be deleted. The copy in the temporary folder never counts, wherever that lies.
+bool CQELMain::RunsInsideTarget() const
+{
+    const std::wstring own_folder = GetParentFolder(GetProgramPath());
+    const std::optional<std::wstring> target = options_.game_code == 0 ? GetLauncherDataFolder() : game_.GetRootPath();
+    return !options_.setup && target && IsSameOrInsideFolder(own_folder, *target) && !IsSamePath(own_folder, GetTempFolder().value_or(std::wstring()));
+}
+
+bool CQELMain::HandOverToTemporaryCopy()
+{
+    const std::optional<std::wstring> folder = GetTempFolder();
+    if (!folder)
+    {
+        MessageBoxW(nullptr, L"Cannot find Temp Directory!", L"Error", MB_ICONERROR);
+        return false;
+    }
+
+    instance_.Release();
+    const std::wstring program = JoinPath(*folder, kHostFileName);
+    if (CopyLauncherTo(*folder, game_.Info()) && StartProcess(program, Format(L"\"%s\" %s", program, GetLaunchArguments()), *folder))
+        return true;
+
+    MessageBoxW(nullptr, Format(L"Uninstall Failed! (error code=%d)\r\n", GetLastError()).c_str(), L"ERROR!", MB_ICONERROR);
+    return false;
+}
+
+} // namespace qel

@@ -1,0 +1,305 @@
+#include "app/qel_main.h"
+
+#include "app/mode_resolver.h"
+#include "app/run_history.h"
+#include "foundation/base/scope_exit.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/machine/machine.h"
+#include "foundation/machine/os_version.h"
+#include "foundation/net/core_report.h"
+#include "foundation/process/companion.h"
+#include "foundation/process/launch_arguments.h"
+#include "foundation/registry/registry.h"
+#include "foundation/text/numbers.h"
+#include "games/game_shortcuts.h"
+#include "games/launcher_environment.h"
+#include "games/m3vt_manager.h"
+#include "games/pxu_manager.h"
+#include "ui/html/browser_emulation.h"
+#include "ui/toolkit.h"
+#include "windows/frames/extra_frame.h"
+#include "windows/webview/launcher_links.h"
+
+#include <atomic>
+#include <commctrl.h>
+
+namespace qel {
+namespace {
+
+/// The report service has no room for the top byte of a game code.
+constexpr uint32_t kFirstUnreportedGameCode = 1 << 24;
+
+bool IsSpecialSwitchOn(const wchar_t* name)
+{
+    return RegQueryValueByPath(L"HKLM\\SOFTWARE\\Zorun\\QEL\\Special", name).Text() == L"on";
+}
+
+/// For what goes wrong before there is a skin or a language. Always false.
+bool FailToStart(const wchar_t* message)
+{
+    MessageBoxW(nullptr, message, L"Error!", MB_ICONERROR);
+    return false;
+}
+
+std::wstring MakeSessionId()
+{
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    return std::to_wstring(counter.QuadPart);
+}
+
+} // namespace
+
+bool CQELMain::Run(std::wstring command_line, const SetupBlock* setup)
+{
+    static std::atomic_flag has_run;
+    if (has_run.test_and_set())
+        return false;
+
+    // The host's thread may have joined any apartment; ours gets the one that windows need.
+    bool succeeded = false;
+    Thread application;
+    if (application.Start([&] { succeeded = CQELMain(std::move(command_line), setup).ApplicationMain(); }))
+        application.Join();
+    return succeeded;
+}
+
+CQELMain::CQELMain(std::wstring command_line, const SetupBlock* setup)
+    : command_line_(std::move(command_line)), options_(setup ? ParseSetupCommandLine(command_line_, *setup) : ParseCommandLine(command_line_)),
+      prompts_([this] { return RestartElevated(LaunchMode::Recover); })
+{
+    options_.use_local_files |= IsSpecialSwitchOn(L"NoDownload");
+}
+
+bool CQELMain::IsKorea()
+{
+    return CLocaleManager::GetInstance().GetRegion() == Region::Korea;
+}
+
+bool CQELMain::ApplicationMain()
+{
+    if (options_.setup)
+        CQELLog::GetInstance().Open(JoinPath(GetParentFolder(GetFullPath(options_.setup_path)), L"QEL.log"));
+    else
+        CQELLog::GetInstance().OpenDefault();
+
+    if (!InitFrameWindow())
+        return FailToStart(L"InitFrameWindow Failed");
+    if (!LoadResources())
+        return FailToStart(L"Cannot load resource file.");
+    if (!LoadGame() && options_.mode != LaunchMode::Patch)
+        return FailToStart(L"Cannot load game data.");
+    if (!IsAdministrator() && NeedsElevation())
+        return RestartSelf();
+
+    if (!instance_.Acquire(options_.game_code))
+        return true;
+
+    bool succeeded = RunPreChecks();
+    if (succeeded)
+    {
+        SetBrowserEmulationValues();
+        UpdateServiceShortcuts();
+        if (reinstall_notice_ && !LoadString(Text::ReinstallNotice).empty())
+            ShowMessageBox(Text::ReinstallNotice);
+        ChooseWindowStyle();
+        succeeded = RunMode() || handed_over_;
+    }
+    ShutDown(succeeded);
+    return succeeded;
+}
+
+bool CQELMain::InitFrameWindow() const
+{
+    if (const HRESULT result = OleInitialize(nullptr); result == RPC_E_CHANGED_MODE)
+    {
+        Log(L"OleInitialize failed(RPC_E_CHANGED_MODE)");
+        SendCoreReport(options_.game_code, L"failcomchanged");
+    }
+    else if (FAILED(result))
+    {
+        return false;
+    }
+
+    const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    return InitCommonControlsEx(&controls);
+}
+
+bool CQELMain::LoadResources() const
+{
+    CLocaleManager& locale = CLocaleManager::GetInstance();
+    if (!locale.Initialize(options_.locale, options_.use_local_files ? CLocaleManager::Source::Local : CLocaleManager::Source::Published))
+    {
+        Log(L"%s", locale.GetErrorText());
+        return false;
+    }
+    if (locale.IsFreshlyDownloaded() && IsKorea())
+        CPXUManager().ExtractExecutable();
+
+    StartSkin();
+    return true;
+}
+
+bool CQELMain::LoadGame()
+{
+    Log(L"GameCode : %u_%u", options_.game_code, options_.service);
+
+    const GameInfoSource source = options_.setup ? GameInfoSource::SetupPackage : options_.use_local_files ? GameInfoSource::CacheFirst : GameInfoSource::Publisher;
+    game_.SetArchitectureMode(options_.architecture);
+    const bool loaded = game_.LoadGameInfo(options_.game_code, source, static_cast<uint8_t>(options_.service));
+
+    manifests_.current.header.name = game_.Info().manifest_name;
+    Registry::GetInstance().ResolveRoot(game_.Info().registry_root_key);
+    return loaded;
+}
+
+bool CQELMain::UsesCompanion() const
+{
+    using enum LaunchMode;
+    return IsMode({Launch, Install, Patch, EmergencyPatch, Restore, Update, Setup});
+}
+
+bool CQELMain::NeedsElevation() const
+{
+    return IsWindowsVistaOrLater() && !IsMode({LaunchMode::Uninstall, LaunchMode::RegisterMachine}) &&
+           Registry::GetInstance().GetRoot() != L"HKCU" && !(UsesCompanion() && IsCompanionConnected());
+}
+
+bool CQELMain::RestartSelf()
+{
+    instance_.Release();
+    return RunSelf(GetLaunchArguments(), {.elevate = IsAdministrator() || NeedsElevation(), .exit_after = true});
+}
+
+bool CQELMain::RestartElevated(LaunchMode mode)
+{
+    instance_.Release();
+    return RunSelf(BuildCommandLineWithMode(command_line_, mode), {.elevate = true, .exit_after = true});
+}
+
+bool CQELMain::RunPreChecks()
+{
+    // A maintainer's chance to attach a debugger.
+    if (IsSpecialSwitchOn(L"NoticeMe") && CExtraFrame().ShowMessageBox(L"I'm here~ ^_^", Buttons::OkCancel) == Answer::Cancel)
+    {
+        options_.mode = LaunchMode::None;
+        return true;
+    }
+
+    StartLogging();
+
+    ModeResolver resolver(options_, game_, manifests_, restore_, [this] { return ConfirmUninstall(); });
+    resolver.ResolveMode();
+    reinstall_notice_ = resolver.NeedsReinstallNotice();
+    flagged_restore_ = resolver.IsFlaggedRestore();
+    return true;
+}
+
+void CQELMain::StartLogging()
+{
+    CM3VTManager::GetInstance().Init(options_.m3vt.empty() ? std::nullopt : std::optional(options_.m3vt));
+    if (!restore_.Initialize(game_))
+        Log(L"%s", restore_.GetErrorText());
+
+    if (options_.mode == LaunchMode::Patch)
+        options_.sid = game_.ExtractSid(options_.patch_command).value_or(options_.sid);
+    if (options_.sid.empty())
+        options_.sid = MakeSessionId();
+
+    if (IsKorea() && options_.game_code < kFirstUnreportedGameCode)
+    {
+        reporter_.SetGameCode(options_.game_code);
+        reporter_.Start(options_.sid, options_.position, options_.serial_text);
+    }
+
+    if (options_.download_folder.empty())
+    {
+        const std::optional<std::wstring> registered = GetDownloadLibraryFolder(LoadString(Text::CompanyName));
+        options_.download_folder = registered && IsFolder(*registered) ? *registered : GetDownloadFolderPath();
+    }
+}
+
+void CQELMain::SetBrowserEmulationValues() const
+{
+    SetBrowserEmulation(kHostFileName);
+    SetBrowserEmulation(kHost64FileName);
+}
+
+void CQELMain::UpdateServiceShortcuts() const
+{
+    const std::optional<uint32_t> registered = game_.ReadGameValue(game_value::kServiceCode).Dword();
+    const bool is_this_service = registered ? options_.service != 0 && options_.service == *registered : options_.service == 0;
+    if (IsMode({LaunchMode::Launch, LaunchMode::Patch}) && is_this_service)
+        CShortcutModifier(game_).ModifyShortcuts();
+}
+
+void CQELMain::ChooseWindowStyle() const
+{
+    using enum LaunchMode;
+    if (!IsMode({Patch, Restore, Install, Setup}))
+        return;
+
+    const PanelKind panel = IsMode({Patch, Restore}) ? PanelKind::Patch : PanelKind::Install;
+    SetWebViewOnlyMode(IsWebViewLink(game_.GetPanelImageUrl(options_.serial_text, options_.sid, panel)));
+}
+
+bool CQELMain::RunMode()
+{
+    switch (options_.mode)
+    {
+    case LaunchMode::Launch:
+        return RunLaunchMode();
+    case LaunchMode::Install:
+        return RunInstallMode();
+    case LaunchMode::Uninstall:
+        return UninstallGame() != Uninstalled::No;
+    case LaunchMode::Patch:
+        return RunPatchMode();
+    case LaunchMode::EmergencyPatch:
+        return RunEmergencyPatchMode();
+    case LaunchMode::Restore:
+        return RunRestoreMode();
+    case LaunchMode::Recover:
+        return RunRecoverMode();
+    case LaunchMode::Update:
+        return RunUpdateMode();
+    case LaunchMode::Setup:
+        return RunSetup();
+    case LaunchMode::CompanionLaunch:
+        return InstallAndLaunchThroughVint();
+    default:
+        return false;
+    }
+}
+
+void CQELMain::ShutDown(bool succeeded)
+{
+    instance_.Release();
+    OleUninitialize();
+    if (options_.mode == LaunchMode::Launch && succeeded)
+        RecordLaunch();
+
+    CQELLog& log = CQELLog::GetInstance();
+    log.Close();
+    if (!reporter_.HasError())
+        RemoveFile(log.GetPath());
+}
+
+void CQELMain::RecordLaunch() const
+{
+    CExecutePattern history;
+    history.Record(options_.game_code, options_.timestamp, static_cast<uint32_t>(LeadingInt(options_.serial_text)));
+    if (!history.IsRepeatedExecution())
+        return;
+
+    SendCoreReport(options_.game_code, L"detactrestorecheck");
+    if (const std::optional<std::wstring> root = game_.GetRootPath(); root && IsRestoreNeeded(options_.game_code, *root))
+        SendCoreReport(options_.game_code, L"needautorestore");
+}
+
+} // namespace qel

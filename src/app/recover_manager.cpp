@@ -1,0 +1,124 @@
+#include "app/recover_manager.h"
+
+#include "foundation/files/file_system.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/log/log_reporter.h"
+#include "games/launcher_environment.h"
+#include "windows/frames/extra_frame.h"
+#include "windows/frames/folder_dialog.h"
+
+namespace qel {
+
+RecoverManager::RecoverManager(CGame game) : game_(std::move(game)), message_(Text::RecoverDone) {}
+
+bool RecoverManager::Recover(std::wstring folder, Manner manner)
+{
+    if (folder.empty())
+        folder = game_.GetInstallPath().value_or(std::wstring());
+
+    bool found = IsGameFolder(folder);
+    if (manner == Manner::Ask)
+    {
+        const std::optional<std::wstring> settled = SettleFolder(folder, found);
+        if (!settled)
+            return false;
+        folder = *settled;
+        found = true;
+    }
+
+    if (found && RegisterGame(folder))
+        return true;
+    CQELLogReporter::GetInstance().SetError(ErrorCode::Recover, result_, detail_);
+    return false;
+}
+
+bool RecoverManager::IsGameFolder(const std::wstring& folder)
+{
+    if (!IsAbsolutePath(folder) || NormalizePath(folder) == GetPathRoot(folder))
+    {
+        Log(L"Invalid Game Directory : %s", folder);
+        message_ = Text::RecoverBadFolder;
+        result_ = ToNumber(ErrorResult::GameFolderMissing);
+        return false;
+    }
+
+    const auto has = [&](const std::wstring& name, std::wstring_view missing_line) {
+        if (FileExists(JoinPath(folder, name)))
+            return true;
+        Log(missing_line, JoinPath(folder, name));
+        message_ = Text::RecoverNoExecutable;
+        result_ = ToNumber(JobError::NotInstalled);
+        return false;
+    };
+    const CQELGameInfo& info = game_.Info();
+    return has(info.executable_file_name, L"Game not found : %s") &&
+           (info.executable_file_name_x64.empty() || has(info.executable_file_name_x64, L"Game(x64) not found : %s"));
+}
+
+/// The game folder that the player agrees to; empty when they give up.
+std::optional<std::wstring> RecoverManager::SettleFolder(std::wstring folder, bool found)
+{
+    const std::wstring name = game_.GetDisplayName();
+    RecoverChoice choice = found ? CExtraFrame().ShowRecoverConfirm(name, folder) : CExtraFrame().ShowRecoverNotice(name);
+    while (choice == RecoverChoice::Search)
+    {
+        const std::optional<std::wstring> picked = BrowseForGameFolder();
+        if (!picked)
+            return std::nullopt;
+        folder = *picked;
+        choice = CExtraFrame().ShowRecoverConfirm(name, folder);
+    }
+    return choice == RecoverChoice::Recover ? std::optional(folder) : std::nullopt;
+}
+
+std::optional<std::wstring> RecoverManager::BrowseForGameFolder()
+{
+    for (;;)
+    {
+        std::optional<std::wstring> picked = BrowseForFolder(LoadString(Text::PickInstallFolder));
+        if (!picked || IsGameFolder(*picked))
+            return picked;
+        ShowMessageBox(Text::RecoverWrongFolder);
+    }
+}
+
+bool RecoverManager::RegisterGame(const std::wstring& folder)
+{
+    InstallParams params;
+    params.game_code = game_.GameCode();
+    params.channel = game_.Info().channel;
+    params.install_folder = NormalizePath(folder);
+    params.language = LoadString(Text::LocaleCode);
+    params.shared_root_folder = GetSharedRootOrDefault(LoadString(Text::CompanyName)).value_or(std::wstring());
+
+    if (!game_.RegisterGameInfo(params))
+        return FailToRegister(JobError::WriteRegistry, L"GameInfo register Fail");
+
+    if (game_.Info().Has(GameFlag::UseQelUninstall))
+    {
+        if (std::wstring error; !CopyLauncherModules(params, &error))
+            return FailToRegister(JobError::CopyLauncherFiles, error);
+        if (!game_.RegisterUninstaller(params))
+            return FailToRegister(JobError::RegisterUninstaller, L"Uninstaller register fail");
+    }
+
+    game_.CreateShortcuts();
+    game_.WriteReinstallVersion();
+    game_.WriteEmergencyPatchVersion();
+    return true;
+}
+
+bool RecoverManager::FailToRegister(JobError error, std::wstring_view log_line)
+{
+    detail_ = GetLastError();
+    Log(L"%s", log_line);
+    message_ = Text::RecoverNotRegistered;
+    result_ = ToNumber(error);
+    return false;
+}
+
+} // namespace qel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/job/job_error.h"
+#include "games/game.h"
+
+namespace qel {
+
+enum class Text : uint32_t;
+
+/// Registers a game whose files are on the disk but whose records are gone, as an install would, downloading nothing.
+class RecoverManager
+{
+public:
+    enum class Manner
+    {
+        Ask,
+        Silent,
+    };
+
+    explicit RecoverManager(CGame game);
+
+    /// Looks in `folder`, or without one where the game would be installed. A failure is recorded with the reporter,
+    /// unless it is the player's choice.
+    bool Recover(std::wstring folder, Manner manner);
+
+    /// For the player: why it failed, or that it didn't.
+    Text Message() const { return message_; }
+
+private:
+    bool IsGameFolder(const std::wstring& folder);
+    std::optional<std::wstring> SettleFolder(std::wstring folder, bool found);
+    std::optional<std::wstring> BrowseForGameFolder();
+    bool RegisterGame(const std::wstring& folder);
+    bool FailToRegister(JobError error, std::wstring_view log_line);
+
+    const CGame game_;
+    uint32_t result_ = 0;
+    uint32_t detail_ = 0;
+    Text message_;
+};
+
+} // namespace qel

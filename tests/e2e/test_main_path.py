@@ -1,0 +1,46 @@
+"""A game's life on a player's machine."""
+
+from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, OK, YES
+
+UNINSTALL_ENTRIES = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+
+
+def test_a_launch_installs_then_updates_and_the_recorded_command_uninstalls(launcher, game, prefix):
+    run = launcher.start("-mode:launch", game.switch)
+    launcher.press(FOLDER_PANE, "btn_confirm")
+    launcher.press(MAIN, "btn_start", title="Installed")
+    assert launcher.finish(run) == 0
+    assert launcher.steps() == [10, 11, 12, 2]
+    assert game.differences() == []
+    assert game.starts()[0]["version"] == "1.0"
+    shortcuts = list(prefix.drive_c.rglob("Sample Game.lnk"))
+    assert len(shortcuts) == 2
+
+    # A game takes part in the update check from its first patch on.
+    assert launcher.run("-mode:patch", game.switch, f"-patchurl:{game.publish_release()}") == 0
+    game.write_sample("1.1")
+    game.publish_release()
+    assert launcher.run("-mode:launch", game.switch) == 0
+    assert launcher.steps()[4:] == [20, 21, 22, 3, 1020, 1021, 1022, 1025]
+    assert game.starts(3)[2]["version"] == "1.1"
+
+    folder = game.folder()
+    sibling = folder.with_name(folder.name + "2")
+    sibling.mkdir()
+    (sibling / "save.dat").write_text("mine")
+    (folder / "linked").symlink_to(sibling)
+    launcher.set_registry(rf"{UNINSTALL_ENTRIES}\Other", "DisplayName", "Another program")
+
+    command = launcher.registry(rf"{UNINSTALL_ENTRIES}\SampleGame")["UninstallString"]
+    _, program, switches = command.split('"', 2)
+    assert launcher.finish(launcher.start(switches.strip(), program=prefix.host_path(program))) == 0
+    launcher.press(DIALOG, YES)
+    launcher.press(DIALOG, OK)
+    launcher.wait_for_step(82)
+
+    assert [path.name for path in folder.glob("*") if not path.is_symlink()] == []
+    assert not any(shortcut.exists() for shortcut in shortcuts)
+    assert launcher.registry(game.key) is None
+    assert launcher.registry(rf"{UNINSTALL_ENTRIES}\SampleGame") is None
+    assert launcher.registry(rf"{UNINSTALL_ENTRIES}\Other") == {"DisplayName": "Another program"}
+    assert (sibling / "save.dat").read_text() == "mine"
