@@ -16,7 +16,7 @@ EXTRA_FILE_LIST = "/QEL/XML/ExtraFiles.xml"
 # Windows, by their layouts.
 MAIN, MINI = "qel_main_pane", "qel_pane_minimode"
 FOLDER_PANE, MESSAGE_BOX, DIALOG = "qel_pane_setup_path_change", "qel_pane_messagebox", "#32770"
-OK, YES, NO = "1", "6", "7"  # the buttons of a plain dialog
+OK, CANCEL, YES, NO = "1", "2", "6", "7"  # the buttons of a plain dialog
 
 
 class Launcher:
@@ -115,14 +115,17 @@ class Game:
     def publish_package(self) -> None:
         """Offers `source` for installs."""
         folder = self.publisher.new_folder()
-        listing = packages.pack_package(self.publisher, self.source, folder)
-        self.describe(setup_file_url=f"{files.serve_folder(self.publisher, '/package', folder)}/{listing}")
+        packages.pack_package(self.publisher, self.source, folder / "game.zip")
+        self.describe(setup_file_url=f"{files.serve_folder(self.publisher, '/package', folder)}/game.nfo")
 
     def publish_release(self) -> str:
         """Offers `source` for patches and repairs, and gives the patch location."""
         url = releases.publish_release(self.publisher, "/patch", self.source).url
         patch_url.set_patch_url(self.publisher, self.code, url)
         return url
+
+    def offer_restore(self, location: str) -> None:
+        files.serve(self.publisher, "/package/restore.xml", f"<restore><url>{location}</url></restore>".encode())
 
     def plant(self, folder: str | None = None) -> Path:
         """Puts `source` on the machine as if it had been installed, without the launcher."""

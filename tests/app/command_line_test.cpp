@@ -1,0 +1,55 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::test {
+namespace {
+
+TEST(CommandLine, ReadsEachKindOfValue)
+{
+    const RunOptions options = ParseCommandLine(L"-mode:smallpatch -game:12345:0 -passarg:'-a b' -age:12 -locale: -unknown:1 "
+                                                L"-patchdir:C:\\Game\\ -token:YH12:me:0:77:x -position:'no closing quote");
+    EXPECT_EQ(options.mode, LaunchMode::Patch);
+    EXPECT_TRUE(options.mini);
+    EXPECT_EQ(options.game_code, 12345u);
+    EXPECT_EQ(options.pass_argument, L"-a b");
+    EXPECT_EQ(options.age, 12);
+    EXPECT_EQ(options.locale, L"KR");
+    EXPECT_EQ(options.patch_folder, L"C:\\Game");
+    EXPECT_EQ(options.serial_text, L"77");
+    EXPECT_EQ(options.position, L"no closing quote");
+
+    EXPECT_TRUE(ParseCommandLine(L"-mode:install").explicit_install);
+    EXPECT_FALSE(ParseCommandLine(L"-run -mode:install").explicit_install);
+    EXPECT_EQ(ParseCommandLine(L"-mode:Launch").mode, LaunchMode::None);
+    EXPECT_EQ(ParseCommandLine(L"-mode:launch qel://ZorunComTPAAuth/?token=a b").activation_data, L"a b");
+}
+
+TEST(CommandLine, RefusesWhatItWouldHaveToCut)
+{
+    const auto mode_with = [](const std::wstring& name, size_t length) {
+        return ParseCommandLine(L"-" + name + L":" + std::wstring(length, L'x') + L" -mode:launch").mode;
+    };
+    EXPECT_EQ(mode_with(L"patchdir", 259), LaunchMode::Launch);
+    EXPECT_EQ(mode_with(L"patchdir", 260), LaunchMode::None);
+    EXPECT_EQ(mode_with(L"sid", 100), LaunchMode::Launch);
+    EXPECT_EQ(mode_with(L"token", 2048), LaunchMode::None);
+    EXPECT_EQ(mode_with(std::wstring(1024, L'n'), 1), LaunchMode::None);
+}
+
+TEST(CommandLine, ALinkLosesItsLocalSwitchesAndStaysALinkOverARestart)
+{
+    const std::wstring switches = L"-mode:patch -procid:4 -zrdownpath:C:\\a -gamedir:C:\\b";
+    EXPECT_EQ(ParseCommandLine(switches).process_id, 4u);
+
+    const RunOptions link = ParseCommandLine(L"qelj://" + switches);
+    EXPECT_TRUE(link.from_link);
+    EXPECT_EQ(link.process_id, 0u);
+    EXPECT_EQ(link.download_folder + link.game_folder, L"");
+
+    EXPECT_EQ(BuildCommandLineWithMode(L"-mode:patch -patchurl:patch", LaunchMode::Recover), L"-mode:recover -patchurl:patch");
+    EXPECT_EQ(BuildCommandLineWithMode(L"qel://-a:\"% -mode:patch", LaunchMode::Launch), L"\"qel://-a:%22%25 -mode:launch\"");
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,190 @@
+"""Each mode's main path, a cancel and a failure."""
+
+import shutil
+
+import pytest
+
+from sandbox.launcher import CANCEL, DIALOG, FOLDER_PANE, MAIN, MESSAGE_BOX, MINI, NO, YES
+from sandbox.machine import wait_until
+from sandbox.publisher import faults, packages
+
+
+def dismiss_error(launcher) -> None:
+    launcher.press(MESSAGE_BOX, "btn_close")
+
+
+def cancel_job(launcher, window: str = MAIN) -> None:
+    launcher.press(window, "btn_close")
+    launcher.press(MESSAGE_BOX, "btn_black_yes")
+
+
+def test_an_install_can_be_left_cancelled_or_fail_and_then_still_succeed(launcher, game, publisher):
+    def install():
+        return launcher.start("-mode:install", game.switch)
+
+    run = install()
+    launcher.press(FOLDER_PANE, "btn_cancel")
+    launcher.press(MESSAGE_BOX, "btn_black_yes")
+    assert (launcher.finish(run), launcher.steps()[-1]) == (1, 33)
+
+    faults.inject(publisher, "/package/*.zip", "stall", after=100, method="GET")
+    run = install()
+    launcher.press(FOLDER_PANE, "btn_confirm")
+    cancel_job(launcher)
+    assert (launcher.finish(run), launcher.steps()[-1]) == (1, 33)
+
+    faults.clear_faults(publisher)
+    shutil.rmtree(launcher.prefix.host_path(r"C:\Zorun"), ignore_errors=True)
+    faults.inject(publisher, "/package/*.zip", "corrupt", after=100)
+    run = install()
+    launcher.press(FOLDER_PANE, "btn_confirm")
+    dismiss_error(launcher)
+    assert (launcher.finish(run), launcher.steps()[-1]) == (1, 34)
+    assert launcher.registry(game.key) is None
+
+    faults.clear_faults(publisher)
+    assert launcher.run("-mode:install", game.switch, "-stealth") == 0
+    assert launcher.steps()[-2:] == [32, 39]
+    assert game.differences() == []
+    assert game.starts(0) == []
+
+
+def test_a_new_reinstall_version_replaces_the_game(launcher, game):
+    (game.plant() / "leftover").write_text("old")
+    game.describe(reinstall_version=2, use_qel_uninstall=False)
+    run = launcher.start("-mode:launch", game.switch)
+    launcher.press(MESSAGE_BOX, "btn_confirm_only")
+    launcher.press(FOLDER_PANE, "btn_confirm")
+    launcher.press(MESSAGE_BOX, "btn_yes")
+    launcher.press(MAIN, "btn_start", title="Installed")
+    assert launcher.finish(run) == 0
+    assert not (game.folder() / "leftover").exists()
+
+    assert launcher.run("-mode:launch", game.switch) == 0
+    assert launcher.steps() == [10, 11, 12, 2, 1]
+
+
+def test_a_small_patch_runs_the_callers_command_in_its_own_folder(launcher, game):
+    game.plant(r"C:\Games\Sample")
+    game.write_sample("2.0")
+    command = r"C:\Games\Sample\SampleGame.exe -patched"
+    assert launcher.run("-mode:smallpatch", game.switch, f"-patchurl:{game.publish_release()}", f"-patchcmd:'{command}'") == 0
+    (start,) = game.starts()
+    assert (start["version"], start["command_line"], start["folder"]) == ("2.0", command, r"C:\Games\Sample")
+    assert launcher.steps() == [20, 21, 22, 3]
+
+
+@pytest.mark.parametrize(("mode", "window"), [("patch", MAIN), ("smallpatch", MINI)])
+def test_a_cancelled_patch_starts_no_game_and_the_next_launch_finishes_it(launcher, game, publisher, mode, window):
+    game.plant()
+    game.write_sample("2.0")
+    url = game.publish_release()
+    faults.inject(publisher, "/patch/*game.json*", "silence")
+    run = launcher.start(f"-mode:{mode}", game.switch, f"-patchurl:{url}")
+    cancel_job(launcher, window)
+    assert (launcher.finish(run), launcher.steps()) == (1, [20, 21, 23])
+    assert game.starts(0) == []
+
+    faults.clear_faults(publisher)
+    assert launcher.run("-mode:launch", game.switch) == 0
+    assert launcher.steps()[3:] == [1020, 1021, 1022, 1025]
+    assert game.starts()[0]["version"] == "2.0"
+
+
+def test_an_emergency_patch_is_tried_until_it_has_worked_once(launcher, game, publisher):
+    game.plant()
+    game.write_sample("2.0")
+    game.describe(emergency_patch_version=1, emergency_patch_url=game.publish_release())
+    faults.inject(publisher, "/patch/*", "status", status=404)
+    run = launcher.start("-mode:launch", game.switch)
+    dismiss_error(launcher)
+    assert (launcher.finish(run), launcher.steps()) == (1, [40, 41, 44])
+    assert game.starts(0) == []
+
+    faults.clear_faults(publisher)
+    assert launcher.run("-mode:launch", game.switch) == 0
+    assert launcher.run("-mode:launch", game.switch) == 0
+    assert launcher.steps()[3:] == [40, 41, 42, 4, 1]
+    assert game.differences() == []
+
+
+def test_a_restore_repairs_from_the_published_location_and_fails_without_one(launcher, game):
+    (game.plant() / "data" / "세계.pak").write_text("damaged")
+    run = launcher.start("-mode:restore", game.switch)
+    dismiss_error(launcher)
+    assert (launcher.finish(run), launcher.steps()) == (1, [1000, 1004])
+
+    game.offer_restore(game.publish_release())
+    assert launcher.run("-mode:restore", game.switch) == 0
+    assert launcher.steps()[2:] == [1000, 1001, 1002, 1005]
+    assert game.differences() == []
+
+
+@pytest.mark.parametrize("release_is_sound", [True, False])
+def test_a_broken_executable_costs_one_restart(launcher, game, release_is_sound):
+    (game.plant() / "SampleGame.exe").write_text("no program")
+    if not release_is_sound:
+        (game.source / "SampleGame.exe").write_text("no program either")
+    game.publish_release()
+
+    launcher.run("-mode:launch", game.switch)
+    if not release_is_sound:
+        dismiss_error(launcher)
+    launcher.wait_for_step(last := 1005 if release_is_sound else 1006)
+    assert launcher.steps() == [5, 1000, 1001, 1002, last]
+
+
+def test_recover_registers_a_copy_that_it_is_shown(launcher, game, prefix):
+    shutil.copytree(game.source, prefix.host_path(r"C:\Backup\Game"))
+    run = launcher.start("-mode:recover", game.switch, "-stealth", r"-gamedir:C:\Backup")
+    launcher.press(MESSAGE_BOX, "btn_confirm_only")
+    assert (launcher.finish(run), launcher.steps()) == (1, [1010, 1014])
+
+    launcher.start("-mode:recover", game.switch, r"-gamedir:C:\Backup\Game")
+    launcher.press("qel_pane_recover_confirm", "btn_recover_confirm")
+    launcher.wait_for_step(1)
+    assert launcher.steps()[2:] == [1010, 1012, 1]
+    assert game.starts()[0]["folder"] == r"C:\Backup\Game"
+
+
+def test_a_declined_uninstall_leaves_the_game(launcher, game):
+    game.plant()
+    run = launcher.start("-mode:uninstall", game.switch)
+    launcher.press(DIALOG, NO)
+    assert (launcher.finish(run), launcher.steps()) == (1, [81, 83])
+    assert game.differences() == []
+
+
+def test_the_launcher_uninstalls_itself_through_a_copy(launcher, game):
+    game.plant()
+    assert launcher.run("-mode:uninstall", "-game:0") == 0
+    launcher.press(DIALOG, YES)
+    wait_until(lambda: not launcher.folder.exists(), "the launcher's folder to go")
+    launcher.press(DIALOG, CANCEL)  # which is what the one button of a message box is
+    launcher.wait_for_step(82)
+    assert game.differences() == []
+
+
+@pytest.mark.parametrize("kind", ["game", "web"])
+def test_a_setup_program_installs_the_launcher_and_the_game(launcher, game, publisher, prefix, build, kind):
+    # The setup program carries the game's information in the form of the launcher's cache.
+    game.describe(execute_after_localinstall=True)
+    launcher.run("-mode:none", game.switch)
+    carried = publisher.new_folder() / "launcher"
+    shutil.move(launcher.folder, carried)
+    setup = prefix.host_path(r"C:\Downloads\Setup.exe")
+    setup.parent.mkdir()
+    source = game.source if kind == "game" else None
+    packages.pack_setup_program(publisher, build / "bin/QELSetup.exe", setup, game.code, carried, source, kind=kind)
+
+    run = launcher.start(program=setup)
+    launcher.press(FOLDER_PANE, "btn_confirm")
+    launcher.press(MAIN, "btn_start", title="Installed")
+    launcher.press(MESSAGE_BOX, "btn_confirm")
+    assert launcher.finish(run) == 0
+    assert game.differences() == []
+    game.starts()
+    if kind == "game":
+        assert launcher.steps() == [50, 51, 52, 55]
+
+    assert launcher.run("-mode:launch", game.switch) == 0
