@@ -1,4 +1,5 @@
-/* The exports of "QELDll.dll" that run the launcher, in the C calling convention. docs/command-line.md lists the switches.
+/* The exports of "QELDll.dll" that run the launcher, in the C calling convention. docs/command-line.md lists the
+ * switches.
  *
  * Each blocks until the run is over, and gives 1 when it ended well and 0 otherwise. A process gets one run: later
  * calls give 0 at once. A run may end the process, when it starts the launcher again. `library` is the library's own

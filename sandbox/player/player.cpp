@@ -25,7 +25,8 @@ constexpr std::wstring_view kDialogClass = L"#32770";
 
 std::wstring TextOf(HWND window)
 {
-    return ReadSystemText([=](wchar_t* text, DWORD size) { return InternalGetWindowText(window, text, size); }).value_or(std::wstring());
+    return ReadSystemText([=](wchar_t* text, DWORD size) { return InternalGetWindowText(window, text, size); })
+        .value_or(std::wstring());
 }
 
 HWND ViewOf(HWND frame)
@@ -37,7 +38,8 @@ std::wstring LayoutOf(HWND window)
 {
     if (const HWND view = ViewOf(window))
         return TextOf(view);
-    return ReadSystemText([=](wchar_t* text, DWORD size) { return GetClassNameW(window, text, size); }).value_or(std::wstring());
+    return ReadSystemText([=](wchar_t* text, DWORD size) { return GetClassNameW(window, text, size); })
+        .value_or(std::wstring());
 }
 
 std::vector<HWND> VisibleWindows()
@@ -54,7 +56,8 @@ std::vector<HWND> VisibleWindows()
 bool ClickDialog(HWND dialog, int id)
 {
     const HWND button = GetDlgItem(dialog, id);
-    return IsWindowEnabled(button) && PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return IsWindowEnabled(button) &&
+           PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 bool ClickSkinned(HWND frame, std::wstring_view layout, std::wstring_view name)
@@ -69,7 +72,8 @@ bool ClickSkinned(HWND frame, std::wstring_view layout, std::wstring_view name)
 
     const Rect rect = control->GetRect();
     const LPARAM middle = MAKELPARAM(rect.x + rect.width / 2, rect.y + rect.height / 2);
-    return PostMessageW(ViewOf(frame), WM_LBUTTONDOWN, MK_LBUTTON, middle) && PostMessageW(ViewOf(frame), WM_LBUTTONUP, 0, middle);
+    return PostMessageW(ViewOf(frame), WM_LBUTTONDOWN, MK_LBUTTON, middle) &&
+           PostMessageW(ViewOf(frame), WM_LBUTTONUP, 0, middle);
 }
 
 bool Act(std::wstring_view layout, std::wstring_view title, std::wstring_view control)
@@ -80,7 +84,8 @@ bool Act(std::wstring_view layout, std::wstring_view title, std::wstring_view co
         {
             if (!IsWindowEnabled(window) || LayoutOf(window) != layout || (!title.empty() && TextOf(window) != title))
                 continue;
-            if (control.empty() || (layout == kDialogClass ? ClickDialog(window, LeadingInt(control)) : ClickSkinned(window, layout, control)))
+            if (control.empty() || (layout == kDialogClass ? ClickDialog(window, LeadingInt(control))
+                                                           : ClickSkinned(window, layout, control)))
                 return true;
         }
     }

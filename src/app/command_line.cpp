@@ -129,7 +129,8 @@ bool ApplySwitch(const Switch& given, RunOptions& options)
     if (name.size() > kLongestName || value.size() > kLongestValue)
         return false;
 
-    if (const TextSwitch* text = std::ranges::find(kTextSwitches, name, &TextSwitch::name); text != std::end(kTextSwitches))
+    if (const TextSwitch* text = std::ranges::find(kTextSwitches, name, &TextSwitch::name);
+        text != std::end(kTextSwitches))
     {
         options.*text->member = value.substr(0, text->longest);
         return value.size() <= text->longest || text->excess == TextSwitch::Excess::Cut;

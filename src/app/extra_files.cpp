@@ -47,7 +47,9 @@ void LogConnection(const std::wstring& address)
 std::optional<std::wstring> FindBaseFolder(std::wstring_view number)
 {
     constexpr std::wstring_view kHexPrefix = L"0x";
-    const int32_t folder = StartsWithNoCase(number, kHexPrefix) ? ParseNumber<int32_t>(number.substr(kHexPrefix.size()), kHexadecimal).value_or(0) : LeadingInt(number);
+    const int32_t folder = StartsWithNoCase(number, kHexPrefix)
+                               ? ParseNumber<int32_t>(number.substr(kHexPrefix.size()), kHexadecimal).value_or(0)
+                               : LeadingInt(number);
     switch (folder)
     {
     case kSharedRootNumber:
@@ -79,14 +81,17 @@ bool UpdateFile(const CSimpleXmlNode& entry, const std::wstring& path)
 
     // These land in system folders, where whatever they are may be loaded.
     const std::wstring& url = entry.GetAttribute(L"RemoteFilePath");
-    const auto is_genuine = [&](const std::wstring& download) { return GetFileSizeByName(download) == size && IsTrustedCode(download, url); };
+    const auto is_genuine = [&](const std::wstring& download) {
+        return GetFileSizeByName(download) == size && IsTrustedCode(download, url);
+    };
     return url.size() <= kLongestUrl && DownloadAndReplaceFile(url, path, PackingOf(url), is_genuine);
 }
 
 bool SyncEntry(const CSimpleXmlNode& entry)
 {
     const std::optional<std::wstring> base = FindBaseFolder(entry.GetAttribute(L"LocalFolder"));
-    const std::optional<std::wstring> path = base ? JoinUntrusted(*base, entry.GetAttribute(L"LocalPath")) : std::nullopt;
+    const std::optional<std::wstring> path =
+        base ? JoinUntrusted(*base, entry.GetAttribute(L"LocalPath")) : std::nullopt;
     if (!path || path->size() >= MAX_PATH)
         return true;
 

@@ -35,12 +35,15 @@ bool IsOwnPatchLocation(std::wstring_view locations, std::wstring_view setup_url
     const std::wstring domain = ToLower(Trim(GetSetting(Setting::DownloadNetworkSuffix), L"./"));
     return std::ranges::all_of(SplitNonEmpty(locations, L";"), [&](std::wstring_view location) {
         const std::optional<Url> url = ParseUrl(location);
-        return url && ((setup && url->host == setup->host) || (!domain.empty() && (L'.' + url->host).ends_with(L'.' + domain)));
+        return url && ((setup && url->host == setup->host) ||
+                       (!domain.empty() && (L'.' + url->host).ends_with(L'.' + domain)));
     });
 }
 
-ModeResolver::ModeResolver(RunOptions& options, const CGame& game, RFMManifestPair& manifests, CRestoreInfo& restore, std::function<bool()> confirm_uninstall)
-    : options_(options), game_(game), manifests_(manifests), restore_(restore), confirm_uninstall_(std::move(confirm_uninstall))
+ModeResolver::ModeResolver(RunOptions& options, const CGame& game, RFMManifestPair& manifests, CRestoreInfo& restore,
+                           std::function<bool()> confirm_uninstall)
+    : options_(options), game_(game), manifests_(manifests), restore_(restore),
+      confirm_uninstall_(std::move(confirm_uninstall))
 {
 }
 
@@ -91,7 +94,9 @@ bool ModeResolver::IsAcceptablePatch() const
         return true;
 
     const std::optional<std::wstring> root = game_.GetRootPath();
-    const auto is_the_games = [&](const std::wstring& path) { return root && IsAbsolutePath(path) && IsSameOrInsideFolder(path, *root); };
+    const auto is_the_games = [&](const std::wstring& path) {
+        return root && IsAbsolutePath(path) && IsSameOrInsideFolder(path, *root);
+    };
     if ((options_.patch_folder.empty() || is_the_games(options_.patch_folder)) &&
         (options_.patch_command.empty() || is_the_games(GetCommandProgram(options_.patch_command))))
         return true;
@@ -163,7 +168,8 @@ LaunchMode ModeResolver::ResolveLaunch()
     if (!installed)
         Log(L"Game is not installed.");
 
-    if (const std::optional<std::wstring> root = game_.GetRootPath(); root && CLocaleManager::GetInstance().GetRegion() == Region::Korea)
+    if (const std::optional<std::wstring> root = game_.GetRootPath();
+        root && CLocaleManager::GetInstance().GetRegion() == Region::Korea)
     {
         if (const PatchCheckResult update = CheckPatchUpdate(options_.game_code, *root); update.needed)
         {

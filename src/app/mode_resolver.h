@@ -16,7 +16,8 @@ class ModeResolver
 {
 public:
     /// `confirm_uninstall` has the player remove the installed game. All must outlive the resolver.
-    ModeResolver(RunOptions& options, const CGame& game, RFMManifestPair& manifests, CRestoreInfo& restore, std::function<bool()> confirm_uninstall);
+    ModeResolver(RunOptions& options, const CGame& game, RFMManifestPair& manifests, CRestoreInfo& restore,
+                 std::function<bool()> confirm_uninstall);
 
     void ResolveMode();
 

@@ -70,7 +70,8 @@ bool CQELMain::Run(std::wstring command_line, const SetupBlock* setup)
 }
 
 CQELMain::CQELMain(std::wstring command_line, const SetupBlock* setup)
-    : command_line_(std::move(command_line)), options_(setup ? ParseSetupCommandLine(command_line_, *setup) : ParseCommandLine(command_line_)),
+    : command_line_(std::move(command_line)),
+      options_(setup ? ParseSetupCommandLine(command_line_, *setup) : ParseCommandLine(command_line_)),
       prompts_([this] { return RestartElevated(LaunchMode::Recover); })
 {
     options_.use_local_files |= IsSpecialSwitchOn(L"NoDownload");
@@ -133,7 +134,8 @@ bool CQELMain::InitFrameWindow() const
 bool CQELMain::LoadResources() const
 {
     CLocaleManager& locale = CLocaleManager::GetInstance();
-    if (!locale.Initialize(options_.locale, options_.use_local_files ? CLocaleManager::Source::Local : CLocaleManager::Source::Published))
+    if (!locale.Initialize(options_.locale, options_.use_local_files ? CLocaleManager::Source::Local
+                                                                     : CLocaleManager::Source::Published))
     {
         Log(L"%s", locale.GetErrorText());
         return false;
@@ -149,7 +151,9 @@ bool CQELMain::LoadGame()
 {
     Log(L"GameCode : %u_%u", options_.game_code, options_.service);
 
-    const GameInfoSource source = options_.setup ? GameInfoSource::SetupPackage : options_.use_local_files ? GameInfoSource::CacheFirst : GameInfoSource::Publisher;
+    const GameInfoSource source = options_.setup             ? GameInfoSource::SetupPackage
+                                  : options_.use_local_files ? GameInfoSource::CacheFirst
+                                                             : GameInfoSource::Publisher;
     game_.SetArchitectureMode(options_.architecture);
     const bool loaded = game_.LoadGameInfo(options_.game_code, source, static_cast<uint8_t>(options_.service));
 
@@ -185,7 +189,8 @@ bool CQELMain::RestartElevated(LaunchMode mode)
 bool CQELMain::RunPreChecks()
 {
     // A maintainer's chance to attach a debugger.
-    if (IsSpecialSwitchOn(L"NoticeMe") && CExtraFrame().ShowMessageBox(L"I'm here~ ^_^", Buttons::OkCancel) == Answer::Cancel)
+    if (IsSpecialSwitchOn(L"NoticeMe") &&
+        CExtraFrame().ShowMessageBox(L"I'm here~ ^_^", Buttons::OkCancel) == Answer::Cancel)
     {
         options_.mode = LaunchMode::None;
         return true;
@@ -233,7 +238,8 @@ void CQELMain::SetBrowserEmulationValues() const
 void CQELMain::UpdateServiceShortcuts() const
 {
     const std::optional<uint32_t> registered = game_.ReadGameValue(game_value::kServiceCode).Dword();
-    const bool is_this_service = registered ? options_.service != 0 && options_.service == *registered : options_.service == 0;
+    const bool is_this_service =
+        registered ? options_.service != 0 && options_.service == *registered : options_.service == 0;
     if (IsMode({LaunchMode::Launch, LaunchMode::Patch}) && is_this_service)
         CShortcutModifier(game_).ModifyShortcuts();
 }
@@ -298,7 +304,8 @@ void CQELMain::RecordLaunch() const
         return;
 
     SendCoreReport(options_.game_code, L"detactrestorecheck");
-    if (const std::optional<std::wstring> root = game_.GetRootPath(); root && IsRestoreNeeded(options_.game_code, *root))
+    if (const std::optional<std::wstring> root = game_.GetRootPath();
+        root && IsRestoreNeeded(options_.game_code, *root))
         SendCoreReport(options_.game_code, L"needautorestore");
 }
 

@@ -75,7 +75,8 @@ private:
     // flows/install_flow.cpp
     bool InstallGame();
     InstallParams FillInstallParams();
-    std::shared_ptr<InstallManager> MakeInstallManager(const InstallParams& params, InstallPromptInterface* prompts) const;
+    std::shared_ptr<InstallManager> MakeInstallManager(const InstallParams& params,
+                                                       InstallPromptInterface* prompts) const;
     InstallFrameMode PlainFrameMode() const;
     void KeepManifestAfterInstall(const InstallManager& manager);
     void LaunchThroughCompanion() const;

@@ -63,7 +63,8 @@ bool RecoverManager::IsGameFolder(const std::wstring& folder)
 std::optional<std::wstring> RecoverManager::SettleFolder(std::wstring folder, bool found)
 {
     const std::wstring name = game_.GetDisplayName();
-    RecoverChoice choice = found ? CExtraFrame().ShowRecoverConfirm(name, folder) : CExtraFrame().ShowRecoverNotice(name);
+    RecoverChoice choice =
+        found ? CExtraFrame().ShowRecoverConfirm(name, folder) : CExtraFrame().ShowRecoverNotice(name);
     while (choice == RecoverChoice::Search)
     {
         const std::optional<std::wstring> picked = BrowseForGameFolder();

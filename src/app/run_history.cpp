@@ -40,7 +40,8 @@ std::vector<Launch> Load(const std::wstring& path)
 
     std::vector<Launch> launches;
     for (ByteReader reader(*file); reader.Remaining() > 0;)
-        launches.push_back({reader.LittleEndian<uint64_t>(), reader.LittleEndian<uint32_t>(), reader.LittleEndian<uint32_t>(), reader.LittleEndian<uint32_t>()});
+        launches.push_back({reader.LittleEndian<uint64_t>(), reader.LittleEndian<uint32_t>(),
+                            reader.LittleEndian<uint32_t>(), reader.LittleEndian<uint32_t>()});
     return launches;
 }
 
@@ -75,7 +76,8 @@ void CExecutePattern::Record(uint32_t game_code, uint64_t launch_time, uint32_t 
 
     const std::wstring path = GetHistoryFilePath();
     std::vector<Launch> launches = Load(path);
-    if (!launches.empty() && launches.back().game_code == game_code && launch_time - launches.back().time < kSameLaunchMs)
+    if (!launches.empty() && launches.back().game_code == game_code &&
+        launch_time - launches.back().time < kSameLaunchMs)
         return;
 
     if (launches.size() == kMostLaunches)

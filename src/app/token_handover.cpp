@@ -52,7 +52,8 @@ std::optional<std::wstring> WriteTokenHandoverFile(std::wstring_view token)
         // Never a file that is there already: whoever made it chose who may read it.
         const uint32_t number = RandomUint32() & kHighestNumber;
         const std::wstring path = JoinPath(*data, L"Temp", Format(L"%d.mp", number));
-        File file(UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, owner_only.Get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        File file(UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, owner_only.Get(), CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr)));
         if (file.Write(AsBytes(WideToAnsi(token))) && file.Close())
             return Format(L"MPF:%d", number);
     }

@@ -68,7 +68,10 @@ def test_a_small_patch_runs_the_callers_command_in_its_own_folder(launcher, game
     game.plant(r"C:\Games\Sample")
     game.write_sample("2.0")
     command = r"C:\Games\Sample\SampleGame.exe -patched"
-    assert launcher.run("-mode:smallpatch", game.switch, f"-patchurl:{game.publish_release()}", f"-patchcmd:'{command}'") == 0
+    assert (
+        launcher.run("-mode:smallpatch", game.switch, f"-patchurl:{game.publish_release()}", f"-patchcmd:'{command}'")
+        == 0
+    )
     (start,) = game.starts()
     assert (start["version"], start["command_line"], start["folder"]) == ("2.0", command, r"C:\Games\Sample")
     assert launcher.steps() == [20, 21, 22, 3]
@@ -165,7 +168,7 @@ def test_the_launcher_uninstalls_itself_through_a_copy(launcher, game):
     assert game.differences() == []
 
 
-@pytest.mark.parametrize("kind", ["game", "web"])
+@pytest.mark.parametrize("kind", ["game", "web_install"])
 def test_a_setup_program_installs_the_launcher_and_the_game(launcher, game, publisher, prefix, build, kind):
     # The setup program carries the game's information in the form of the launcher's cache.
     game.describe(execute_after_localinstall=True)

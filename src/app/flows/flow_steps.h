@@ -33,7 +33,8 @@ constexpr FlowSteps kUpdateSteps = QEL_FLOW_STEPS(Update);
 
 #undef QEL_FLOW_STEPS
 
-constexpr FlowSteps kSetupSteps{Step::SetupBegun, Step::SetupDone, Step::SetupEnded, Step::SetupFailed,
-                                Step::None, Step::SetupGameStarted, Step::SetupNotStarted, Step::SetupStartFailed};
+constexpr FlowSteps kSetupSteps{
+    Step::SetupBegun, Step::SetupDone,        Step::SetupEnded,      Step::SetupFailed,
+    Step::None,       Step::SetupGameStarted, Step::SetupNotStarted, Step::SetupStartFailed};
 
 } // namespace qel

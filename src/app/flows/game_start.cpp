@@ -29,7 +29,8 @@ bool CQELMain::StartGame()
 
     reporter_.SetProgress(Stage::StartingGame);
     if (IsKorea())
-        CPXUManager().Run(options_.game_code, options_.serial_text, options_.locale, game_.GetExecutablePath().value_or(std::wstring()));
+        CPXUManager().Run(options_.game_code, options_.serial_text, options_.locale,
+                          game_.GetExecutablePath().value_or(std::wstring()));
 
     if (token.GetKind() != LaunchToken::Kind::SignIn)
         return game_.ExecuteGame(MakeLaunchArguments(token.RawText()));
@@ -43,7 +44,8 @@ bool CQELMain::LoginForGameToken()
     reporter_.SetProgress(Stage::LoggingIn);
 
     const LoginContext login{options_.token.RawText(), options_.game_code};
-    const LoginOutcome outcome = CSecurityLogin::GetGameToken(login, options_.service != 0 ? VerifyText::Local : VerifyText::FromServer, prompts_);
+    const LoginOutcome outcome = CSecurityLogin::GetGameToken(
+        login, options_.service != 0 ? VerifyText::Local : VerifyText::FromServer, prompts_);
     if (!outcome.token.empty())
         options_.token.Parse(outcome.token);
 
@@ -53,7 +55,8 @@ bool CQELMain::LoginForGameToken()
 
 LaunchArguments CQELMain::MakeLaunchArguments(std::wstring passport) const
 {
-    return {options_.pass_argument, std::move(passport), options_.sid, options_.m3vt, options_.locale, options_.serial_text};
+    return {options_.pass_argument, std::move(passport), options_.sid,
+            options_.m3vt,          options_.locale,     options_.serial_text};
 }
 
 } // namespace qel

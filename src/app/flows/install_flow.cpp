@@ -55,8 +55,9 @@ bool CQELMain::InstallGame()
         return false;
     }
 
-    const bool installed = manager->RunInstall(page.address, page.web_view_only ? InstallFrameMode::WebViewOnly : PlainFrameMode(),
-                                               options_.explicit_install ? LaunchOffer::IfGameAsks : LaunchOffer::Always);
+    const bool installed =
+        manager->RunInstall(page.address, page.web_view_only ? InstallFrameMode::WebViewOnly : PlainFrameMode(),
+                            options_.explicit_install ? LaunchOffer::IfGameAsks : LaunchOffer::Always);
     if (UsesManifests())
         KeepManifestAfterInstall(*manager);
     if (!installed)
@@ -107,7 +108,8 @@ InstallParams CQELMain::FillInstallParams()
 }
 
 /// Null, with an error recorded, when the install can't even begin.
-std::shared_ptr<InstallManager> CQELMain::MakeInstallManager(const InstallParams& params, InstallPromptInterface* prompts) const
+std::shared_ptr<InstallManager> CQELMain::MakeInstallManager(const InstallParams& params,
+                                                             InstallPromptInterface* prompts) const
 {
     if (params.shared_root_folder.empty())
     {

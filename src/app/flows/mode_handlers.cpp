@@ -44,14 +44,14 @@ void CQELMain::RestartToRestore()
         return;
 
     const std::wstring location = QueryPatchUrl(options_.game_code);
-    if (!location.empty() && 
-        WriteRestoreFlag(options_.game_code, location, *root, RestoreKind::LaunchFailed))
+    if (!location.empty() && WriteRestoreFlag(options_.game_code, location, *root, RestoreKind::LaunchFailed))
         RestartSelf();
 }
 
 bool CQELMain::RunInstallMode()
 {
-    if (game_.Info().Has(GameFlag::UseQelUninstall) && options_.game_code != 0 && game_.IsGameInstalled() && !ConfirmUninstall())
+    if (game_.Info().Has(GameFlag::UseQelUninstall) && options_.game_code != 0 && game_.IsGameInstalled() &&
+        !ConfirmUninstall())
         return false;
 
     const FlowSteps& steps = options_.explicit_install ? kExplicitInstallSteps : kInstallSteps;
@@ -61,7 +61,8 @@ bool CQELMain::RunInstallMode()
 
     reporter_.SetStep(steps.done);
     if (!launch_after_install_)
-        reporter_.SetStep(options_.explicit_install ? Step::ExplicitInstallDoneWithoutLaunch : Step::InstallDoneWithoutLaunch);
+        reporter_.SetStep(options_.explicit_install ? Step::ExplicitInstallDoneWithoutLaunch
+                                                    : Step::InstallDoneWithoutLaunch);
     else if (!options_.restore_requested)
         StartAfterMaintenanceGate(steps);
     else if (PassesMaintenanceGate(steps))
@@ -136,7 +137,8 @@ bool CQELMain::RunRecoverMode()
     Log(L"Game Recover Start : %s", options_.stealth ? L"Console" : L"GUI");
     reporter_.SetStep(Step::RecoverBegun);
     RecoverManager manager(game_);
-    const bool recovered = manager.Recover(options_.game_folder, options_.stealth ? RecoverManager::Manner::Silent : RecoverManager::Manner::Ask);
+    const bool recovered = manager.Recover(options_.game_folder, options_.stealth ? RecoverManager::Manner::Silent
+                                                                                  : RecoverManager::Manner::Ask);
     const bool failed = !recovered && reporter_.HasError();
     if (recovered)
         Log(L"Game Recover Success");

@@ -25,7 +25,8 @@ bool CQELMain::PatchGame(PatchReason reason)
     params->game_code = options_.game_code;
     params->job_kind = JobKind::Patch;
     const PatchOrder order{game_, *params, options_.patch_command, reason};
-    const Answer answer = options_.mini ? CMiniFrame().ShowPatch(order) : CMainFrame().ShowPatch(order, ResolvePanelLink(PanelKind::Patch));
+    const Answer answer = options_.mini ? CMiniFrame().ShowPatch(order)
+                                        : CMainFrame().ShowPatch(order, ResolvePanelLink(PanelKind::Patch));
 
     RecordPatch(*params, answer == Answer::Confirm);
     return answer == Answer::Confirm;
@@ -63,7 +64,8 @@ std::optional<PatchParams> CQELMain::PrepareListPatch(PatchReason reason)
     Log(L"Game Process ID : %u", options_.process_id);
     EndCallerProcess();
 
-    const std::optional<std::wstring> folder = options_.patch_folder.empty() ? game_.GetRootPath() : options_.patch_folder;
+    const std::optional<std::wstring> folder =
+        options_.patch_folder.empty() ? game_.GetRootPath() : options_.patch_folder;
     if (!folder)
     {
         Log(L"GetInstallPath Fail in PatchGame");
@@ -120,7 +122,8 @@ bool CQELMain::RunPatchCommand()
     const std::wstring& command = options_.patch_command;
     const std::wstring program = GetCommandProgram(command);
     const std::wstring folder = GetParentFolder(program);
-    if (!StartProcess(options_.from_link ? program : std::wstring(), command, IsFolder(folder) ? folder : std::wstring()))
+    if (!StartProcess(options_.from_link ? program : std::wstring(), command,
+                      IsFolder(folder) ? folder : std::wstring()))
     {
         if (const DWORD error = GetLastError(); error != ERROR_CANCELLED)
             reporter_.SetError(ErrorCode::GameStart, ErrorResult::CreateProcess, error, program);

@@ -80,13 +80,15 @@ bool CQELMain::RunSetupManualPatch()
         ShowErrorSummary();
         return false;
     }
-    return manager->RunInstall(game_.GetPanelImageUrl(options_.serial_text, options_.sid, PanelKind::Install), PlainFrameMode(), LaunchOffer::IfGameAsks);
+    return manager->RunInstall(game_.GetPanelImageUrl(options_.serial_text, options_.sid, PanelKind::Install),
+                               PlainFrameMode(), LaunchOffer::IfGameAsks);
 }
 
 /// Whether the game was started; empty when that wasn't tried.
 std::optional<bool> CQELMain::OfferStartAfterSetup()
 {
-    if (!game_.Info().Has(GameFlag::ExecuteAfterLocalInstall) || !CheckGameMaintenance() || LoadString(Text::StartAfterSetupQuestion).empty() ||
+    if (!game_.Info().Has(GameFlag::ExecuteAfterLocalInstall) || !CheckGameMaintenance() ||
+        LoadString(Text::StartAfterSetupQuestion).empty() ||
         ShowMessageBox(Text::StartAfterSetupQuestion, Buttons::OkCancel, Look::Plain) != Answer::Confirm)
         return std::nullopt;
     return game_.ExecuteGame(MakeLaunchArguments({}));

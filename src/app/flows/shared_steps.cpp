@@ -11,7 +11,8 @@ bool CQELMain::CheckGameMaintenance()
     if (game_.Maintenance().IsAvailable(options_.game_code))
         return true;
 
-    if (const GameMaintenanceInfo& maintenance = game_.GetMaintenanceInfo(); !SendCompanionCommand(VintCommand::Maintenance, &maintenance))
+    if (const GameMaintenanceInfo& maintenance = game_.GetMaintenanceInfo();
+        !SendCompanionCommand(VintCommand::Maintenance, &maintenance))
         CExtraFrame().ShowGameMaintenance(maintenance);
     return false;
 }
@@ -26,7 +27,8 @@ PanelPage CQELMain::ResolvePanelLink(PanelKind kind) const
 
     if (IsQorLink(link))
     {
-        if (const auto placed = GetQorPopupInfo(link, options_.serial_text, is_install ? Placement::InstallPanel : Placement::PatchPanel))
+        if (const auto placed = GetQorPopupInfo(link, options_.serial_text,
+                                                is_install ? Placement::InstallPanel : Placement::PatchPanel))
             return {placed->popup_url, {placed->width, placed->height}};
         return {GetQorAlternativeUrl(link), size};
     }

@@ -8,6 +8,7 @@
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/process.h"
 #include "foundation/registry/registry.h"
+#include "foundation/text/format.h"
 #include "games/custom_scheme.h"
 #include "games/game_uninstaller.h"
 #include "games/launcher_environment.h"
@@ -61,8 +62,10 @@ CQELMain::Uninstalled CQELMain::UninstallGame()
 
     reporter_.SetStep(Step::UninstallBegun, Stage::Starting);
     const bool is_game = options_.game_code != 0;
-    const std::wstring question = is_game ? Format(LoadString(Text::UninstallGameQuestion), game_.GetDisplayName()) : LoadString(Text::UninstallLauncherQuestion);
-    if (MessageBoxW(nullptr, question.c_str(), kCaption, MB_YESNO | MB_SYSTEMMODAL | MB_TOPMOST | MB_SETFOREGROUND) != IDYES)
+    const std::wstring question = is_game ? Format(LoadString(Text::UninstallGameQuestion), game_.GetDisplayName())
+                                          : LoadString(Text::UninstallLauncherQuestion);
+    if (MessageBoxW(nullptr, question.c_str(), kCaption, MB_YESNO | MB_SYSTEMMODAL | MB_TOPMOST | MB_SETFOREGROUND) !=
+        IDYES)
     {
         reporter_.SetStep(Step::UninstallEnded);
         return Uninstalled::No;
@@ -70,7 +73,8 @@ CQELMain::Uninstalled CQELMain::UninstallGame()
 
     if (!is_game)
         UninstallLauncher();
-    else if (CGameUninstaller uninstaller(game_); !CQELUninstallDlg(game_.GetDisplayName(), uninstaller).DoModal(GetActiveWindow()))
+    else if (CGameUninstaller uninstaller(game_);
+             !CQELUninstallDlg(game_.GetDisplayName(), uninstaller).DoModal(GetActiveWindow()))
         reporter_.SetError(ErrorCode::Uninstall, ErrorResult::None, GetLastError());
 
     const bool failed = reporter_.HasError();
@@ -91,7 +95,8 @@ bool CQELMain::RunsInsideTarget() const
 {
     const std::wstring own_folder = GetParentFolder(GetProgramPath());
     const std::optional<std::wstring> target = options_.game_code == 0 ? GetLauncherDataFolder() : game_.GetRootPath();
-    return !options_.setup && target && IsSameOrInsideFolder(own_folder, *target) && !IsSamePath(own_folder, GetTempFolder().value_or(std::wstring()));
+    return !options_.setup && target && IsSameOrInsideFolder(own_folder, *target) &&
+           !IsSamePath(own_folder, GetTempFolder().value_or(std::wstring()));
 }
 
 bool CQELMain::HandOverToTemporaryCopy()
@@ -105,10 +110,12 @@ bool CQELMain::HandOverToTemporaryCopy()
 
     instance_.Release();
     const std::wstring program = JoinPath(*folder, kHostFileName);
-    if (CopyLauncherTo(*folder, game_.Info()) && StartProcess(program, Format(L"\"%s\" %s", program, GetLaunchArguments()), *folder))
+    if (CopyLauncherTo(*folder, game_.Info()) &&
+        StartProcess(program, Format(L"\"%s\" %s", program, GetLaunchArguments()), *folder))
         return true;
 
-    MessageBoxW(nullptr, Format(L"Uninstall Failed! (error code=%d)\r\n", GetLastError()).c_str(), L"ERROR!", MB_ICONERROR);
+    MessageBoxW(nullptr, Format(L"Uninstall Failed! (error code=%d)\r\n", GetLastError()).c_str(), L"ERROR!",
+                MB_ICONERROR);
     return false;
 }
 

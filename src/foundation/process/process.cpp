@@ -87,7 +87,9 @@ UniqueHandle StartProcess(const std::wstring& program, std::wstring command_line
     const auto unless_empty = [](const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); };
     STARTUPINFOW startup{sizeof(startup)};
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(unless_empty(program), command_line.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr, unless_empty(folder), &startup, &started))
+    if (!CreateProcessW(unless_empty(program), command_line.data(), nullptr, nullptr, FALSE,
+                        CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr, unless_empty(folder), &startup,
+                        &started))
         return {};
 
     const UniqueHandle main_thread(started.hThread);

@@ -15,7 +15,8 @@ uint32_t RunLauncher(std::wstring_view command_line, const SetupBlock* setup)
 {
     // One taskbar group for all our hosts, whatever their files are called.
     using SetModelId = HRESULT(WINAPI*)(const wchar_t*);
-    if (const auto set_id = FindExport<SetModelId>(GetModuleHandleW(L"Shell32.dll"), "SetCurrentProcessExplicitAppUserModelID"))
+    if (const auto set_id =
+            FindExport<SetModelId>(GetModuleHandleW(L"Shell32.dll"), "SetCurrentProcessExplicitAppUserModelID"))
         set_id(L"Zorun.Qel.Launcher.{67D9E38C-D670-4d42-B380-3401F89268AF}");
 
     std::setlocale(LC_ALL, ".ACP");
