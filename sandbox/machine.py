@@ -6,6 +6,7 @@ Everything lives under the build folder. The user's own prefix and home folders 
 import contextlib
 import fcntl
 import functools
+import hashlib
 import os
 import shutil
 import subprocess
@@ -22,6 +23,9 @@ WORK = BUILD / "wine"
 WINE = Path("/usr/lib/wine")
 LOCALE = "ko_KR.UTF-8"  # gives code page 949, as on the players' machines
 PATIENCE = 120 * int(os.environ.get("QEL_SLOWDOWN", 1))  # seconds; only something that has failed takes this long
+
+# What `reg add` sets in every prefix. The launcher's face comes only with Windows, so a free one with Hangul stands in.
+SETTINGS = [(r"HKCU\Software\Wine\Fonts\Replacements", "Malgun Gothic", "NanumGothic")]
 
 T = TypeVar("T")
 
@@ -165,8 +169,9 @@ def fresh_prefix(display: str | None = None) -> Iterator[Prefix]:
 
 
 def template() -> Path:
-    """The prefix that all others are cloned from, made on first use."""
-    folder = WORK / ("template-wow64" if runs_32_bit_programs() else "template")
+    """The prefix that all others are cloned from, made on first use and again when its recipe changes."""
+    recipe = repr((LOCALE, SETTINGS, runs_32_bit_programs()))
+    folder = WORK / f"template-{hashlib.sha1(recipe.encode()).hexdigest()[:8]}"
     if not folder.exists():
         (WORK / "home").mkdir(parents=True, exist_ok=True)
         with open(WORK / "template.lock", "w") as lock:
@@ -187,6 +192,8 @@ def _make_template(folder: Path) -> None:
     try:
         prefix.run("wineboot", "--init", cwd=WORK, timeout=10 * PATIENCE).check_returncode()
         prefix.run("winecfg", "-v", "win10").check_returncode()
+        for key, name, value in SETTINGS:
+            prefix.run("reg", "add", key, "/v", name, "/d", value).check_returncode()
         prefix.server("-w")
     finally:
         prefix.server("-k")

@@ -28,6 +28,12 @@ void CHtmlCtrl::OnCreate(const CCtrlResInfo& description)
         Navigate(url);
 }
 
+void CHtmlCtrl::OnPaneSized()
+{
+    if (current_)
+        PlaceWindow(current_->Handle(), GetRect());
+}
+
 void CHtmlCtrl::OnDestroy()
 {
     // The documents themselves last as long as the control, since one of them may be what called in here.

@@ -47,6 +47,7 @@ public:
 
 protected:
     void OnCreate(const CCtrlResInfo& description) override;
+    void OnPaneSized() override;
     void OnDestroy() override;
 
 private:

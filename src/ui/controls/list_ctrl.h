@@ -87,6 +87,7 @@ public:
 
 protected:
     void OnCreate(const CCtrlResInfo& description) override;
+    void OnPaneSized() override { RelayoutColumns(); }
 };
 
 /// "listtitle": the heading, whose children give the columns their places.

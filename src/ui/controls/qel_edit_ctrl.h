@@ -13,6 +13,7 @@ public:
 
 protected:
     void OnCreate(const CCtrlResInfo& description) override;
+    void OnPaneSized() override { PlaceWindow(EditWindow(), GetRect()); }
     void OnDestroy() override;
     void OnDraw(Canvas& canvas, const Rect& visible) override;
 

@@ -60,8 +60,13 @@ void CScrollPaneCtrl::OnCreate(const CCtrlResInfo& description)
     parse(bar_top_, L"top");
     parse(bar_bottom_, L"bottom");
 
+    FitToContent(Redraw::No);
+}
+
+void CScrollPaneCtrl::FitToContent(Redraw redraw)
+{
     UpdateThumb();
-    UpdateContent(Redraw::No);
+    UpdateContent(redraw);
 }
 
 Rect CScrollPaneCtrl::BarRect() const
@@ -161,11 +166,10 @@ CControl* CScrollPaneCtrl::HitTestDrop(const FORMATETC& format, Point at)
 
 void CScrollPaneCtrl::OnEvent(ControlEvent event, CControl& sender, uint32_t parameter)
 {
-    if (event != ControlEvent::HeightChanged)
-        return CControl::OnEvent(event, sender, parameter);
-
-    UpdateThumb();
-    UpdateContent(Redraw::Yes);
+    if (event == ControlEvent::HeightChanged)
+        FitToContent(Redraw::Yes);
+    else
+        CControl::OnEvent(event, sender, parameter);
 }
 
 std::vector<Rect> CScrollPaneCtrl::GetClipRegion() const

@@ -30,6 +30,7 @@ protected:
 
     bool LoadAttributes(const CCtrlResInfo& description) override;
     void OnCreate(const CCtrlResInfo& description) override;
+    void OnPaneSized() override { FitToContent(Redraw::No); }
     void OnDraw(Canvas& canvas, const Rect& visible) override;
     std::vector<Rect> GetClipRegion() const override;
 
@@ -49,6 +50,7 @@ private:
     int ContentHeight() const;
     int ThumbWay() const { return BarRect().height - thumb_height_; }
     void ScrollTo(int position);
+    void FitToContent(Redraw redraw);
     void UpdateThumb();
     void UpdateContent(Redraw redraw);
 

@@ -6,6 +6,8 @@ namespace qel {
 namespace {
 
 constexpr int64_t kMaxPixels = 8192 * 8192;
+/// Far too little to see, and more than the rounding that makes Wine drop a stretched image's first row and column.
+constexpr float kHeadStart = 1.0f / 256;
 
 UniqueGdi<HRGN> MakeRegion(const Rect& rect)
 {
@@ -146,15 +148,20 @@ void Canvas::DrawImage(Gdiplus::Image& image, const Rect& to, const Rect& from, 
     Gdiplus::ImageAttributes attributes;
     // Mirrored at its edges, a stretched image doesn't fade into the nothing around it.
     const bool stretched = to.Extent() != from.Extent();
+    Gdiplus::RectF target = ToGdiplusF(to);
     if (stretched)
+    {
         attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+        target.Offset(-kHeadStart, -kHeadStart);
+    }
     if (opacity < 1)
     {
         const Gdiplus::ColorMatrix fade{
             {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, opacity, 0}, {0, 0, 0, 0, 1}}};
         attributes.SetColorMatrix(&fade);
     }
-    graphics_->DrawImage(&image, ToGdiplus(to), from.x, from.y, from.width, from.height, Gdiplus::UnitPixel,
+    const Gdiplus::RectF source = ToGdiplusF(from);
+    graphics_->DrawImage(&image, target, source.X, source.Y, source.Width, source.Height, Gdiplus::UnitPixel,
                          stretched || opacity < 1 ? &attributes : nullptr);
 }
 

@@ -144,6 +144,13 @@ void CControl::OnCreate(const CCtrlResInfo& description)
         CreateFromDescription(child, *this);
 }
 
+void CControl::ReportPaneSized()
+{
+    for (const auto& child : children_)
+        child->ReportPaneSized();
+    OnPaneSized();
+}
+
 CControl* CControl::AddChild(std::unique_ptr<CControl> child)
 {
     const auto above =

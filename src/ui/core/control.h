@@ -261,6 +261,10 @@ protected:
     /// The control is still whole and in the tree.
     virtual void OnDestroy() {}
     virtual void OnMoving(const Rect&, Redraw) {}
+    /// A pane builds its controls before it sizes the window. This follows, for what they derived from their anchors.
+    virtual void OnPaneSized() {}
+    /// Calls `OnPaneSized` throughout the subtree, children first.
+    void ReportPaneSized();
 
     /// A size that stands in for the description's "width" and "height".
     virtual std::optional<Size> NaturalSize() const { return std::nullopt; }

@@ -27,6 +27,7 @@ void CPane::OnCreate(const CCtrlResInfo& description)
     if (Parent() == Engine())
         Engine()->SetRootPane(*this);
     ApplyDefaultSize();
+    ReportPaneSized();
 
     for (const auto& child : GetChildren())
     {
