@@ -13,6 +13,14 @@ Function FindExport(HMODULE module, const char* name)
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+/// `FindExport` into a pointer of the right type. False when the export is missing.
+template <typename Function>
+bool BindExport(HMODULE module, const char* name, Function& entry)
+{
+    entry = FindExport<Function>(module, name);
+    return entry != nullptr;
+}
+
 /// One of Windows' own libraries, from the system folder alone, loaded for the rest of the process. Null when missing.
 inline HMODULE LoadSystemLibrary(const wchar_t* file_name)
 {

@@ -151,6 +151,13 @@ std::wstring GetProgramPath()
     return GetModulePath(nullptr);
 }
 
+std::wstring FindSiblingFile(std::wstring_view name)
+{
+    const std::wstring own = JoinPath(GetParentFolder(GetThisModulePath()), name);
+    const std::wstring hosts = JoinPath(GetParentFolder(GetProgramPath()), name);
+    return !FileExists(own) && FileExists(hosts) ? hosts : own;
+}
+
 std::optional<std::wstring> ExpandPathTokens(std::wstring_view path)
 {
     std::wstring expanded(path);

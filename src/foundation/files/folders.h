@@ -57,6 +57,9 @@ std::wstring GetModulePath(HMODULE module);
 std::wstring GetThisModulePath();
 std::wstring GetProgramPath();
 
+/// The full path of the file `name` beside this library or, if only that one exists, beside its host.
+std::wstring FindSiblingFile(std::wstring_view name);
+
 /// Replaces "$DeskTop$", "$ProgramFiles$", "$ProgramMenu$", "$AppData$", "$Windows$", "$MyDocument$" and
 /// "$SystemDrive$", in exactly that case. An administrator gets the desktop and the menu of all users.
 /// Empty when the path uses a folder that can't be found.

@@ -70,6 +70,14 @@ std::wstring AnsiToWide(std::string_view ansi)
     return FromCodePage(UpToTerminator(ansi), CP_ACP);
 }
 
+std::optional<std::string> WideToAnsiExactly(std::wstring_view text)
+{
+    std::string ansi = WideToAnsi(text);
+    if (AnsiToWide(ansi) != text)
+        return std::nullopt;
+    return ansi;
+}
+
 std::wstring WideFromBytes(ByteView utf16)
 {
     std::wstring text(utf16.size() / sizeof(wchar_t), L'\0');

@@ -2,6 +2,7 @@
 
 #include "foundation/base/bytes.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ std::wstring ToWideString(std::string_view utf8);
 /// For strings in the system's ANSI code page: the input ends at its first zero.
 std::string WideToAnsi(std::wstring_view text);
 std::wstring AnsiToWide(std::string_view ansi);
+
+/// For paths and addresses, which a replaced character would turn into others: empty unless ANSI holds all of `text`.
+std::optional<std::string> WideToAnsiExactly(std::wstring_view text);
 
 /// UTF-16LE bytes at any alignment; the opposite of `AsBytes`. An odd last byte is dropped.
 std::wstring WideFromBytes(ByteView utf16);
