@@ -1,5 +1,6 @@
 #include "engine/install/installer.h"
 
+#include "engine/grid/grid_v5_download.h"
 #include "engine/install/local_installer.h"
 #include "engine/install/web_installer.h"
 #include "engine/job/job_state.h"
@@ -42,6 +43,8 @@ std::unique_ptr<CQELInstaller> CreateInstaller(const InstallParams& params)
         return std::make_unique<CManualPatchInstaller>(params);
     case InstallType::ObjectManifest:
         return std::make_unique<RFMInstaller>(params);
+    case InstallType::GridDownload:
+        return std::make_unique<GridV5Installer>(params);
     default:
         Job().SetError(JobError::BadParameter);
         return nullptr;
