@@ -5,6 +5,7 @@
 #include "engine/job/job_progress.h"
 #include "engine/manifest/rfm_install_manager.h"
 #include "engine/update/module_updater.h"
+#include "engine/vesk/vesk_install_manager.h"
 #include "foundation/base/com.h"
 #include "foundation/base/thread.h"
 #include "foundation/files/folders.h"
@@ -66,6 +67,9 @@ std::shared_ptr<InstallManager> InstallManager::Create(const CGame& game, const 
         return std::make_shared<PhasedInstallManager>(game, params, prompts);
     case InstallType::ObjectManifest:
         return std::make_shared<RFMInstallManger>(game, params, prompts);
+    case InstallType::EngineFromWeb:
+    case InstallType::EngineFromPackage:
+        return std::make_shared<VeskInstallManager>(game, params, prompts);
     default:
         return nullptr;
     }

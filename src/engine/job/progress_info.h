@@ -2,29 +2,11 @@
 
 #include "foundation/base/tick_counter.h"
 #include "foundation/log/progress_report.h"
+#include "qel/installer_engine.h"
 
-#include <cstddef>
 #include <string>
 
 namespace qel {
-
-/// The status block as the external installer engine fills it.
-struct EngineStatus
-{
-    SYSTEMTIME start_time;
-    SYSTEMTIME end_time;
-    uint64_t duration_seconds;
-    uint64_t total_bytes;
-    uint64_t average_speed;
-    wchar_t server_host_name[256];
-    wchar_t client_ip[16];
-    wchar_t server_ip[16];
-    uint32_t end_state;
-    uint32_t adapter_type;
-};
-
-static_assert(sizeof(EngineStatus) == 640);
-static_assert(offsetof(EngineStatus, server_host_name) == 56 && offsetof(EngineStatus, end_state) == 632);
 
 /// The statistics of one download or install run.
 struct ProgressInfo
