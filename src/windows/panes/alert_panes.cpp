@@ -42,10 +42,10 @@ SpecLines DescribeWindowsMiss(const SpecWarning& warning)
 SpecLines DescribeDirectXMiss(const SpecWarning& warning)
 {
     SystemInfoReader reader;
+    const uint32_t present = reader.OpenDxDiag() ? reader.GetDirectXMajorVersion() : 0;
     return {
         FormatIfKnown(Text::SpecNeedsDirectX, FindVersionName(kDirectXNames, static_cast<int32_t>(warning.dx_version))),
-        reader.OpenDxDiag() ? Format(LoadString(Text::SpecHasDirectX), reader.GetDirectXMajorVersion())
-                            : std::wstring()};
+        present ? Format(LoadString(Text::SpecHasDirectX), present) : std::wstring()};
 }
 
 } // namespace

@@ -171,17 +171,20 @@ void CMainPane::ShowButtons(ButtonRow row) const
     ShowChild(L"btn_close_2", row == ButtonRow::Close);
 }
 
-void CMainPane::ShowPercentageText(bool show) const
+void CMainPane::ShowPercentageText(bool show)
 {
     constexpr int kHeaderBesidePercentage = 101;
     constexpr int kHeaderAlone = 30;
+    constexpr int kDropWhenAlone = 10; // to the middle of the footer, which it then has to itself
 
     CControl* header = FindChild(kHeader);
-    if (IsMini() || !header || !ShowChild(L"txt_percentage", show))
+    if (IsMini() || !header || std::exchange(percentage_shown_, show) == show || !ShowChild(L"txt_percentage", show))
         return;
 
     const Rect rect = header->GetRect();
-    header->MoveTo(Rect::At({show ? kHeaderBesidePercentage : kHeaderAlone, rect.y}, rect.Extent()));
+    const Point place =
+        show ? Point{kHeaderBesidePercentage, rect.y - kDropWhenAlone} : Point{kHeaderAlone, rect.y + kDropWhenAlone};
+    header->MoveTo(Rect::At(place, rect.Extent()));
 }
 
 void CMainPane::ShowFailedState(Text header)

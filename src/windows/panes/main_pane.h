@@ -95,7 +95,7 @@ protected:
     void ShowButtons(ButtonRow row) const;
 
     /// While work of unknown length runs, the header takes the percentage's place.
-    void ShowPercentageText(bool show) const;
+    void ShowPercentageText(bool show);
 
     /// Header, title and taskbar of a job that has failed.
     void ShowFailedState(Text header);
@@ -110,6 +110,7 @@ private:
     bool asking_ = false;
 
     // What shows now, so that a poll that brings nothing new repaints nothing.
+    bool percentage_shown_ = true;
     uint32_t percent_ = 0;
     uint32_t taskbar_percent_ = 0;
     std::wstring sizes_;

@@ -171,6 +171,7 @@ void CMainPatchPane::Refuse(JobError error, Text header)
 {
     SetOutcome(Outcome::Failed);
     ReportPatchError({.code = error});
+    ShowPercentageText(false);
     ShowFailedState(ForReason(header));
     ShowButtons(ButtonRow::Close);
 

@@ -2,6 +2,8 @@
 
 #include "foundation/base/com_object.h"
 #include "foundation/base/module.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
 
 namespace qel {
 namespace {
@@ -38,6 +40,13 @@ private:
     bool enumerated_ = false;
 };
 
+bool HasFamily(IDWriteFontCollection& collection, const wchar_t* family)
+{
+    UINT32 index = 0;
+    BOOL exists = FALSE;
+    return SUCCEEDED(collection.FindFamilyName(family, &index, &exists)) && exists;
+}
+
 /// Null unless the file holds the family.
 ComPtr<IDWriteFontCollection> CreateFontCollectionFromFile(IDWriteFactory& factory, const std::wstring& path)
 {
@@ -53,7 +62,7 @@ ComPtr<IDWriteFontCollection> CreateFontCollectionFromFile(IDWriteFactory& facto
     factory.CreateCustomFontCollection(loader.Get(), path.data(), static_cast<UINT32>(path.size() * sizeof(wchar_t)),
                                        collection.Put());
     factory.UnregisterFontCollectionLoader(loader.Get());
-    return collection && collection->GetFontFamilyCount() > 0 ? collection : ComPtr<IDWriteFontCollection>();
+    return collection && HasFamily(*collection.Get(), kFamilyInFile) ? collection : ComPtr<IDWriteFontCollection>();
 }
 
 } // namespace
@@ -73,8 +82,9 @@ bool CustomPopupGraphics::Initialize(const std::wstring& font_file)
     family_name_ = FindInstalledFamily();
     if (family_name_.empty())
     {
-        family_name_ = kFamilyInFile;
+        // Not every DirectWrite finds a substitute for a family that it lacks.
         font_collection_ = CreateFontCollectionFromFile(*write_factory_.Get(), font_file);
+        family_name_ = font_collection_ ? kFamilyInFile : LoadString(Text::FontFace);
     }
     return true;
 }
@@ -87,9 +97,7 @@ std::wstring CustomPopupGraphics::FindInstalledFamily() const
 
     for (const wchar_t* family : kInstalledFamilies)
     {
-        UINT32 index = 0;
-        BOOL exists = FALSE;
-        if (SUCCEEDED(installed->FindFamilyName(family, &index, &exists)) && exists)
+        if (HasFamily(*installed.Get(), family))
             return family;
     }
     return {};

@@ -13,7 +13,7 @@ namespace qel {
 class CustomPopupGraphics
 {
 public:
-    /// Takes an installed copy of the typeface, else the one in `font_file`, else whatever the system substitutes.
+    /// Takes an installed copy of the typeface, else the one in `font_file`, else the skin's face.
     /// False when either library is missing.
     bool Initialize(const std::wstring& font_file);
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/install/install_manager.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log_reporter.h"
+#include "support/fake_machine.h"
+#include "support/files.h"
+#include "support/sandbox.h"
+#include "windows/frames/extra_frame.h"
+#include "windows/frames/main_frame.h"
+#include "windows/player.h"
+
+#include <gmock/gmock.h>
+
+namespace qel::test {
+
+constexpr std::wstring_view kBox = L"qel_pane_messagebox";
+constexpr std::wstring_view kFolderPane = L"qel_pane_setup_path_change";
+constexpr std::wstring_view kMainPane = L"qel_main_pane";
+constexpr std::wstring_view kMiniPane = L"qel_pane_minimode";
+constexpr std::wstring_view kCodePane = L"qel_pane_vopass";
+
+/// An install whose course the test dictates, from any thread.
+class ScriptedInstall : public InstallManager
+{
+public:
+    ScriptedInstall(const CGame& game, InstallPromptInterface* prompts);
+
+    using InstallManager::Fail;
+    using InstallManager::SetPhase;
+
+    void Advance(const InstallProgress& progress);
+    bool WasCancelled() const { return cancelled_; }
+
+    bool Prepare() override { return true; }
+    bool Cancel() override { return cancelled_ = true; }
+    InstallProgress GetProgress() const override;
+
+private:
+    void Install() override {}
+
+    mutable Mutex lock_;
+    InstallProgress progress_;
+    std::atomic<bool> cancelled_ = false;
+};
+
+/// A launcher with its skin loaded, which talks to the sandbox, and a game for it.
+class WindowsTest : public testing::Test
+{
+protected:
+    explicit WindowsTest(std::wstring_view language = L"en");
+
+    /// Publishes a release whose one large file stalls half way, and aims `patch_` at it.
+    void PublishStalledPatch();
+    static void AwaitStall();
+
+    /// Lets the stalled download go on, into a failure.
+    static void BreakDownload();
+
+    Answer ShowPatch(const PanelPage& page = {}) const { return CMainFrame().ShowPatch({game_, patch_, {}}, page); }
+
+    /// What the shell was asked to open.
+    std::vector<std::wstring> Opened() const;
+    static ReporterErrorInfo RecordedError() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
+
+    FakeMachine machine_;
+    const TempFolder temp_;
+    const std::wstring folder_ = temp_ / L"Games\\Sample Game";
+    const Tree content_{{L"Game.exe", "the program"}, {L"large.pak", Noise(3'000'000)}};
+    const CGame game_;
+    PatchParams patch_;
+};
+
+/// The light window that stands in for the skinned ones beside a web page. Waits for it.
+HWND AwaitPopup();
+
+/// Puts a font of the family that the popup asks for where the launcher keeps its own.
+void InstallPopupFont();
+
+} // namespace qel::test
