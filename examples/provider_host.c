@@ -2,8 +2,8 @@
  *
  *     provider_host 4242 install C:\Games patch
  *
- * "install ROOT" installs the game under ROOT, "patch" patches it, and "try ROOT" starts an install and stops it again
- * as soon as it is downloading.
+ * "install ROOT" installs the game under ROOT, "patch" patches it, "try ROOT" starts an install and stops it again as
+ * soon as it is downloading, and "login PASSPORT" asks for a game token.
  */
 #include "qel/service_provider.h"
 
@@ -53,6 +53,12 @@ static bool StartAndStop(QELServiceProviderInterface* provider, uint32_t game_co
     return provider->slots->StopInstall(provider);
 }
 
+static bool Login(QELServiceProviderInterface* provider, uint32_t game_code, const wchar_t* passport)
+{
+    wchar_t token[2048];
+    return provider->slots->Login(provider, passport, game_code, NULL, token, ARRAYSIZE(token), 0) && token[0];
+}
+
 static bool RunCommands(QELServiceProviderInterface* provider, uint32_t game_code, wchar_t** words)
 {
     while (*words)
@@ -65,6 +71,8 @@ static bool RunCommands(QELServiceProviderInterface* provider, uint32_t game_cod
             done = Install(provider, game_code, *words++);
         else if (wcscmp(command, L"try") == 0 && *words)
             done = StartAndStop(provider, game_code, *words++);
+        else if (wcscmp(command, L"login") == 0 && *words)
+            done = Login(provider, game_code, *words++);
 
         if (!done)
         {

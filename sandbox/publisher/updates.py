@@ -60,6 +60,7 @@ def publish_extension(publisher, content: bytes, crc: int | None = None) -> str:
 
 @command
 def publish_font(publisher, content: bytes, crc: int | None = None) -> None:
+    """Enters a font in the resource list. A launcher refuses that list until `publish_resources` names a library."""
     url, crc = _serve_packed(publisher, "font.ttf", content, crc)
     resource_list.set_entry(publisher, "ZorunFont", crc=str(crc), host=url)
 

@@ -2,6 +2,7 @@
 
 #include "app/mode_resolver.h"
 #include "app/run_history.h"
+#include "app/update/font_loader.h"
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
@@ -98,6 +99,8 @@ bool CQELMain::ApplicationMain()
     if (!IsAdministrator() && NeedsElevation())
         return RestartSelf();
 
+    HandOverTo64BitHost();
+    UpdateHost();
     if (!instance_.Acquire(options_.game_code))
         return true;
 
@@ -144,6 +147,8 @@ bool CQELMain::LoadResources() const
         CPXUManager().ExtractExecutable();
 
     StartSkin();
+    if (IsKorea())
+        FontLoader::Update(options_.setup ? FontHome::BesideLibrary : FontHome::CommonDataFolder);
     return true;
 }
 
@@ -202,7 +207,7 @@ bool CQELMain::RunPreChecks()
     resolver.ResolveMode();
     reinstall_notice_ = resolver.NeedsReinstallNotice();
     flagged_restore_ = resolver.IsFlaggedRestore();
-    return true;
+    return UpdateExternalModules();
 }
 
 void CQELMain::StartLogging()
@@ -287,6 +292,7 @@ void CQELMain::ShutDown(bool succeeded)
 {
     instance_.Release();
     OleUninitialize();
+    UpdateWebViewPack();
     if (options_.mode == LaunchMode::Launch && succeeded)
         RecordLaunch();
 

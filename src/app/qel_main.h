@@ -51,6 +51,14 @@ private:
     bool RestartSelf();
     bool RestartElevated(LaunchMode mode);
 
+    // flows/update_steps.cpp
+    bool MaintainsLauncher() const;
+    void HandOverTo64BitHost() const; ///< Ends the process when that host takes the run over.
+    void UpdateHost() const;
+    void UpdateWebViewPack() const;
+    bool UpdateExternalModules();
+    bool ReportMissingModule(ErrorResult module);
+
     // flows/mode_handlers.cpp
     bool RunLaunchMode();
     bool RunInstallMode();

@@ -1,4 +1,5 @@
 #include "app/qel_main.h"
+#include "app/update/extension_manager.h"
 #include "engine/install/install_manager.h"
 #include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
@@ -40,6 +41,8 @@ bool CQELMain::InstallAndLaunchThroughVint()
 bool CQELMain::InstallCompanion()
 {
     reporter_.SetProgress(Stage::GameInfoLoaded);
+    if (!ExtensionManager::Update())
+        return false;
 
     reporter_.SetProgress(Stage::CheckingRequirements);
     if (!game_.CheckSystemRequirements(nullptr))

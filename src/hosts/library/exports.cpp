@@ -1,4 +1,6 @@
+#include "app/provider/service_provider.h"
 #include "app/qel_main.h"
+#include "foundation/base/immortal.h"
 #include "foundation/base/module.h"
 #include "foundation/process/crash_hooks.h"
 #include "foundation/text/encoding.h"
@@ -40,6 +42,15 @@ uint32_t QELMainWideCharArg(HMODULE, const wchar_t* command_line)
 uint32_t QELSetupMain(HMODULE, const wchar_t* command_line, const QELSetupBlock* block)
 {
     return block ? qel::RunLauncher(command_line ? command_line : L"", block) : 0;
+}
+
+extern "C" BOOL QueryQELServiceProvider(QELServiceProviderInterface** provider)
+{
+    static const qel::Immortal<qel::SkinnedPrompts> prompts;
+    static const qel::Immortal<qel::CQELServiceProvider> instance(*prompts);
+    if (provider)
+        *provider = &*instance;
+    return provider != nullptr;
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, void*)

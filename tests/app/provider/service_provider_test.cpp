@@ -205,6 +205,25 @@ TEST_F(Provider, PatchesAndChecksARegisteredGame)
     EXPECT_FALSE(provider_.IsGameInstalled(kGame) || provider_.RunPatch(kGame) || StartInstall());
 }
 
+TEST_F(Provider, LogsInOnlyWhenTheWholeTokenFits)
+{
+    const std::wstring expected = L"YH12:player:0:1001:sandbox-game-token";
+    wchar_t token[64] = L"?";
+    const auto log_in = [&](size_t capacity) {
+        return provider_.Login(L"YH12:player:0:1001:sandbox-passport", kGame, nullptr, token, capacity, 0);
+    };
+    sandbox::Call("redirect_login", {{L"folder", L"C:\\QEL"}});
+
+    EXPECT_FALSE(log_in(expected.size()));
+    EXPECT_STREQ(token, L"?");
+    EXPECT_TRUE(log_in(expected.size() + 1));
+    EXPECT_EQ(token, expected);
+
+    sandbox::Call("script_login", {{L"reply", JsonObject{{L"result", 20014}}}});
+    EXPECT_CALL(prompt_, ShowExecutionTokenErrorAlert());
+    EXPECT_FALSE(log_in(std::size(token)));
+}
+
 TEST_F(Provider, TellsOfMaintenance)
 {
     bool available = false;

@@ -1,3 +1,4 @@
+#include "app/qel_main.h"
 #include "app/update/download_library.h"
 #include "app/update/extension_manager.h"
 #include "app/update/font_loader.h"
@@ -9,6 +10,7 @@
 #include "support/fake_machine.h"
 #include "support/files.h"
 #include "support/sandbox.h"
+#include "support/wait.h"
 #include "ui/core/resource_manager.h"
 #include "ui/toolkit.h"
 
@@ -187,6 +189,28 @@ TEST_F(Modules, A64BitHostThatCantBeFetchedOrRegisteredIsNeitherKeptNorStarted)
 
     EXPECT_THAT(ReadTree(data_), IsEmpty());
     EXPECT_THAT(machine.ShellRequests(), IsEmpty());
+}
+
+/// A run without a mode, which has nothing to do and fails, as a 32-bit process on 64-bit Windows.
+bool RunUnderWow64()
+{
+    FakeMachine machine;
+    machine.wow64 = true;
+    sandbox::Call("publish_sample_game", {{L"game_code", 4242}});
+    return CQELMain::Run(L"-game:4242", nullptr);
+}
+
+TEST_F(Modules, A32BitRunEndsWellOnceThe64BitHostHasStarted)
+{
+    Publish("publish_host", fresh_, {{L"name", L"QEL64.exe"}});
+    EXPECT_EXIT(RunUnderWow64(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Contents(data_ + L"\\QEL64.exe"), fresh_);
+}
+
+TEST_F(Modules, A32BitRunGoesOnAndReportsWithoutThe64BitHost)
+{
+    EXPECT_FALSE(RunUnderWow64());
+    EXPECT_TRUE(WaitUntil([] { return sandbox::Call("core_events").ToUtf8().find("failrun64") != std::string::npos; }));
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+#include "app/flows/flow_steps.h"
+#include "app/qel_main.h"
+#include "app/update/download_library.h"
+#include "app/update/extension_manager.h"
+#include "app/update/qel64_runner.h"
+#include "engine/update/module_updater.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
+#include "foundation/machine/os_version.h"
+#include "foundation/net/core_report.h"
+#include "foundation/process/launch_arguments.h"
+#include "foundation/text/strings.h"
+
+#include <cstdlib>
+
+namespace qel {
+namespace {
+
+std::wstring FindDataFolder()
+{
+    return GetQELDataFolder(LoadString(Text::CompanyName), IfMissing::Leave).value_or(std::wstring());
+}
+
+ModuleUpdater MakeUpdater()
+{
+    return ModuleUpdater(LoadString(Text::UpdateListUrl), FindDataFolder());
+}
+
+} // namespace
+
+/// A setup run brings its own launcher, and an uninstall has no use for a newer one.
+bool CQELMain::MaintainsLauncher() const
+{
+    return !options_.setup && options_.mode != LaunchMode::Uninstall;
+}
+
+void CQELMain::HandOverTo64BitHost() const
+{
+    if (!MaintainsLauncher() || !IsWow64())
+        return;
+    if (QEL64Runner(FindDataFolder()).Run(GetLaunchArguments()))
+        std::exit(0);
+
+    Log(L"QEL64.exe failed to run");
+    SendCoreReport(options_.game_code, L"failrun64");
+}
+
+void CQELMain::UpdateHost() const
+{
+    if (MaintainsLauncher() && !options_.use_local_files && MakeUpdater().Update(HostProgram::Launcher))
+        Log(L"QEL.exe is updated successfully");
+}
+
+void CQELMain::UpdateWebViewPack() const
+{
+    if (MaintainsLauncher())
+        MakeUpdater().UpdateWebViewPack();
+}
+
+bool CQELMain::UpdateExternalModules()
+{
+    using enum LaunchMode;
+    const CQELGameInfo& info = game_.Info();
+    const bool installs = options_.mode == Install;
+    const std::wstring setup_kind = installs ? GetExtension(info.setup_file_url) : std::wstring();
+
+    if (EqualsNoCase(setup_kind, L".vesk") && !ExtensionManager::Update())
+        return ReportMissingModule(ErrorResult::ExtensionModules);
+    if (!IsKorea())
+        return true;
+
+    const LibrarySource source = options_.use_local_files ? LibrarySource::Local : LibrarySource::Published;
+    const bool patches = IsMode({Patch, EmergencyPatch, Restore, Update});
+    if ((installs && info.Has(GameFlag::UseGridDownload)) || (patches && info.Has(GameFlag::UseGridDownloadPatch)))
+    {
+        // Without the grid, the same files come from the server.
+        if (UpdateDownloadLibrary(source, DownloadLibrary::Grid))
+            download_type_ = DownloadType::Grid;
+        return true;
+    }
+
+    if (EqualsNoCase(setup_kind, L".vlm") && !UpdateDownloadLibrary(source, DownloadLibrary::GridV5))
+        return ReportMissingModule(ErrorResult::DownloadLibraries);
+    return true;
+}
+
+/// Only an install depends on a module. Always false.
+bool CQELMain::ReportMissingModule(ErrorResult module)
+{
+    reporter_.SetError(ErrorCode::Install, module, GetLastError());
+
+    const FlowSteps& steps = options_.explicit_install ? kExplicitInstallSteps : kInstallSteps;
+    reporter_.SetStep(steps.begun, Stage::Starting);
+    reporter_.SetStep(steps.failed, Stage::PreChecksFailed);
+    ShowErrorSummary();
+    return false;
+}
+
+} // namespace qel
