@@ -1,23 +1,11 @@
 #include "app/companion/vint_job_control.h"
 
+#include "engine/grid/grid_wrapper.h"
 #include "engine/job/job_facades.h"
 #include "foundation/base/enums.h"
-#include "foundation/base/module.h"
 #include "foundation/window/question.h"
 
 namespace qel {
-namespace {
-
-/// Calls into the grid library, if a download has loaded it.
-template <typename... Arguments>
-bool CallGridLibrary(const char* name, Arguments... arguments)
-{
-    constexpr int kGridSuccess = 512;
-    const auto function = FindExport<int(__cdecl*)(Arguments...)>(GetModuleHandleW(L"zrDownload.dll"), name);
-    return function && function(arguments...) == kGridSuccess;
-}
-
-} // namespace
 
 void VintJobControl::AddWorker(HANDLE thread)
 {
@@ -41,7 +29,7 @@ bool VintJobControl::Pause()
 {
     const std::scoped_lock lock(mutex_);
     if (grid_job_)
-        return CallGridLibrary("GridDown_StopJob", grid_job_);
+        return PauseGridJob(grid_job_);
 
     // The workers stop at their next look at the job. Suspended just anywhere, they might hold the heap's lock.
     return !workers_.empty() && PauseJob();
@@ -53,7 +41,7 @@ bool VintJobControl::Resume()
 
     // Also beside a grid job, which may have been registered after the pause.
     const bool resumed = ResumeJob() && !workers_.empty();
-    return grid_job_ ? CallGridLibrary("GridDown_StartJob", grid_job_, TRUE) : resumed;
+    return grid_job_ ? ResumeGridJob(grid_job_) : resumed;
 }
 
 void VintJobControl::CancelFrame()
