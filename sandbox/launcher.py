@@ -12,6 +12,7 @@ from .publisher import Publisher, files, games, packages, patch_url, releases, r
 
 DATA_FOLDER = r"C:\ProgramData\Zorun\QEL"
 EXTRA_FILE_LIST = "/QEL/XML/ExtraFiles.xml"
+LOCAL_SERVER_FAILED = 201
 
 # Windows, by their layouts.
 MAIN, MINI = "qel_main_pane", "qel_pane_minimode"
@@ -65,7 +66,8 @@ class Launcher:
         return f"windows: {self.windows()}\nsteps: {self.steps()}\n{self.log()}"
 
     def steps(self) -> list[int]:
-        return [report.step for report in reports.step_reports(self.publisher)]
+        """But for the local server's failure: all prefixes share this machine's ports, so any run may meet it."""
+        return [report.step for report in reports.step_reports(self.publisher) if report.step != LOCAL_SERVER_FAILED]
 
     def wait_for_step(self, step: int) -> None:
         try:

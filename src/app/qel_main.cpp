@@ -1,7 +1,11 @@
 #include "app/qel_main.h"
 
+#include "app/companion/vint_channel.h"
+#include "app/companion/vint_communicator.h"
+#include "app/machine_registration.h"
 #include "app/mode_resolver.h"
 #include "app/run_history.h"
+#include "app/server/routes.h"
 #include "app/update/font_loader.h"
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/file_system.h"
@@ -34,6 +38,9 @@ namespace {
 
 /// The report service has no room for the top byte of a game code.
 constexpr uint32_t kFirstUnreportedGameCode = 1 << 24;
+
+/// How long the page that asked for a PC-information run has to fetch its answers.
+constexpr Milliseconds kPcInfoTime = 30s;
 
 bool IsSpecialSwitchOn(const wchar_t* name)
 {
@@ -85,6 +92,13 @@ bool CQELMain::IsKorea()
 
 bool CQELMain::ApplicationMain()
 {
+    AllowVintWindowMessages();
+    if (options_.mode == LaunchMode::ActivationLink)
+    {
+        SendAuthTokenToVint(options_.activation_data);
+        return true;
+    }
+
     if (options_.setup)
         CQELLog::GetInstance().Open(JoinPath(GetParentFolder(GetFullPath(options_.setup_path)), L"QEL.log"));
     else
@@ -109,10 +123,12 @@ bool CQELMain::ApplicationMain()
     {
         SetBrowserEmulationValues();
         UpdateServiceShortcuts();
+        if (CompanionTakesOver())
+            return true;
         if (reinstall_notice_ && !LoadString(Text::ReinstallNotice).empty())
             ShowMessageBox(Text::ReinstallNotice);
         ChooseWindowStyle();
-        succeeded = RunMode() || handed_over_;
+        succeeded = RunModeBesideServer() || handed_over_;
     }
     ShutDown(succeeded);
     return succeeded;
@@ -249,6 +265,14 @@ void CQELMain::UpdateServiceShortcuts() const
         CShortcutModifier(game_).ModifyShortcuts();
 }
 
+/// A companion app that doesn't take the run over may still attach to it.
+bool CQELMain::CompanionTakesOver() const
+{
+    return UsesCompanion() && options_.service == 0 &&
+           !VintCommunicator::GetInstance().Connect(options_.game_code, ToNumber(options_.mode), options_.serial_text,
+                                                    options_.token.RawText());
+}
+
 void CQELMain::ChooseWindowStyle() const
 {
     using enum LaunchMode;
@@ -257,6 +281,26 @@ void CQELMain::ChooseWindowStyle() const
 
     const PanelKind panel = IsMode({Patch, Restore}) ? PanelKind::Patch : PanelKind::Install;
     SetWebViewOnlyMode(IsWebViewLink(game_.GetPanelImageUrl(options_.serial_text, options_.sid, panel)));
+}
+
+bool CQELMain::UsesLocalServer() const
+{
+    using enum LaunchMode;
+    return !IsMode({Uninstall, Patch, Recover, Setup, RegisterMachine, CompanionLaunch}) && IsKorea() &&
+           IsWindows7OrLater();
+}
+
+bool CQELMain::RunModeBesideServer()
+{
+    const RouteSet routes = options_.mode == LaunchMode::PcInfo ? RouteSet::StatusAndPcInfo : RouteSet::Status;
+    HTTPServer server;
+    const bool serving = UsesLocalServer() && StartLocalServer(server, options_.game_code, routes);
+    if (options_.mode != LaunchMode::PcInfo)
+        return RunMode();
+
+    if (serving)
+        Sleep(ToWaitTime(kPcInfoTime));
+    return serving;
 }
 
 bool CQELMain::RunMode()
@@ -281,6 +325,8 @@ bool CQELMain::RunMode()
         return RunUpdateMode();
     case LaunchMode::Setup:
         return RunSetup();
+    case LaunchMode::RegisterMachine:
+        return RegisterMachine(options_.register_token);
     case LaunchMode::CompanionLaunch:
         return InstallAndLaunchThroughVint();
     default:

@@ -42,7 +42,10 @@ private:
     void StartLogging();
     void SetBrowserEmulationValues() const;
     void UpdateServiceShortcuts() const;
+    bool CompanionTakesOver() const;
     void ChooseWindowStyle() const;
+    bool UsesLocalServer() const;
+    bool RunModeBesideServer();
     bool RunMode();
     void ShutDown(bool succeeded);
     void RecordLaunch() const;

@@ -48,7 +48,7 @@ HWND FindVintWindow(const wchar_t* class_name)
 /// Sends a message whose data is in a section that lasts for just that message.
 LRESULT HandOff(HWND window, VintMessage message, LPARAM lparam, Bytes data, size_t section_size)
 {
-    if (!window || data.size() > section_size)
+    if (!window || data.empty() || data.size() > section_size)
         return 0;
 
     // Whoever keeps the section open keeps its content: leave no secret in it, and expect an old text.

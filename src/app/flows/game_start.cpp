@@ -1,6 +1,8 @@
+#include "app/companion/vint_channel.h"
 #include "app/extra_files.h"
 #include "app/qel_main.h"
 #include "app/token_handover.h"
+#include "foundation/process/companion.h"
 #include "foundation/process/shell.h"
 #include "games/pxu_manager.h"
 #include "games/special_games.h"
@@ -43,7 +45,8 @@ bool CQELMain::LoginForGameToken()
 {
     reporter_.SetProgress(Stage::LoggingIn);
 
-    const LoginContext login{options_.token.RawText(), options_.game_code};
+    const HWND owner = IsCompanionConnected() ? FindVintMainWindow() : nullptr;
+    const LoginContext login{options_.token.RawText(), options_.game_code, owner};
     const LoginOutcome outcome = CSecurityLogin::GetGameToken(
         login, options_.service != 0 ? VerifyText::Local : VerifyText::FromServer, prompts_);
     if (!outcome.token.empty())

@@ -375,6 +375,10 @@ TEST_F(VintLink, APauseHoldsTheWorkerUntilAResumeOrACancel)
         EXPECT_EQ(SendFromOutside(release), release == VintCommand::Resume);
         EXPECT_TRUE(worker.Wait(kPatience));
     }
+
+    EXPECT_EQ(SendCompanionCommand(VintCommand::RegisterGridJob, &frame), 1);
+    EXPECT_EQ(SendFromOutside(VintCommand::Pause), 0) << "a grid job is its library's to pause, and that isn't loaded";
+    EXPECT_TRUE(Job().ShouldContinue());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "foundation/json/json.h"
 #include "foundation/log/log_reporter.h"
 #include "foundation/net/http_client.h"
+#include "foundation/net/winsock.h"
 #include "foundation/text/format.h"
 #include "support/fake_machine.h"
 
@@ -14,7 +15,20 @@ using testing::EndsWith;
 
 constexpr std::string_view kStatus = R"({"product" : "QEL", "status" : "running"})";
 
-/// All prefixes share this machine's ports, so each case has a game of its own. Empty without an answer.
+/// All prefixes share this machine's ports.
+uint32_t GameWithFreePort()
+{
+    EXPECT_EQ(StartWinsock(), 0);
+    const UniqueSocket probe(socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    int size = sizeof(address);
+    EXPECT_EQ(bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+    getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &size);
+    return MAKELONG(ntohs(address.sin_port), 2);
+}
+
+/// Empty without an answer.
 std::string Fetch(uint32_t game_code, std::wstring path, std::vector<HttpHeader> headers = {},
                   Milliseconds patience = 60s)
 {
@@ -34,30 +48,30 @@ TEST(LocalServer, ThePortIsTheLowHalfOfTheGameCode)
 
 TEST(LocalServer, AnswersItsRoutesAloneAndOutlivesOddRequests)
 {
-    constexpr uint32_t kGame = 0x20000 + 18'101;
+    const uint32_t game = GameWithFreePort();
     HTTPServer server;
-    ASSERT_TRUE(StartLocalServer(server, kGame, RouteSet::Status));
+    ASSERT_TRUE(StartLocalServer(server, game, RouteSet::Status));
 
     for (const wchar_t* path : {L"/qel/status/x", L"/qel/status/?a=1", L"/getpcinfo"})
-        EXPECT_EQ(Fetch(kGame, path, {}, 1s), "");
-    EXPECT_EQ(Fetch(kGame, L"/qel/status/", {{L"X-Padding", std::wstring(7'000, L'x')}}), kStatus);
-    EXPECT_EQ(Fetch(kGame, L"/qel/status/"), kStatus);
+        EXPECT_EQ(Fetch(game, path, {}, 1s), "");
+    EXPECT_EQ(Fetch(game, L"/qel/status/", {{L"X-Padding", std::wstring(7'000, L'x')}}), kStatus);
+    EXPECT_EQ(Fetch(game, L"/qel/status/"), kStatus);
 }
 
 TEST(LocalServer, ATakenPortIsAStepButNoErrorAndAStoppedServerFreesIt)
 {
-    constexpr uint32_t kGame = 0x20000 + 18'102;
+    const uint32_t game = GameWithFreePort();
     {
         HTTPServer first;
         HTTPServer second;
-        ASSERT_TRUE(StartLocalServer(first, kGame, RouteSet::Status));
-        EXPECT_FALSE(StartLocalServer(second, kGame, RouteSet::Status));
+        ASSERT_TRUE(StartLocalServer(first, game, RouteSet::Status));
+        EXPECT_FALSE(StartLocalServer(second, game, RouteSet::Status));
         EXPECT_EQ(CQELLogReporter::GetInstance().GetStep(), Step::LocalServerFailed);
         EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
     }
     HTTPServer third;
-    ASSERT_TRUE(StartLocalServer(third, kGame, RouteSet::Status));
-    EXPECT_EQ(Fetch(kGame, L"/qel/status/"), kStatus);
+    ASSERT_TRUE(StartLocalServer(third, game, RouteSet::Status));
+    EXPECT_EQ(Fetch(game, L"/qel/status/"), kStatus);
 }
 
 TEST(LocalServer, DescribesTheMachine)
