@@ -94,15 +94,18 @@ def test_an_install_without_its_module_is_reported_and_keeps_the_old_one(
     assert (launcher.folder / module).read_bytes() == b"old"
 
 
-def test_a_patch_goes_to_the_server_when_the_grid_library_cant_be_had(launcher, game, publisher):
+@pytest.mark.parametrize("intact", [True, False])
+def test_a_patch_uses_the_grid_only_when_its_library_can_be_had(launcher, game, publisher, prefix, build, intact):
     game.describe(use_griddownload_patch=True)
     game.plant()
     game.write_sample("2.0")
-    updates.publish_download_library(publisher, "GridDownloadDll", b"new", crc=1)
+    library = (build / "sandbox" / "zrDownload.dll").read_bytes()
+    updates.publish_download_library(publisher, "GridDownloadDll", library, crc=None if intact else 1)
+    prefix.environment["QEL_STAND_IN_JOURNAL"] = r"C:\grid.txt"
 
     assert launcher.run("-mode:patch", game.switch, f"-patchurl:{game.publish_release()}") == 0
-    assert publisher.requests(MODULES) and not (launcher.folder / "zrDownload.dll").exists()
     assert game.differences() == []
+    assert (prefix.drive_c / "grid.txt").exists() == (launcher.folder / "zrDownload.dll").exists() == intact
 
 
 def test_the_companion_app_is_not_installed_without_the_extension(launcher, game, publisher):
