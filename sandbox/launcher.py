@@ -17,7 +17,7 @@ LOCAL_SERVER_FAILED = 201
 # Windows, by their layouts.
 MAIN, MINI = "qel_main_pane", "qel_pane_minimode"
 FOLDER_PANE, MESSAGE_BOX, DIALOG = "qel_pane_setup_path_change", "qel_pane_messagebox", "#32770"
-OK, CANCEL, YES, NO = "1", "2", "6", "7"  # the buttons of a plain dialog
+OK, YES, NO = "1", "6", "7"  # the buttons of a plain dialog
 
 
 class Launcher:

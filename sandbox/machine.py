@@ -22,7 +22,7 @@ WORK = BUILD / "wine"
 
 WINE = Path("/usr/lib/wine")
 LOCALE = "ko_KR.UTF-8"  # gives code page 949, as on the players' machines
-PATIENCE = 120 * int(os.environ.get("QEL_SLOWDOWN", 1))  # seconds; only something that has failed takes this long
+PATIENCE = 120 * float(os.environ.get("QEL_SLOWDOWN", 1))  # seconds; only something that has failed takes this long
 
 # What `reg add` sets in every prefix. The launcher's face comes only with Windows, so a free one with Hangul stands in.
 SETTINGS = [(r"HKCU\Software\Wine\Fonts\Replacements", "Malgun Gothic", "NanumGothic")]

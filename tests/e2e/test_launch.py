@@ -71,7 +71,7 @@ def test_a_waiting_game_is_handed_the_arguments(launcher, game):
     game.starts()
     assert launcher.run("-mode:launch", game.switch, "-passarg:again") == 0
     assert game.starts(2)[1]["arguments"].endswith("again")
-    assert launcher.steps() == [1, 1]
+    assert launcher.steps() == [1, 0, 1]  # the hand-over is reported as a stage
 
 
 def test_extra_files_are_synced_but_only_inside_their_folders(launcher, game, publisher, prefix):

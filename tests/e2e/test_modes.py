@@ -4,7 +4,7 @@ import shutil
 
 import pytest
 
-from sandbox.launcher import CANCEL, DIALOG, FOLDER_PANE, MAIN, MESSAGE_BOX, MINI, NO, YES
+from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, MESSAGE_BOX, MINI, NO, OK, YES
 from sandbox.machine import wait_until
 from sandbox.publisher import faults, packages
 
@@ -163,7 +163,7 @@ def test_the_launcher_uninstalls_itself_through_a_copy(launcher, game):
     assert launcher.run("-mode:uninstall", "-game:0") == 0
     launcher.press(DIALOG, YES)
     wait_until(lambda: not launcher.folder.exists(), "the launcher's folder to go")
-    launcher.press(DIALOG, CANCEL)  # which is what the one button of a message box is
+    launcher.press(DIALOG, OK)
     launcher.wait_for_step(82)
     assert game.differences() == []
 
