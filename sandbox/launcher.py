@@ -27,10 +27,13 @@ class Launcher:
         self.prefix, self.publisher, self.build = prefix, publisher, build
         self.folder = prefix.host_path(DATA_FOLDER)
         self.folder.mkdir(parents=True, exist_ok=True)
-        for name in ("QEL.exe", "QELDll.dll", "QELResource.dll"):
-            shutil.copy(build / "bin" / name, self.folder)
+        self.take_files_from(build / "bin")
         settings.point_at(publisher, prefix)
         files.serve(publisher, EXTRA_FILE_LIST, b"<ExtraFiles></ExtraFiles>")
+
+    def take_files_from(self, folder: Path) -> None:
+        for name in ("QEL.exe", "QELDll.dll", "QELResource.dll"):
+            shutil.copy(folder / name, self.folder)
 
     def start(self, *switches: str, program: Path | None = None) -> subprocess.Popen:
         quiet = dict.fromkeys(("stdout", "stderr"), subprocess.DEVNULL)

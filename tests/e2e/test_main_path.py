@@ -1,18 +1,25 @@
 """A game's life on a player's machine."""
 
+import pytest
+
 from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, OK, YES
+from sandbox.machine import BUILD
+from sandbox.publisher import login
+
+pytestmark = pytest.mark.x86
 
 UNINSTALL_ENTRIES = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
 
 def test_a_launch_installs_then_updates_and_the_recorded_command_uninstalls(launcher, game, prefix):
-    run = launcher.start("-mode:launch", game.switch)
+    login.point_at(launcher.publisher, prefix)
+    run = launcher.start("-mode:launch", game.switch, f"-token:{login.PASSPORT}")
     launcher.press(FOLDER_PANE, "btn_confirm")
     launcher.press(MAIN, "btn_start", title="Installed")
     assert launcher.finish(run) == 0
     assert launcher.steps() == [10, 11, 12, 2]
     assert game.differences() == []
-    assert game.starts()[0]["version"] == "1.0"
+    assert login.GAME_TOKEN in game.starts()[0]["command_line"]
     shortcuts = list(prefix.drive_c.rglob("Sample Game.lnk"))
     assert len(shortcuts) == 2
 
@@ -44,3 +51,18 @@ def test_a_launch_installs_then_updates_and_the_recorded_command_uninstalls(laun
     assert launcher.registry(rf"{UNINSTALL_ENTRIES}\SampleGame") is None
     assert launcher.registry(rf"{UNINSTALL_ENTRIES}\Other") == {"DisplayName": "Another program"}
     assert (sibling / "save.dat").read_text() == "mine"
+
+
+def test_the_build_under_test_and_the_x64_build_read_each_others_files(launcher, game, build):
+    """Registry records, the game information's cache and the cached file list."""
+    assert launcher.run("-mode:install", game.switch, "-stealth") == 0
+    assert launcher.run("-mode:patch", game.switch, f"-patchurl:{game.publish_release()}") == 0
+
+    for count, (other, version) in enumerate([(BUILD / "x64", "2.0"), (build, "3.0")], 2):
+        launcher.take_files_from(other / "bin")
+        game.write_sample(version)
+        game.publish_release()
+        asked = len(launcher.publisher.requests("/game-info/*"))
+        assert launcher.run("-mode:launch", game.switch, "-use_local_dll") == 0
+        assert game.starts(count)[-1]["version"] == version
+        assert len(launcher.publisher.requests("/game-info/*")) == asked

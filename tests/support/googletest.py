@@ -91,7 +91,9 @@ class SourceFile(pytest.File):
         if not names:
             raise self.CollectError(f"{program.name} has no case from {source}")
         for name in names:
-            yield pytest.Function.from_parent(self, name=name, callobj=_as_function(program, name))
+            case = pytest.Function.from_parent(self, name=name, callobj=_as_function(program, name))
+            case.add_marker("x86")
+            yield case
 
 
 def _as_function(program: Path, case: str):
