@@ -33,7 +33,7 @@ def encode_copy(offset: int, length: int) -> bytes:
 def make_delta(old: bytes, new: bytes) -> bytes:
     """The stream, not yet compressed, that turns `old` into `new`."""
     commands, done = [HEADER], 0
-    for position, offset, length in _matches(old, new):
+    for position, offset, length in find_matches(old, new):
         commands += [encode_add(new[done:position]), encode_copy(offset, length)]
         done = position + length
     return b"".join([*commands, encode_add(new[done:]), END])
@@ -48,7 +48,7 @@ def _copy_command(offset: int, length: int) -> bytes:
     return struct.pack("<BQI", _COPY, offset, length)
 
 
-def _matches(old: bytes, new: bytes) -> Iterator[tuple[int, int, int]]:
+def find_matches(old: bytes, new: bytes) -> Iterator[tuple[int, int, int]]:
     """The runs of `new` that `old` also has, in order: (position in new, offset in old, length)."""
     block = max(_SMALLEST_BLOCK, len(old) // _MOST_BLOCKS)
     index = {old[offset : offset + block]: offset for offset in reversed(range(0, len(old) - block + 1, block))}

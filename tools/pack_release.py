@@ -103,13 +103,13 @@ class Release:
         `time` dates the list and all its files; without it the files keep their own times. `last` names the file to
         list last, which a failed patch leaves as it was.
         """
-        files = _files(game)
+        files = list_files(game)
         if last is not None and last not in files:
             raise PackError(f"{last}: no such file in {game}")
         if len({name.lower() for name in files}) != len(files):
             raise PackError(f"{game}: two names differ only in case")
 
-        olds = [{name.lower(): (name, path) for name, path in _files(folder).items()} for folder in previous]
+        olds = [{name.lower(): (name, path) for name, path in list_files(folder).items()} for folder in previous]
         entries = []
         for name in sorted(files, key=lambda name: (name == last, name)):
             bases = [old[name.lower()][1] for old in olds if name.lower() in old]
@@ -185,7 +185,8 @@ class Release:
         return path
 
 
-def _files(folder: Path) -> dict[str, Path]:
+def list_files(folder: Path) -> dict[str, Path]:
+    """The files below a folder, by their names with backslashes."""
     if not folder.is_dir():
         raise PackError(f"{folder}: no such folder")
     return {"\\".join(path.relative_to(folder).parts): path for path in folder.rglob("*") if path.is_file()}

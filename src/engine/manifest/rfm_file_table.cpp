@@ -16,10 +16,13 @@ std::wstring Base64DecodeToWide(std::wstring_view text)
     return {bytes.begin(), bytes.end()};
 }
 
-/// Windows ignores case, and the dots and blanks that end a name.
+/// Windows ignores case, and the dots and blanks that end an element.
 std::wstring FoldName(std::wstring_view name)
 {
-    return ToUpper(TrimRight(name, L". "));
+    std::wstring folded;
+    for (const std::wstring_view element : Split(name, L'\\'))
+        folded.append(TrimRight(element, L". ")) += L'\\';
+    return ToUpper(folded);
 }
 
 } // namespace

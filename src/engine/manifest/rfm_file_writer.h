@@ -34,9 +34,7 @@ private:
 
     File file_;
     Inflater inflater_{DeflateFormat::Zlib, kObjectSize};
-
-    /// The spare byte lets the inflater tell a full object from one that goes on.
-    Bytes object_ = Bytes(kObjectSize + 1);
+    Bytes object_ = Bytes(kObjectSize);
 };
 
 /// Removes what writing the file at `path` may have left beside it.
