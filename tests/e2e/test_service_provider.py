@@ -8,6 +8,8 @@ import pytest
 from sandbox.launcher import MESSAGE_BOX
 from sandbox.publisher import faults, login
 
+pytestmark = pytest.mark.x86  # the slots have a calling convention of their own there
+
 
 @pytest.fixture
 def host(launcher, build):
