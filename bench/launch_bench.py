@@ -34,5 +34,7 @@ def run(bench: Bench) -> None:
             launcher.finish(process)
             return seconds
 
-        ours, direct = bench.medians(lambda: time_start("-mode:launch", game.switch), lambda: time_start(program=program))
+        ours, direct = bench.medians(
+            lambda: time_start("-mode:launch", game.switch), lambda: time_start(program=program)
+        )
     bench.report("launch: delay over starting the game directly", ours - direct, ALLOWANCE, 1)

@@ -7,8 +7,9 @@ namespace {
 
 TEST(CommandLine, ReadsEachKindOfValue)
 {
-    const RunOptions options = ParseCommandLine(L"-mode:smallpatch -game:12345:0 -passarg:'-a b' -age:12 -locale: -unknown:1 "
-                                                L"-patchdir:C:\\Game\\ -token:YH12:me:0:77:x -position:'no closing quote");
+    const RunOptions options =
+        ParseCommandLine(L"-mode:smallpatch -game:12345:0 -passarg:'-a b' -age:12 -locale: -unknown:1 "
+                         L"-patchdir:C:\\Game\\ -token:YH12:me:0:77:x -position:'no closing quote");
     EXPECT_EQ(options.mode, LaunchMode::Patch);
     EXPECT_TRUE(options.mini);
     EXPECT_EQ(options.game_code, 12345u);
@@ -47,8 +48,10 @@ TEST(CommandLine, ALinkLosesItsLocalSwitchesAndStaysALinkOverARestart)
     EXPECT_EQ(link.process_id, 0u);
     EXPECT_EQ(link.download_folder + link.game_folder, L"");
 
-    EXPECT_EQ(BuildCommandLineWithMode(L"-mode:patch -patchurl:patch", LaunchMode::Recover), L"-mode:recover -patchurl:patch");
-    EXPECT_EQ(BuildCommandLineWithMode(L"qel://-a:\"% -mode:patch", LaunchMode::Launch), L"\"qel://-a:%22%25 -mode:launch\"");
+    EXPECT_EQ(BuildCommandLineWithMode(L"-mode:patch -patchurl:patch", LaunchMode::Recover),
+              L"-mode:recover -patchurl:patch");
+    EXPECT_EQ(BuildCommandLineWithMode(L"qel://-a:\"% -mode:patch", LaunchMode::Launch),
+              L"\"qel://-a:%22%25 -mode:launch\"");
 }
 
 } // namespace
