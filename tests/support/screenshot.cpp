@@ -12,7 +12,7 @@ namespace {
 
 constexpr CLSID kPngEncoder{0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 
-UniqueGdi<HBITMAP> Capture(HWND window)
+UniqueGdi<HBITMAP> Capture(HWND window, Pixels from)
 {
     RECT rect{};
     GetWindowRect(window, &rect);
@@ -20,7 +20,7 @@ UniqueGdi<HBITMAP> Capture(HWND window)
     const int height = rect.bottom - rect.top;
 
     // Through the top-level window, whose pixels include those of its children.
-    const HWND frame = GetAncestor(window, GA_ROOT);
+    const HWND frame = from == Pixels::OfScreen ? GetDesktopWindow() : GetAncestor(window, GA_ROOT);
     RECT frame_rect{};
     GetWindowRect(frame, &frame_rect);
     const HDC source = GetDCEx(frame, nullptr, DCX_WINDOW | DCX_CACHE);
@@ -35,10 +35,10 @@ UniqueGdi<HBITMAP> Capture(HWND window)
 
 } // namespace
 
-void SaveScreenshot(HWND window, std::wstring_view name)
+void SaveScreenshot(HWND window, std::wstring_view name, Pixels from)
 {
     RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const UniqueGdi<HBITMAP> pixels = Capture(window);
+    const UniqueGdi<HBITMAP> pixels = Capture(window, from);
 
     ULONG_PTR token = 0;
     const Gdiplus::GdiplusStartupInput input;

@@ -17,6 +17,14 @@ namespace {
 constexpr uint64_t kGigabyte = 1024 * kMiB;
 constexpr int kRichTextPadding = 4;
 
+COLORREF ColorOnScreen(Point at)
+{
+    const HDC screen = GetDC(nullptr);
+    const COLORREF color = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return color;
+}
+
 bool IsContent(const CControl& control)
 {
     return control.IsVisible() && (dynamic_cast<const CButtonCtrl*>(&control) || !TextOf(&control).empty());
@@ -43,15 +51,13 @@ void ExpectTidy(const CPane& pane)
     }
 }
 
-class Looks : public WindowsTest, public testing::WithParamInterface<std::string>
+class Looks : public InEachLanguage
 {
 protected:
-    Looks() : WindowsTest(Utf8ToUtf16(AsBytes(GetParam()))) {}
-
-    static void Photograph(HWND window, std::wstring_view name)
+    static void Photograph(HWND window, std::wstring_view name, Pixels pixels = Pixels::OfWindow)
     {
-        const std::wstring file = Format(L"%s_%s", name, Utf8ToUtf16(AsBytes(GetParam())));
-        OnWindowThread([&] { SaveScreenshot(window, file); });
+        const std::wstring file = Format(L"%s_%s", name, Language());
+        OnWindowThread([&] { SaveScreenshot(window, file, pixels); });
     }
 
     static void Examine(const Screen& screen, std::wstring_view name)
@@ -72,6 +78,8 @@ protected:
                        screen.CloseBySystem();
                    });
     }
+
+    static void LookAtPopups(std::wstring_view suffix);
 
     SetupState state_{.kind = SetupKind::Fits,
                       .user_folder = true,
@@ -247,7 +255,7 @@ TEST_P(Looks, APatch)
         });
 }
 
-TEST_P(Looks, Popups)
+void Looks::LookAtPopups(std::wstring_view suffix)
 {
     const DriveSpaceEntry drives[] = {{L'C', 3 * kGigabyte}, {L'D', 700 * kMiB}, {L'E', 12 * kKiB}};
     const ReporterErrorInfo error{.code = ErrorCode::Download, .stage = Stage::Downloading, .result = 912};
@@ -257,19 +265,26 @@ TEST_P(Looks, Popups)
         {L"patch", [&] { return ShowCustomPopupPatchDiskLack(nullptr, std::span(drives).first(1)); }},
         {L"install", [&] { return ShowCustomPopupInstallDiskLack(nullptr, 15 * kGigabyte, drives); }},
     };
-    for (const bool with_font : {false, true})
+    for (const auto& [name, show] : popups)
     {
-        if (with_font)
-            InstallPopupFont();
-        for (const auto& [name, show] : popups)
-        {
-            EXPECT_TRUE(Play(show, [&] {
-                const HWND popup = AwaitPopup();
-                Photograph(popup, Format(L"popup_%s%s", name, with_font ? L"_font" : L""));
-                PostMessageW(popup, WM_CLOSE, 0, 0);
-            }));
-        }
+        EXPECT_TRUE(Play(show, [&] {
+            const HWND popup = AwaitPopup();
+            EXPECT_TRUE(Await([&] { return ColorOnScreen(ToScreen(popup, {5, 5})) == RGB(255, 255, 255); }));
+            Photograph(popup, Format(L"popup_%s%s", name, suffix), Pixels::OfScreen);
+            PostMessageW(popup, WM_CLOSE, 0, 0);
+        }));
     }
+}
+
+TEST_P(Looks, Popups)
+{
+    LookAtPopups(L"");
+}
+
+TEST_P(Looks, PopupsWithTheFontFile)
+{
+    InstallPopupFont();
+    LookAtPopups(L"_font");
 }
 
 } // namespace

@@ -10,7 +10,14 @@ namespace qel::test {
 namespace {
 
 constexpr uint32_t kGameCode = 4242;
-constexpr wchar_t kLargeFile[] = L"/patch/*large*";
+constexpr wchar_t kLargeFile[] = L"*large.[pz]*";
+
+/// The virtual screen has none, and Wine would wait two seconds for it whenever a window closes.
+void SpareTheWaitForAWindowManager()
+{
+    constexpr wchar_t kKey[] = L"Software\\Wine\\AppDefaults\\windows_tests.exe\\X11 Driver";
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"Managed", REG_SZ, L"N", sizeof(L"N"));
+}
 
 void LoadSkin(std::wstring_view language)
 {
@@ -47,6 +54,11 @@ InstallParams WebInstall()
     return params;
 }
 
+void StallLargeFile()
+{
+    sandbox::Inject(kLargeFile, L"stall", {{L"after", 1'500'000}, {L"method", L"GET"}});
+}
+
 } // namespace
 
 ScriptedInstall::ScriptedInstall(const CGame& game, InstallPromptInterface* prompts)
@@ -69,6 +81,7 @@ InstallProgress ScriptedInstall::GetProgress() const
 
 WindowsTest::WindowsTest(std::wstring_view language) : game_(DescribeGame(folder_))
 {
+    SpareTheWaitForAWindowManager();
     sandbox::PointSettingsHere();
     LoadSkin(language);
     patch_.game_code = kGameCode;
@@ -76,23 +89,39 @@ WindowsTest::WindowsTest(std::wstring_view language) : game_(DescribeGame(folder
     patch_.registry_root_key = game_.Info().registry_root_key;
 }
 
-void WindowsTest::PublishStalledPatch()
+void WindowsTest::PublishStalledPatch(Ending ending)
 {
-    patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
-    sandbox::Inject(kLargeFile, L"stall", {{L"after", 1'500'000}, {L"method", L"GET"}});
+    const sandbox::Release release = sandbox::PublishRelease(L"/patch", content_);
+    for (auto [name, content] : ReadTree(release.folder))
+    {
+        if (ending == Ending::Failure && content.size() > 2 * kMiB)
+            Put(release.folder + L'\\' + name, content.replace(2 * kMiB, 6, "damage"));
+    }
+    patch_.download_locations = release.url;
+    StallLargeFile();
+}
+
+std::shared_ptr<InstallManager> WindowsTest::PrepareStalledInstall(InstallPromptInterface& prompts) const
+{
+    PutTree(temp_ / L"source", content_);
+    sandbox::Call("pack_package", {{L"source", temp_ / L"source"}, {L"output", temp_ / L"www\\large.zip"}});
+
+    CQELGameInfo info = game_.Info();
+    InstallParams params = WebInstall();
+    params.download_locations = info.setup_file_url = sandbox::ServeFolder(L"/www", temp_ / L"www") + L"/large.nfo";
+    params.download_folder = temp_ / L"downloads";
+    params.shared_root_folder = temp_ / L"shared";
+
+    const auto manager = InstallManager::Create(CGame(info), params, &prompts);
+    EXPECT_TRUE(manager->Init() && manager->Prepare());
+    StallLargeFile();
+    return manager;
 }
 
 void WindowsTest::AwaitStall()
 {
     EXPECT_TRUE(
         Await([] { return std::ranges::count(sandbox::Requests(kLargeFile), L"GET", &sandbox::Request::method) > 0; }));
-}
-
-void WindowsTest::BreakDownload()
-{
-    for (const sandbox::Request& request : sandbox::Requests(kLargeFile))
-        sandbox::Serve(request.path, "no part of the game");
-    sandbox::ClearFaults();
 }
 
 std::vector<std::wstring> WindowsTest::Opened() const
@@ -106,8 +135,7 @@ std::vector<std::wstring> WindowsTest::Opened() const
 HWND AwaitPopup()
 {
     HWND popup = nullptr;
-    EXPECT_TRUE(Await(
-        [&] { return IsWindowVisible(popup = FindWindowW(L"{E2886C69-98BE-4F15-B0F9-1AC95A180929}", nullptr)); }));
+    EXPECT_TRUE(Await([&] { return IsWindowVisible(popup = FindWindowW(kPopupClass, nullptr)); }));
     return popup;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
 #include "foundation/log/log_reporter.h"
+#include "foundation/text/encoding.h"
 #include "support/fake_machine.h"
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -20,6 +21,7 @@ constexpr std::wstring_view kFolderPane = L"qel_pane_setup_path_change";
 constexpr std::wstring_view kMainPane = L"qel_main_pane";
 constexpr std::wstring_view kMiniPane = L"qel_pane_minimode";
 constexpr std::wstring_view kCodePane = L"qel_pane_vopass";
+constexpr wchar_t kPopupClass[] = L"{E2886C69-98BE-4F15-B0F9-1AC95A180929}";
 
 /// An install whose course the test dictates, from any thread.
 class ScriptedInstall : public InstallManager
@@ -51,12 +53,20 @@ class WindowsTest : public testing::Test
 protected:
     explicit WindowsTest(std::wstring_view language = L"en");
 
-    /// Publishes a release whose one large file stalls half way, and aims `patch_` at it.
-    void PublishStalledPatch();
-    static void AwaitStall();
+    enum class Ending
+    {
+        Success,
+        Failure,
+    };
 
-    /// Lets the stalled download go on, into a failure.
-    static void BreakDownload();
+    /// Publishes a release whose one large file stalls half way, and aims `patch_` at it.
+    /// `sandbox::ClearFaults` lets it go on, to that end.
+    void PublishStalledPatch(Ending ending = Ending::Success);
+
+    /// The same with a package, and an install that is ready to run.
+    std::shared_ptr<InstallManager> PrepareStalledInstall(InstallPromptInterface& prompts) const;
+
+    static void AwaitStall();
 
     Answer ShowPatch(const PanelPage& page = {}) const { return CMainFrame().ShowPatch({game_, patch_, {}}, page); }
 
@@ -70,6 +80,15 @@ protected:
     const Tree content_{{L"Game.exe", "the program"}, {L"large.pak", Noise(3'000'000)}};
     const CGame game_;
     PatchParams patch_;
+};
+
+/// For "en" and "ko".
+class InEachLanguage : public WindowsTest, public testing::WithParamInterface<std::string>
+{
+protected:
+    InEachLanguage() : WindowsTest(Language()) {}
+
+    static std::wstring Language() { return Utf8ToUtf16(AsBytes(GetParam())); }
 };
 
 /// The light window that stands in for the skinned ones beside a web page. Waits for it.

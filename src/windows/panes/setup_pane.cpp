@@ -45,6 +45,17 @@ std::optional<std::wstring> WithOwnFolder(const std::wstring& picked, const std:
     return path;
 }
 
+void MakeInert(CButtonCtrl* button)
+{
+    if (!button)
+        return;
+
+    button->SetFlag(ControlFlag::NoHitTest);
+    button->SetState(ButtonState::Alert);
+    for (const auto& label : button->GetChildren())
+        label->Show(label->Name() == L"txt_disabled");
+}
+
 void MoveDown(CControl* control, int top)
 {
     if (control)
@@ -61,10 +72,10 @@ void CExtraPaneSetup::SetFolderInfo(SetupState& state, bool companion_ticked, st
     ResizeFrame({kShortForm.width, kShortForm.height + (IsLongForm() ? kDownloadRowHeight : 0) +
                                        (state.companion_option ? kCompanionRowHeight : 0)});
 
-    if (auto* button = FindChild<CButtonCtrl>(L"btn_install_folder"); button && !state.user_folder)
+    if (!state.user_folder)
     {
-        button->SetFlag(ControlFlag::NoHitTest);
-        button->SetState(ButtonState::Alert);
+        MakeInert(FindChild<CButtonCtrl>(L"btn_install_folder"));
+        MakeInert(FindChild<CButtonCtrl>(L"btn_download_folder"));
     }
     if (state.companion_option)
         OfferCompanion(companion_ticked);

@@ -40,7 +40,7 @@ constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0x999999, kHove
 constexpr uint32_t kDriveBox = 0xF8F9FA, kDriveSize = 0xFF0014;
 
 constexpr float kTextSize = 15, kLabelSize = 14, kLineHeight = 19.5f, kCornerRadius = 5;
-constexpr int kGrowthPerLine = 19, kMessageTop = 40, kCodeAboveButton = 43;
+constexpr int kGrowthPerLine = 19, kMessageTop = 40, kMessageMargin = 30, kCodeAboveButton = 43;
 constexpr int kDriveBoxTop = 109, kDriveBoxWidth = 400, kDriveBoxHeight = 70, kDriveBoxPadding = 20;
 constexpr int kButtonBottomMargin = 25;
 constexpr Size kButtonSize{160, 45};
@@ -115,7 +115,7 @@ private:
     /// Beyond those that the kind's usual size has room for. Empty when text can't be set at all.
     std::optional<int> CountExtraLines()
     {
-        const auto message = LayOut(content_.message, Rect::At({}, size_), DWRITE_FONT_WEIGHT_NORMAL);
+        const auto message = LayOut(content_.message, MessageRect(), DWRITE_FONT_WEIGHT_NORMAL);
         DWRITE_TEXT_METRICS metrics{};
         if (!message || FAILED(message->GetMetrics(&metrics)))
             return std::nullopt;
@@ -125,6 +125,8 @@ private:
             return std::max(lines - 1, 0);
         return std::max(content_.kind == Kind::Message ? lines - 2 : static_cast<int>(content_.drives.size()) - 1, 0);
     }
+
+    Rect MessageRect() const { return Rect::At({0, kMessageTop}, size_).Inset(kMessageMargin, 0); }
 
     Rect ButtonRect() const
     {
@@ -199,7 +201,7 @@ private:
 
     void PaintMessage()
     {
-        const Rect area{0, kMessageTop, size_.width, size_.height};
+        const Rect area = MessageRect();
         const auto message = LayOut(content_.message, area, DWRITE_FONT_WEIGHT_NORMAL);
         if (const size_t at = content_.message.find(content_.bold_part); message && at != std::wstring::npos)
             message->SetFontWeight(DWRITE_FONT_WEIGHT_BOLD,

@@ -1,0 +1,294 @@
+#include "windows/windows_fixture.h"
+
+#include "engine/job/job_facades.h"
+#include "foundation/process/companion.h"
+#include "support/environment.h"
+#include "support/release.h"
+#include "support/screenshot.h"
+#include "windows/frames/skinned_prompts.h"
+#include "windows/panes/tray_notify_manager.h"
+
+namespace qel::test {
+namespace {
+
+TEST(MainFrameSize, FollowsThePageWithinTheWorkArea)
+{
+    const std::tuple<PanelPage, bool, Size> cases[] = {
+        {{L"", {0, 0}, true}, false, {684, 369}}, {{L"", {800, 600}, true}, true, {800, 600}},
+        {{L"", {1000, 600}}, false, {690, 485}},  {{L"", {1000, 500}}, true, {1006, 616}},
+        {{L"", {0, 600}}, true, {690, 680}},      {{L"", {INT_MAX, -1}}, true, {1280, 485}},
+    };
+    for (const auto& [page, available, wanted] : cases)
+        EXPECT_TRUE(ComputeMainFrameSize(page, available, {1280, 680}) == wanted)
+            << wanted.width << "x" << wanted.height;
+}
+
+/// Keeps Enter down, on whatever window would have the keys, until the job's window has gone.
+void HoldEnter(const Screen& window)
+{
+    EXPECT_TRUE(Await([&] {
+        for (const HWND frame : {window.Frame(), FindFrame(kBox)})
+        {
+            if (const HWND view = frame ? GetWindow(frame, GW_CHILD) : nullptr)
+                PostMessageW(view, WM_KEYDOWN, VK_RETURN, MAKELPARAM(1, KF_REPEAT));
+        }
+        return !IsWindow(window.Frame());
+    }));
+}
+
+/// Opens the cancel question and leaves it open while `fail` runs; the error's box must take its place.
+void FailBehindTheQuestion(const Screen& window, const std::function<void()>& fail)
+{
+    window.Click(L"btn_cancel");
+    const Screen question(kBox);
+    EXPECT_TRUE(question.Shows(L"btn_black_yes"));
+    fail();
+    question.AwaitClosed();
+    Screen(kBox).Click(L"btn_redirection_page");
+}
+
+class PatchWindow : public WindowsTest
+{
+protected:
+    Answer Show(const std::function<void(const Screen&)>& player)
+    {
+        return Play([&] { return ShowPatch(); }, [&] { player(Screen(kMainPane)); });
+    }
+
+    void TearDown() override { EXPECT_EQ(GetActiveJobKind(), JobKind::None); }
+};
+
+TEST_F(PatchWindow, APatchGoesOnAfterANoAndClosesItselfWhenDoneEvenBehindTheQuestion)
+{
+    PublishStalledPatch();
+    EXPECT_EQ(Show([](const Screen& window) {
+                  AwaitStall();
+                  window.Press(VK_RETURN);
+                  window.Click(L"btn_close");
+                  const Screen first(kBox);
+                  first.Click(L"btn_green_no");
+                  first.AwaitClosed();
+
+                  window.CloseBySystem();
+                  const Screen second(kBox);
+                  sandbox::ClearFaults();
+              }),
+              Answer::Confirm);
+    EXPECT_TRUE(Contents(folder_ + L"\\large.pak") == content_.at(L"large.pak"));
+}
+
+TEST_F(PatchWindow, ACancelEndsAStalledDownload)
+{
+    PublishStalledPatch();
+    EXPECT_EQ(Show([](const Screen& window) {
+                  AwaitStall();
+                  window.Click(L"btn_cancel");
+                  Screen(kBox).Click(L"btn_black_yes");
+              }),
+              Answer::Cancel);
+    EXPECT_EQ(GetJobProgress().stage, Stage::Cancelled);
+    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
+
+    // The small window takes up what is left, and needs no player.
+    sandbox::ClearFaults();
+    EXPECT_EQ(CMiniFrame().ShowPatch({game_, patch_, {}}), Answer::Confirm);
+    EXPECT_TRUE(Contents(folder_ + L"\\large.pak") == content_.at(L"large.pak"));
+}
+
+TEST_F(PatchWindow, AFailureWithEnterHeldIsNoSuccess)
+{
+    PublishStalledPatch(Ending::Failure);
+    EXPECT_EQ(Show([](const Screen& window) {
+                  AwaitStall();
+                  sandbox::ClearFaults();
+                  HoldEnter(window);
+              }),
+              Answer::Cancel);
+    EXPECT_TRUE(CQELLogReporter::GetInstance().HasError());
+}
+
+TEST_F(PatchWindow, AFailureTakesTheCancelQuestionBack)
+{
+    PublishStalledPatch(Ending::Failure);
+    EXPECT_EQ(Show([](const Screen& window) {
+                  AwaitStall();
+                  FailBehindTheQuestion(window, sandbox::ClearFaults);
+              }),
+              Answer::Cancel);
+    EXPECT_THAT(Opened(), testing::ElementsAre(GetErrorPageUrl(RecordedError())));
+}
+
+TEST_F(PatchWindow, ARunningGameIsNamedAsTheCauseInPlaceOfAnError)
+{
+    Put(folder_ + L"\\Game.exe", Contents(BuildFile(L"sandbox\\SampleGame.exe")));
+    Put(folder_ + L"\\game.json", R"({"stay": true})");
+    std::wstring command = L'"' + folder_ + L"\\Game.exe\"";
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION game{};
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup, &game));
+    const UniqueHandle process(game.hProcess), thread(game.hThread);
+
+    patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
+    const auto restore = [&] { return CMainFrame().ShowPatch({game_, patch_, command, PatchReason::Restore}, {}); };
+    const auto player = [] {
+        const Screen window(kMainPane), box(kBox);
+        EXPECT_EQ(window.TextOf(L"txt_headermsg"), LoadString(Text::RestoreFailed));
+        box.Click(L"btn_confirm_only"); // the error's box would have the help button
+    };
+    EXPECT_EQ(Play(restore, player), Answer::Cancel);
+    EXPECT_EQ(RecordedError().detail, uint64_t{ERROR_SHARING_VIOLATION});
+    TerminateProcess(process.Get(), 0);
+}
+
+TEST_F(PatchWindow, ALackOfRoomNamesTheDrive)
+{
+    PublishStalledPatch();
+    machine_.free_space = kKiB;
+    EXPECT_EQ(Show([](const Screen&) {
+                  const Screen notice(L"qel_pane_patch_drivelack");
+                  EXPECT_EQ(notice.TextOf(L"txt_drive_name_0"), L"Drive C:");
+                  notice.Press(VK_RETURN);
+              }),
+              Answer::Cancel);
+}
+
+TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
+{
+    patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
+    ASSERT_TRUE(BeginJob(JobKind::Install));
+    EXPECT_EQ(Show([](const Screen& window) {
+                  EXPECT_EQ(window.TextOf(L"txt_headermsg"), LoadString(Text::PatchBusy));
+                  window.Press(VK_RETURN);
+                  window.Click(L"btn_close_2");
+              }),
+              Answer::Cancel);
+    EXPECT_EQ(RecordedError().result, ToNumber(JobError::Busy));
+    EXPECT_EQ(GetActiveJobKind(), JobKind::Install);
+    EXPECT_FALSE(IsJobCancelled());
+    EndJob();
+
+    SetCompanionLink([](VintCommand, LPARAM) -> LRESULT { return TRUE; });
+    patch_.download_locations.clear();
+    EXPECT_EQ(ShowPatch(), Answer::Cancel);
+    EXPECT_EQ(RecordedError().result, ToNumber(JobError::BadParameter));
+}
+
+TEST_F(PatchWindow, WithTheCompanionAppTheWindowStaysHiddenAndReportsToIt)
+{
+    static std::vector<VintCommand> commands;
+    static HWND frame = nullptr;
+    SetCompanionLink([](VintCommand command, LPARAM data) -> LRESULT {
+        if (command == VintCommand::RegisterFrame)
+            frame = reinterpret_cast<HWND>(data);
+        if (command == VintCommand::PatchProgress)
+        {
+            EXPECT_TRUE(IsWindow(frame) && !IsWindowVisible(frame));
+        }
+        if (command >= VintCommand::RegisterWorker && command <= VintCommand::PatchProgress)
+            commands.push_back(command);
+        return TRUE;
+    });
+
+    patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
+    EXPECT_EQ(ShowPatch(), Answer::Confirm);
+    commands.erase(std::ranges::unique(commands).begin(), commands.end());
+    EXPECT_THAT(commands, testing::ElementsAre(VintCommand::RegisterWorker, VintCommand::PatchProgress,
+                                               VintCommand::UnregisterWorker));
+}
+
+class InstallWindow : public WindowsTest
+{
+protected:
+    void Show(InstallManager& manager, const std::function<void(const Screen&)>& player)
+    {
+        PlayBeside([&] { manager.RunInstall({}, InstallFrameMode::Main, LaunchOffer::Always); },
+                   [&] { player(Screen(kMainPane)); });
+    }
+
+    SkinnedPrompts prompts_;
+};
+
+TEST_F(InstallWindow, ACancelEndsAStalledDownload)
+{
+    const auto manager = PrepareStalledInstall(prompts_);
+    Show(*manager, [](const Screen& window) {
+        AwaitStall();
+        window.Click(L"btn_cancel");
+        Screen(kBox).Click(L"btn_black_yes");
+    });
+    EXPECT_FALSE(manager->Succeeded() || manager->LaunchAccepted());
+    EXPECT_EQ(GetActiveJobKind(), JobKind::None);
+}
+
+TEST_F(InstallWindow, AFinishedInstallWaitsForThePlayer)
+{
+    const auto manager = PrepareStalledInstall(prompts_);
+    Show(*manager, [](const Screen& window) {
+        window.AwaitText(L"txt_headermsg", LoadString(Text::InstallDownloading));
+        sandbox::ClearFaults();
+        window.AwaitText(L"txt_completemsg", LoadString(Text::GameInstalled));
+        OnWindowThread([&] { SaveScreenshot(window.Frame(), L"install_play"); });
+        window.Click(L"btn_start");
+    });
+    EXPECT_TRUE(manager->Succeeded() && manager->LaunchAccepted());
+    EXPECT_TRUE(Contents(folder_ + L"\\large.pak") == content_.at(L"large.pak"));
+}
+
+TEST_F(InstallWindow, AFailureStartsNoGameWithEnterHeldOrBehindTheQuestion)
+{
+    for (const bool enter_held : {true, false})
+    {
+        ScriptedInstall install(game_, &prompts_);
+        const auto fail = [&] { install.Fail({Stage::Downloading, JobError::WriteFile}); };
+        const auto player = [&] {
+            const Screen window(kMainPane);
+            if (!enter_held)
+                return FailBehindTheQuestion(window, fail);
+            window.Press(VK_RETURN);
+            fail();
+            HoldEnter(window);
+        };
+        EXPECT_EQ(Play([&] { return CMainFrame().ShowInstall(install, {}); }, player), Answer::Cancel);
+        EXPECT_FALSE(install.LaunchAccepted() || install.WasCancelled());
+    }
+}
+
+TEST_F(InstallWindow, AClickOnTheBalloonStartsTheGame)
+{
+    ScriptedInstall install(game_, &prompts_);
+    install.SetPhase(InstallPhase::Completed);
+    Show(install, [](const Screen& window) {
+        window.AwaitText(L"txt_completemsg", LoadString(Text::GameInstalled));
+        PostMessageW(window.Frame(), TrayNotifyManager::kCallbackMessage, 0, NIN_BALLOONUSERCLICK);
+    });
+    EXPECT_TRUE(install.LaunchAccepted());
+}
+
+TEST_F(InstallWindow, ClosingAFinishedInstallOffersTheGame)
+{
+    for (const auto& [button, starts] : {std::pair(L"btn_game_start", true), std::pair(L"btn_game_close", false)})
+    {
+        ScriptedInstall install(game_, &prompts_);
+        Show(install, [&](const Screen& window) {
+            install.SetPhase(InstallPhase::CompanionApp);
+            window.CloseBySystem();
+            window.Settle();
+            EXPECT_TRUE(IsWindow(window.Frame()) && !FindFrame(kBox)) << "the companion's install can't be cancelled";
+
+            install.SetPhase(InstallPhase::Completed);
+            window.AwaitText(L"txt_completemsg", LoadString(Text::GameInstalled));
+            window.Click(L"btn_close");
+            const Screen first(kBox);
+            first.Press(VK_ESCAPE);
+            first.AwaitClosed();
+
+            window.Click(L"btn_close");
+            Screen(kBox).Click(button);
+        });
+        EXPECT_EQ(install.LaunchAccepted(), starts);
+    }
+}
+
+} // namespace
+} // namespace qel::test

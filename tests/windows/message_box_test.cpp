@@ -1,0 +1,190 @@
+#include "windows/windows_fixture.h"
+
+#include "foundation/process/companion.h"
+
+namespace qel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+using MessageBoxes = WindowsTest;
+
+TEST_F(MessageBoxes, EachStyleAnswersEachWayOfClosingIt)
+{
+    using Clicks = std::map<std::wstring, Answer>;
+    const std::pair<Buttons, Clicks> styles[] = {
+        {Buttons::Ok, {{L"btn_confirm_only", Answer::Confirm}}},
+        {Buttons::OkCancel, {{L"btn_confirm", Answer::Confirm}, {L"btn_cancel", Answer::Cancel}}},
+        {Buttons::YesNo, {{L"btn_yes", Answer::Confirm}, {L"btn_no", Answer::Cancel}}},
+        {Buttons::ErrorPage, {{L"btn_redirection_page", Answer::Confirm}}},
+        {Buttons::StartOrClose, {{L"btn_game_start", Answer::Confirm}, {L"btn_game_close", Answer::CloseGame}}},
+        {Buttons::None, {}},
+        {Buttons::LeaveOrStay, {{L"btn_black_yes", Answer::Confirm}, {L"btn_green_no", Answer::Cancel}}},
+    };
+    for (const auto& [style, clicks] : styles)
+    {
+        SCOPED_TRACE(ToNumber(style));
+        const auto answer = [&](const std::function<void(const Screen&, const Event&)>& act) {
+            const Event withdrawn;
+            return Play([&] { return CExtraFrame().ShowMessageBox(L"Well?", style, Look::Notice, withdrawn.Handle()); },
+                        [&] { act(Screen(kBox), withdrawn); });
+        };
+
+        for (const auto& [button, wanted] : clicks)
+            EXPECT_EQ(answer([&](auto& box, auto&) { box.Click(button); }), wanted) << button;
+        EXPECT_EQ(answer([](auto& box, auto&) { box.Press(VK_RETURN); }), Answer::Confirm);
+        EXPECT_EQ(answer([](auto& box, auto&) { box.Press(VK_ESCAPE); }), Answer::Cancel);
+        EXPECT_EQ(answer([](auto& box, auto&) { box.CloseBySystem(); }), Answer::Cancel);
+        EXPECT_EQ(answer([](auto&, auto& withdrawn) { withdrawn.Set(); }), Answer::Cancel);
+
+        const auto count_buttons_and_close = [&](const Screen& box, const Event&) {
+            for (const auto& other : styles)
+            {
+                for (const auto& click : other.second)
+                    EXPECT_EQ(box.Shows(click.first), other.first == style) << click.first;
+            }
+            box.Click(L"btn_close");
+        };
+        EXPECT_EQ(answer(count_buttons_and_close), Answer::Cancel);
+    }
+
+    const std::wstring help_page = GetErrorPageUrl(RecordedError());
+    EXPECT_THAT(Opened(), ElementsAre(help_page, help_page)) << "by the button and by Enter, and by nothing else";
+}
+
+TEST_F(MessageBoxes, TheOwnerWaitsAndABoxThatGoesWithItIsNoConsent)
+{
+    Window owner;
+    ASSERT_TRUE(owner.Create({.name = L"Owner"}, {.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE}));
+    const auto ask = [&] { return CExtraFrame(owner.Handle()).ShowMessageBox(L"Delete it?", Buttons::YesNo); };
+
+    Play(ask, [&] {
+        const Screen box(kBox);
+        EXPECT_FALSE(IsWindowEnabled(owner.Handle()));
+        box.Click(L"btn_yes");
+    });
+    EXPECT_TRUE(IsWindowEnabled(owner.Handle()));
+
+    const auto destroy_owner = [&] {
+        const Screen box(kBox);
+        OnWindowThread([&] { owner.Destroy(); });
+    };
+    EXPECT_EQ(Play(ask, destroy_owner), Answer::Cancel);
+}
+
+TEST_F(MessageBoxes, AnAnswerReachesItsOwnFrameWhateverTheOrderOfClosing)
+{
+    Answer inner = Answer::CloseGame;
+    const Answer outer = Play([] { return CExtraFrame().ShowMessageBox(L"Outer", Buttons::YesNo); },
+                              [&] {
+                                  const Screen box(kBox);
+                                  Thread opener;
+                                  ASSERT_TRUE(opener.Start([&] {
+                                      OnWindowThread([&] {
+                                          const RecoverChoice choice = CExtraFrame().ShowRecoverNotice(L"Inner");
+                                          inner = choice == RecoverChoice::Search ? Answer::Confirm : Answer::Cancel;
+                                      });
+                                  }));
+                                  const Screen notice(L"qel_pane_recover_notice");
+                                  box.Click(L"btn_yes");
+                                  box.AwaitClosed();
+                                  notice.Click(L"btn_cancel");
+                              });
+    EXPECT_EQ(outer, Answer::Confirm);
+    EXPECT_EQ(inner, Answer::Cancel);
+}
+
+TEST_F(MessageBoxes, GrowWithTheirTextWithinLimits)
+{
+    const auto size_for = [](const std::wstring& html) {
+        Size size;
+        PlayBeside([&] { CExtraFrame().ShowMessageBox(html); },
+                   [&] {
+                       const Screen box(kBox);
+                       size = WindowRect(box.Frame()).Extent();
+                       box.CloseBySystem();
+                   });
+        return size;
+    };
+    EXPECT_TRUE((size_for(L"Hi") == Size{430, 200}));
+    EXPECT_EQ(size_for(L"1\r\n2\r\n3\r\n4\r\n5").height - size_for(L"1\r\n2\r\n3\r\n4").height, 22);
+
+    const Size long_word = size_for(std::wstring(400, L'x'));
+    EXPECT_EQ(long_word.width, 517);
+    EXPECT_GT(long_word.height, 200);
+}
+
+TEST_F(MessageBoxes, TheCompanionAppAnswersInPlaceOfAWindow)
+{
+    static CompanionQuestion asked;
+    SetCompanionLink([](VintCommand command, LPARAM data) -> LRESULT {
+        if (command == VintCommand::Dialog)
+            asked = *reinterpret_cast<const CompanionQuestion*>(data);
+        return command == VintCommand::Dialog ? ToNumber(Answer::Cancel) : TRUE;
+    });
+
+    EXPECT_EQ(CExtraFrame().ShowMessageBox(L"Well?", Buttons::YesNo), Answer::Cancel);
+    EXPECT_EQ(asked.html, L"Well?");
+    EXPECT_EQ(asked.buttons, Buttons::YesNo);
+    EXPECT_TRUE(CExtraFrame().ShowSpecWarning({}));
+    EXPECT_EQ(CExtraFrame().ShowRecoverConfirm(L"Game", folder_), RecoverChoice::Recover);
+    CExtraFrame().ShowHddLack({});
+    CExtraFrame().ShowPatchDriveLack({{L'C', 1}});
+}
+
+using Notices = WindowsTest;
+
+TEST_F(Notices, OnlyAClickGoesOnDespiteAWarning)
+{
+    const auto warn = [] { return CExtraFrame().ShowSpecWarning({.os_version = 0x000B'0000'0000'0000}); };
+    constexpr std::wstring_view kWarning = L"qel_pane_spec_warning";
+    EXPECT_TRUE(Play(warn, [&] { Screen(kWarning).Click(L"btn_ignore_and_continue"); }));
+    EXPECT_FALSE(Play(warn, [&] { Screen(kWarning).Press(VK_RETURN); }));
+    EXPECT_THAT(Opened(), IsEmpty());
+
+    EXPECT_FALSE(Play([] { return CExtraFrame().ShowSpecWarning({.kind = SpecWarning::Kind::DirectX}); },
+                      [&] { Screen(kWarning).Click(L"btn_service_page"); }));
+    EXPECT_THAT(Opened(), ElementsAre(sandbox::Url(L"/Download/GraphicDownload")));
+}
+
+TEST_F(Notices, TheTermsAreDeclinedOnlyAfterAQuestion)
+{
+    const std::wstring address = sandbox::Serve(L"/terms.html", "<p>Be nice.</p>");
+    const auto show = [&] { return CExtraFrame().ShowStipulation(address); };
+    const auto cancel_and_answer = [](std::wstring_view button) {
+        const Screen terms(L"qel_pane_policyterms");
+        terms.Press(VK_ESCAPE);
+        Screen(kBox).Click(button);
+        terms.Settle();
+        return terms;
+    };
+    EXPECT_EQ(Play(show, [&] { cancel_and_answer(L"btn_green_no").Click(L"btn_stipulation_agree"); }),
+              TermsAnswer::Accepted);
+    EXPECT_EQ(Play(show, [&] { cancel_and_answer(L"btn_black_yes"); }), TermsAnswer::Declined);
+}
+
+TEST_F(Notices, AFoundGameIsUsedSearchedForAgainOrGivenUp)
+{
+    for (const auto& [button, choice] : {std::pair(L"btn_recover_confirm", RecoverChoice::Recover),
+                                         std::pair(L"btn_searching_folder", RecoverChoice::Search),
+                                         std::pair(L"btn_recover_cancel", RecoverChoice::GiveUp)})
+    {
+        EXPECT_EQ(Play([&] { return CExtraFrame().ShowRecoverConfirm(L"Game", folder_); },
+                       [&] { Screen(L"qel_pane_recover_confirm").Click(button); }),
+                  choice);
+    }
+}
+
+TEST_F(Notices, TheCountdownClosesItselfAndKeepsTheTick)
+{
+    EXPECT_EQ(Play([] { return CExtraFrame().ShowRegisteredPC(); },
+                   [] { Screen(L"qel_pane_registeredpc").Click(L"chk_dontopen"); }),
+              NoticeChoice::DontShowAgain);
+    EXPECT_EQ(Play([] { return CExtraFrame().ShowVopassComplete(); },
+                   [] { Screen(L"qel_pane_vopass_complete").Press(VK_RETURN); }),
+              NoticeChoice::ShowAgain);
+}
+
+} // namespace
+} // namespace qel::test

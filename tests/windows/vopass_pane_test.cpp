@@ -1,0 +1,86 @@
+#include "windows/windows_fixture.h"
+
+#include "foundation/base/tick_counter.h"
+#include "foundation/net/transfer.h"
+#include "login/services/vopass_api.h"
+
+namespace qel::test {
+namespace {
+
+constexpr wchar_t kService[] = L"/service/qelauth.aspx";
+
+void AnswerWith(VopassCode code, JsonObject more = {})
+{
+    more.push_back({L"returncode", ToNumber(code)});
+    sandbox::Call("answer_one_time_code", more);
+}
+
+class OneTimeCode : public WindowsTest
+{
+protected:
+    std::optional<std::wstring> Show(const std::function<void()>& player)
+    {
+        return Play([&] { return CExtraFrame().ShowVopass({L"passport", game_.GameCode()}, L"machine"); }, player);
+    }
+};
+
+TEST_F(OneTimeCode, FollowsTheServiceToTheNewToken)
+{
+    CQELLogReporter::GetInstance().SetError(ErrorCode::OneTimeCode);
+    const auto token = Show([] {
+        const Screen pane(kCodePane);
+        EXPECT_EQ(pane.TextOf(L"txt_vopass_code"), L"0427");
+        AnswerWith(VopassCode::WrongEntry, {{L"otpcode", 7}});
+        AnswerWith(VopassCode::WrongEntry, {{L"otpcode", 12345}});
+        pane.AwaitText(L"txt_vopass_code", L"12345");
+        EXPECT_TRUE(pane.TextOf(L"text_zorun_otp_title_alert_message").ends_with(L"(2 wrong)"));
+        AnswerWith(VopassCode::Confirmed, {{L"passport", L"the new token"}});
+    });
+    EXPECT_EQ(token, L"the new token");
+    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
+}
+
+TEST_F(OneTimeCode, AFailureIsRecordedAndExplainedIfThereAreWordsForIt)
+{
+    AnswerWith(VopassCode::Maintenance);
+    EXPECT_FALSE(Show([] { Screen(kBox).Press(VK_RETURN); }));
+    EXPECT_EQ(RecordedError().code, ErrorCode::OneTimeCode);
+    EXPECT_EQ(RecordedError().detail, 3002u);
+
+    const std::pair<std::function<void()>, uint64_t> failures[] = {
+        {[] { AnswerWith(VopassCode::TimedOut), Screen(kBox).Press(VK_RETURN); }, 1100},
+        {[] { AnswerWith(VopassCode(77)); }, 77},
+        {[] { sandbox::Inject(kService, L"drop"); }, UINT32_MAX},
+    };
+    for (const auto& [fail, detail] : failures)
+    {
+        EXPECT_FALSE(Show([&] {
+            const Screen pane(kCodePane);
+            fail();
+        }));
+        EXPECT_EQ(RecordedError().detail, detail);
+    }
+}
+
+TEST_F(OneTimeCode, ThePlayerCanLeaveWithoutATokenAlsoWhileTheServiceStalls)
+{
+    EXPECT_FALSE(Show([] { Screen(kCodePane).Press(VK_RETURN); }));
+    EXPECT_FALSE(Show([] { Screen(kCodePane).Click(L"btn_register_pc"); }));
+    EXPECT_EQ(Opened().size(), 1u);
+
+    std::optional<CTickCounter> since_close;
+    EXPECT_FALSE(Show([&] {
+        const Screen pane(kCodePane);
+        sandbox::Inject(kService, L"silence");
+        const size_t answered = sandbox::Requests(kService).size();
+        EXPECT_TRUE(Await([&] { return sandbox::Requests(kService).size() > answered; }));
+        since_close.emplace();
+        pane.Click(L"btn_close");
+    }));
+    EXPECT_LT(since_close->Elapsed(), TransferOptions::kDefaultTimeout / 2)
+        << "it has waited for the request's time-out";
+    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
+}
+
+} // namespace
+} // namespace qel::test
