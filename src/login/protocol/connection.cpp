@@ -1,5 +1,6 @@
 #include "login/protocol/connection.h"
 
+#include "foundation/net/winsock.h"
 #include "login/protocol/connection_manager.h"
 #include "login/protocol/frame.h"
 #include "login/protocol/network_func.h"
@@ -30,7 +31,7 @@ std::optional<int> Notified(const WSANETWORKEVENTS& events, int bit)
 
 CUConnection::CUConnection(const ConnectionOptions& options) : options_(options), receive_buffer_(kMaxFrameSize)
 {
-    CNetworkFunc::Startup();
+    StartWinsock(); // After a failure, the socket calls fail in their turn.
 }
 
 CUConnection::~CUConnection()

@@ -1,6 +1,7 @@
 #include "login/protocol/network_func.h"
 
 #include "foundation/base/random.h"
+#include "foundation/net/winsock.h"
 #include "foundation/text/encoding.h"
 
 #include <cstring>
@@ -35,17 +36,13 @@ std::optional<in_addr> PickAddress(const hostent& entry)
 
 } // namespace
 
-void CNetworkFunc::Startup()
-{
-    [[maybe_unused]] static const int result = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data);
-    }();
-}
-
 std::optional<in_addr> CNetworkFunc::Resolve(std::wstring_view host, const Event* cancel)
 {
-    Startup();
+    if (const int error = StartWinsock())
+    {
+        WSASetLastError(error);
+        return std::nullopt;
+    }
 
     // To Winsock an empty name means this machine.
     const std::string name = WideToAnsi(host);

@@ -9,9 +9,6 @@ namespace qel {
 class CNetworkFunc
 {
 public:
-    /// Starts Winsock 2.2 for the rest of the process's life. After a failure, the socket calls fail in their turn.
-    static void Startup();
-
     /// A dotted address as it stands; of a name's addresses, one at random. Empty, with the last error set, on failure.
     /// A lookup that fails for the moment is tried three times, unless `cancel` is set.
     static std::optional<in_addr> Resolve(std::wstring_view host, const Event* cancel = nullptr);
