@@ -28,6 +28,15 @@ add_compile_options(
 add_link_options(-static -Wl,--dynamicbase,--nxcompat,--no-insert-timestamp)
 include_directories(${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include ${QEL_GENERATED_DIR})
 
+option(QEL_CHECKED "Stop at undefined behaviour and at misuse of the standard library" OFF)
+if(QEL_CHECKED)
+    add_compile_definitions(_GLIBCXX_ASSERTIONS)
+    # MinGW has no sanitizer runtime, so a check can only trap. The checks also make GCC warn of paths that can't be taken.
+    add_compile_options(
+        "$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=undefined,float-cast-overflow;-fsanitize-undefined-trap-on-error>"
+        "$<$<COMPILE_LANGUAGE:C,CXX>:-O1;-g1;-w>")
+endif()
+
 # RapidJSON lies among the build machine's own headers, which must stay off a Windows include path.
 find_path(RAPIDJSON_DIR rapidjson/document.h PATHS /usr/include REQUIRED)
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/third_party)

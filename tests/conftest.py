@@ -14,7 +14,8 @@ from support import googletest
 def pytest_addoption(parser):
     parser.addoption("--build", default="x64", help="the folder of build/ whose programs are tested")
     parser.addoption("--rounds", type=int, default=3, help="how often each kind of work is killed")
-    parser.addoption("--seed", type=int, default=1, help="for the moments of those kills")
+    parser.addoption("--seed", type=int, default=1, help="for the moments of those kills, and for damaged inputs")
+    parser.addoption("--inputs", type=int, default=500, help="how many damaged inputs a reader gets")
 
 
 @pytest.hookimpl(tryfirst=True)

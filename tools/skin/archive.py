@@ -7,6 +7,7 @@ from tools.skin.source import Node
 
 STREAM_MAGIC, STREAM_TRAILER = 0x001FCA34, 0x008A119E
 DESCRIPTION_TAG = 0x52490101
+ENVELOPE_FLAGS = smart_stream.COMPRESSED | smart_stream.SCRAMBLED
 
 
 def _u32(value: int) -> bytes:
@@ -27,7 +28,7 @@ def _members(node: Node) -> bytes:
     return head + _u32(len(node.attributes)) + attributes + _u32(len(node.children)) + children
 
 
-def make_archive(layouts: list[Node], files: dict[str, bytes]) -> bytes:
+def make_archive(layouts: list[Node], files: dict[str, bytes], flags: int = ENVELOPE_FLAGS) -> bytes:
     """The same input always gives the same bytes."""
     members = _members(Node("", children=layouts))
     payload = _u32(DESCRIPTION_TAG) + _u32(len(members)) + members
@@ -42,5 +43,5 @@ def make_archive(layouts: list[Node], files: dict[str, bytes]) -> bytes:
         header.write("u32", len(contents))
         contents += content
 
-    envelope = header.envelope(smart_stream.COMPRESSED | smart_stream.SCRAMBLED)
+    envelope = header.envelope(flags)
     return _u32(len(envelope)) + envelope + contents

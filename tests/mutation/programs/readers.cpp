@@ -1,0 +1,309 @@
+#include "readers.h"
+
+#include "app/command_line.h"
+#include "engine/install/archive/cab_extractor.h"
+#include "engine/install/archive/zip_extractor.h"
+#include "engine/install/cab_info.h"
+#include "engine/install/install_description.h"
+#include "engine/install/install_size.h"
+#include "engine/manifest/object_delta.h"
+#include "engine/manifest/rfm_manifest_body.h"
+#include "engine/patch/delta.h"
+#include "engine/patch/file_list.h"
+#include "foundation/codec/checksum.h"
+#include "foundation/codec/sha1.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/guarded_delete.h"
+#include "foundation/files/untrusted_name.h"
+#include "foundation/net/url.h"
+#include "foundation/serial/stream_file.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/html.h"
+#include "foundation/xml/xml_parser.h"
+#include "games/game_info.h"
+#include "games/game_maintenance.h"
+#include "login/protocol/frame.h"
+#include "login/serverinfo/server_config.h"
+#include "login/services/vopass_api.h"
+#include "ui/core/archive.h"
+#include "ui/html/html_layout.h"
+#include "ui/html/html_parser.h"
+
+#include <cstdio>
+
+namespace qel::test {
+
+namespace {
+
+/// For the harness's own steps, which no input can make fail.
+void Require(bool done)
+{
+    if (done)
+        return;
+    std::fprintf(stderr, "the harness failed with error %lu\n", GetLastError());
+    std::exit(EXIT_FAILURE);
+}
+
+std::wstring InWorkFolder(const wchar_t* name)
+{
+    wchar_t path[MAX_PATH];
+    Require(GetFullPathNameW(name, std::size(path), path, nullptr));
+    return path;
+}
+
+PackagePart PartOf(const wchar_t* name)
+{
+    return {.path = InWorkFolder(name), .size = GetFileSizeByName(name).value()};
+}
+
+PackagePart Store(const wchar_t* name, ByteView input)
+{
+    Require(WriteWholeFile(name, input));
+    return PartOf(name);
+}
+
+std::wstring EmptyTargetFolder()
+{
+    const std::wstring folder = InWorkFolder(L"target");
+    DeleteFolderTree(folder);
+    return folder;
+}
+
+// A checksum would turn nearly every input away at the door, so these two put a sound one around it.
+
+Bytes WrapInStreamFile(ByteView envelope)
+{
+    Bytes file;
+    Append(file, AsBytes("ssi3"));
+    AppendLittleEndian(file, Adler32(envelope));
+    Append(file, envelope);
+    return file;
+}
+
+Bytes WrapInStateFile(ByteView objects)
+{
+    COSmartStream stream;
+    stream.WriteBlob(objects);
+    Require(stream.Encode({}));
+    return WrapInStreamFile(stream.Envelope());
+}
+
+bool ReadPatchList(ByteView input)
+{
+    const std::wstring text = AnsiToWide(AsText(input));
+    ParseFileListText(text);
+    FileListFault fault;
+    return ParseFileList(text, fault).has_value();
+}
+
+bool ReadPackageList(ByteView input)
+{
+    const std::wstring text = AnsiToWide(AsText(input));
+    WithSpaceMargin(ParseSizeList(text).header_bytes);
+    FileListFault fault;
+    return ParseCabInfo(text, fault).has_value();
+}
+
+bool ReadName(ByteView input)
+{
+    return JoinUntrusted(L"C:\\Game", Utf8ToUtf16(input)).has_value();
+}
+
+bool ReadUrl(ByteView input)
+{
+    return ParseUrl(Utf8ToUtf16(input)).has_value();
+}
+
+/// A delta can't be refused; it counts as accepted when it makes the file that the samples make.
+bool ReadDelta(ByteView input)
+{
+    static File old_file = File::Open(L"old", File::Mode::Read);
+    static const Bytes expected = ReadWholeFile(L"new", kMiB).value();
+
+    GzipReader delta([&input](std::span<uint8_t> buffer) {
+        const size_t count = std::min(buffer.size(), input.size());
+        std::ranges::copy(input.first(count), buffer.begin());
+        input = input.subspan(count);
+        return count;
+    });
+    Bytes output;
+    RunDelta(delta, old_file, kMiB, [&output](ByteView block) {
+        Append(output, block);
+        return true;
+    });
+    return output == expected;
+}
+
+bool ReadObjectDelta(ByteView input)
+{
+    static const Bytes content = ReadWholeFile(L"new", kMiB).value();
+    RFMFile expected;
+    expected.AddObject(Sha1Hex(content), content.size());
+    return ApplyObjectDelta(L"old", Store(L"delta", input).path, L"output", expected);
+}
+
+bool Unzip(std::initializer_list<PackagePart> parts, ZipLayout layout)
+{
+    CZipExtractor extractor;
+    for (const PackagePart& part : parts)
+        extractor.AddPart(part);
+    if (!extractor.Open(layout))
+        return false;
+    extractor.GetTotalSize();
+    extractor.ListFiles();
+    return extractor.UnzipAll(EmptyTargetFolder());
+}
+
+bool ReadZip(ByteView input)
+{
+    return Unzip({Store(L"game.zip", input)}, ZipLayout::Files);
+}
+
+bool ReadLastZipPart(ByteView input)
+{
+    return Unzip({PartOf(L"game.z01"), Store(L"game.zip", input)}, ZipLayout::Files);
+}
+
+/// Where the cabinet goes on in another, that one lies beside it.
+bool ReadCabinet(ByteView input)
+{
+    CCabExtractor extractor;
+    Require(extractor.Open({Store(L"game.cab", input)}));
+    extractor.GetExpectedSize();
+    return extractor.ExtractAllFiles(EmptyTargetFolder()).has_value();
+}
+
+bool ReadManifest(ByteView input)
+{
+    const std::wstring text = Utf8ToUtf16(input);
+    bool accepted = false;
+    for (const RFMBodyKind kind : {RFMBodyKind::Release, RFMBodyKind::Delta, RFMBodyKind::Stored})
+    {
+        if (const std::optional<RFMManifestBody> body = RFMManifestBody::Parse(text, kind))
+            accepted = !body->ToText().empty();
+    }
+    return accepted;
+}
+
+bool ReadXml(ByteView input)
+{
+    CSimpleXmlParser parser;
+    return (parser.Parse(AsText(input)) && CQELInstallDescription::Parse(*parser.Root())) ||
+           ParseServerConfig(AsText(input)) || ParseVopassResponse(AsText(input), {});
+}
+
+bool ReadGameJson(ByteView input)
+{
+    CQELGameInfo game;
+    if (!game.ParseJson(AsText(input)))
+        return false;
+    GameMaintenance().ParseJson(game.game_maintenance_text);
+    return true;
+}
+
+Bytes GameJsonToObjects(ByteView json)
+{
+    CQELGameInfo game;
+    const std::wstring path = InWorkFolder(L"game.dat");
+    Require(game.ParseJson(AsText(json)) && game.SaveToDataFile(path));
+    return LoadStateFile(path).value().Finish();
+}
+
+bool ReadGameCache(ByteView input)
+{
+    return CQELGameInfo().ParseDataFile(WrapInStateFile(input));
+}
+
+bool ReadStreamFile(ByteView input)
+{
+    return ParseStateFile(WrapInStreamFile(input)).has_value();
+}
+
+bool ReadSkin(ByteView input)
+{
+    const SkinArchive archive = ParseSkinArchive(input);
+    for (const auto& [name, file] : archive.files)
+        Adler32(file.bytes);
+    return !archive.root.Children().empty() && !archive.files.empty();
+}
+
+struct FixedPitch final : PageMetrics
+{
+    Size MeasureText(std::wstring_view text, const PageFont& font) override
+    {
+        return {static_cast<int>(text.size()) * font.size, font.size};
+    }
+
+    Size MeasureImage(std::wstring_view) override { return {64, 48}; }
+};
+
+bool ReadHtml(ByteView input)
+{
+    constexpr int kPageWidth = 400;
+    const std::wstring text = DecodePage(input);
+    KeepSimpleFormatting(text);
+
+    const HtmlNode root{.children = ParseHtml(text)};
+    FixedPitch metrics;
+    return !LayOutPage(root, kPageWidth, metrics).fragments.empty();
+}
+
+bool ReadLoginFrame(ByteView input)
+{
+    return DecodeFrame(input.first(std::min(input.size(), ExpectedFrameSize(input)))) != nullptr;
+}
+
+bool ReadCommandLine(ByteView input)
+{
+    const std::wstring text = Utf8ToUtf16(input);
+    ParseSetupCommandLine(text, {});
+    BuildCommandLineWithMode(text, LaunchMode::Restore);
+    return ParseCommandLine(text).mode != LaunchMode::None;
+}
+
+/// Shows that the harness notices each kind of fault: the sample names one, and a damaged copy of it sets it off.
+bool ReadWithFault(ByteView input)
+{
+    static const std::string fault(AsText(input));
+    if (AsText(input) == fault)
+        return true;
+
+    if (fault == "overread")
+        return input.data()[input.size()] != 0;
+    if (fault == "allocation")
+        return Adler32(Bytes(1024 * kMiB)) != 0;
+    Sleep(INFINITE);
+    return false;
+}
+
+constexpr Reader kReaders[] = {
+    {L"patch_list", ReadPatchList},
+    {L"package_list", ReadPackageList},
+    {L"file_name", ReadName},
+    {L"url", ReadUrl},
+    {L"delta", ReadDelta},
+    {L"object_delta", ReadObjectDelta},
+    {L"whole_zip", ReadZip},
+    {L"split_zip", ReadLastZipPart},
+    {L"cabinet", ReadCabinet},
+    {L"manifest", ReadManifest},
+    {L"xml", ReadXml},
+    {L"game_json", ReadGameJson},
+    {L"game_cache", ReadGameCache, GameJsonToObjects},
+    {L"stream_file", ReadStreamFile},
+    {L"skin", ReadSkin},
+    {L"html", ReadHtml},
+    {L"login_frame", ReadLoginFrame},
+    {L"command_line", ReadCommandLine},
+    {L"faulty", ReadWithFault},
+};
+
+} // namespace
+
+const Reader* FindReader(std::wstring_view name)
+{
+    const Reader* found = std::ranges::find(kReaders, name, &Reader::name);
+    return found == std::end(kReaders) ? nullptr : found;
+}
+
+} // namespace qel::test
