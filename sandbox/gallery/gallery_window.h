@@ -28,14 +28,12 @@ class GalleryWindow : public Window
 public:
     ~GalleryWindow() override { Destroy(); }
 
-    [[nodiscard]] bool Open(DWORD extended_style = 0)
+    [[nodiscard]] bool Open(DWORD style = WS_VISIBLE)
     {
         constexpr POINT kPosition{100, 100};
         constexpr SIZE kSize{200, 100};
-        return Create({.name = L"QelGallery"}, {.style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                                                .extended_style = extended_style,
-                                                .position = kPosition,
-                                                .size = kSize}) &&
+        return Create({.name = L"QelGallery"},
+                      {.style = WS_POPUP | WS_CLIPCHILDREN | style, .position = kPosition, .size = kSize}) &&
                view_.Create(Handle());
     }
 

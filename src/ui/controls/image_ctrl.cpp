@@ -8,6 +8,9 @@
 namespace qel {
 namespace {
 
+/// Up to this many pixels, stretching anew is cheaper than making a canvas to keep the result.
+constexpr int64_t kSmallArea = 512;
+
 struct Span
 {
     int start;
@@ -94,6 +97,8 @@ Gdiplus::Image* CImageCtrl::Rendered(Size size)
 {
     if (size == picture_.Extent() && center_fill_ == 0)
         return picture_.Get();
+    if (int64_t{size.width} * size.height <= kSmallArea)
+        return nullptr;
 
     if (!stretched_ || stretched_->Area().Extent() != size)
     {

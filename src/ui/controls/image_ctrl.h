@@ -32,7 +32,7 @@ protected:
     void OnDraw(Canvas& canvas, const Rect& visible) override;
 
 private:
-    /// What to copy for a control of that size. Null when it is too large to keep.
+    /// What to copy for a control of that size. Null when it is too large or too small to keep.
     Gdiplus::Image* Rendered(Size size);
 
     Picture picture_;

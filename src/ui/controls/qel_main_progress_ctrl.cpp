@@ -1,6 +1,7 @@
 #include "ui/controls/qel_main_progress_ctrl.h"
 
 #include "ui/controls/image_ctrl.h"
+#include "ui/core/control_engine.h"
 
 namespace qel {
 namespace {
@@ -153,8 +154,8 @@ void CQelMainProgressCtrl::ShowAt(CControl& child, int x, int width)
 
     child.Show(true, Redraw::No);
     child.MoveTo(place, Redraw::No);
-    if (!changed.IsEmpty())
-        InvalidateRect(changed.Moved(Point{} - own.Origin()));
+    if (Engine() && !changed.IsEmpty())
+        Engine()->RedrawRect(changed);
 }
 
 } // namespace qel

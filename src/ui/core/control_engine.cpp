@@ -125,14 +125,20 @@ void CControlEngine::InvalidateRect(const Rect& rect)
 
 void CControlEngine::RedrawControlRect(CControl& control, const Rect& rect)
 {
+    if (control.Parent() && control.Parent()->Engine() == this)
+        PaintNow(control, rect.Intersect(control.Parent()->GetRect()));
+}
+
+void CControlEngine::PaintNow(CControl& control, const Rect& rect)
+{
     const HWND window = view_.Handle();
-    if (!window || !control.Parent() || control.Parent()->Engine() != this)
+    if (!window)
         return;
     if (draw_mode_ == DrawMode::Layered)
         return PaintLayered();
 
     const HDC dc = GetDC(window);
-    PaintToWindow(control, rect.Intersect(control.Parent()->GetRect()).Intersect(GetRect()), dc);
+    PaintToWindow(control, rect.Intersect(GetRect()), dc);
     ReleaseDC(window, dc);
 }
 

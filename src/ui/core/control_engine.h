@@ -70,6 +70,8 @@ public:
     void InvalidateRect(const Rect& rect) override;
     /// Repaints an opaque control without what lies below it.
     void RedrawControlRect(CControl& control, const Rect& rect);
+    /// Repaints the whole tree within `rect`, and spares an animation's every tick the way through WM_PAINT.
+    void RedrawRect(const Rect& rect) { PaintNow(*this, rect); }
 
     void SetDrawMode(DrawMode mode) { draw_mode_ = mode; }
     /// Replaces any effect that is running.
@@ -131,6 +133,7 @@ private:
     void SetHover(CControl* control);
     void MoveFrame(Point pointer);
     void ArmTimer(TimerId id, const Timer& timer) const;
+    void PaintNow(CControl& control, const Rect& rect);
     void PaintToWindow(CControl& control, const Rect& area, HDC window);
     void PaintLayered();
     void EndFade(ControlEvent event);

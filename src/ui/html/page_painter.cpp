@@ -63,9 +63,9 @@ void PagePainter::Paint(Canvas& canvas, const PageLayout& layout)
 
 void PagePainter::DrawText(Canvas& canvas, const PageFragment& fragment)
 {
-    // A glyph may reach a little beyond the width that it is said to have.
+    // A glyph or an underline may reach a little beyond the room that it is said to have.
     constexpr int kOverhang = 2;
-    canvas.DrawWithGdi(fragment.rect.Inset(-kOverhang, 0), [&](HDC dc) {
+    canvas.DrawWithGdi(fragment.rect.Inset(-kOverhang, -kOverhang), [&](HDC dc) {
         SelectObject(dc, FontOf(fragment.font));
         SetTextColor(dc, ToColorRef(fragment.color));
         SetBkMode(dc, TRANSPARENT);
