@@ -7,6 +7,11 @@
 namespace qel::test {
 namespace {
 
+LRESULT CALLBACK RefuseEverything(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
 using Popup = WindowsTest;
 
 TEST_F(Popup, IsAsTallAsWhatItDraws)
@@ -64,9 +69,8 @@ TEST_F(Popup, GivesWayToTheSkinnedBoxForAQuestionOrWhenItCannotBeMade)
               Answer::Confirm);
 
     // Another window class has taken the popup's name, and refuses to make windows.
-    const WNDCLASSW squatter{.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) WINAPI -> LRESULT { return FALSE; },
-                             .hInstance = GetModuleHandleW(nullptr),
-                             .lpszClassName = kPopupClass};
+    const WNDCLASSW squatter{
+        .lpfnWndProc = RefuseEverything, .hInstance = GetModuleHandleW(nullptr), .lpszClassName = kPopupClass};
     ASSERT_TRUE(RegisterClassW(&squatter));
     EXPECT_EQ(Play([] { return ShowMessageBox(Text::PatchGameRunning); }, press_enter), Answer::Confirm);
     PlayBeside([] { CExtraFrame().ShowErrorInfo({.code = ErrorCode::Patch}); }, press_enter);
