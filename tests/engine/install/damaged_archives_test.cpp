@@ -151,7 +151,9 @@ TEST_F(DamagedArchive, ADamagedCabinetIsBlamedOnItsChecksumWhenItHasOne)
 
     std::string flipped = good;
     flipped[good.size() / 2] ^= 1;
-    for (const std::string& bad : {flipped, good.substr(0, good.size() - 1), good.substr(0, 50), std::string("<html>")})
+    const std::string without_folders = std::string(good).replace(26, 2, 2, '\0');
+    for (const std::string& bad :
+         {flipped, without_folders, good.substr(0, good.size() - 1), good.substr(0, 50), std::string("<html>")})
     {
         SCOPED_TRACE(bad.size());
         Put(parts[0].path, bad);

@@ -62,10 +62,14 @@ PackagePart Store(const wchar_t* name, ByteView input)
     return PartOf(name);
 }
 
-std::wstring EmptyTargetFolder()
+/// Emptied only now and then, since the guarded delete takes far longer than an input does.
+std::wstring TargetFolder()
 {
+    constexpr int kUsesBetweenDeletes = 50;
+    static int uses = 0;
     const std::wstring folder = InWorkFolder(L"target");
-    DeleteFolderTree(folder);
+    if (++uses % kUsesBetweenDeletes == 0)
+        DeleteFolderTree(folder);
     return folder;
 }
 
@@ -151,7 +155,7 @@ bool Unzip(std::initializer_list<PackagePart> parts, ZipLayout layout)
         return false;
     extractor.GetTotalSize();
     extractor.ListFiles();
-    return extractor.UnzipAll(EmptyTargetFolder());
+    return extractor.UnzipAll(TargetFolder());
 }
 
 bool ReadZip(ByteView input)
@@ -170,7 +174,7 @@ bool ReadCabinet(ByteView input)
     CCabExtractor extractor;
     Require(extractor.Open({Store(L"game.cab", input)}));
     extractor.GetExpectedSize();
-    return extractor.ExtractAllFiles(EmptyTargetFolder()).has_value();
+    return extractor.ExtractAllFiles(TargetFolder()).has_value();
 }
 
 bool ReadManifest(ByteView input)

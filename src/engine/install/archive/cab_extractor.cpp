@@ -1,6 +1,7 @@
 #include "engine/install/archive/cab_extractor.h"
 
 #include "engine/job/job_state.h"
+#include "foundation/base/byte_reader.h"
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
@@ -63,6 +64,21 @@ void StampFile(File& file, const FDINOTIFICATION& notice)
     FILETIME time;
     if (DosDateTimeToFileTime(notice.date, notice.time, &local) && LocalFileTimeToFileTime(&local, &time))
         SetFileTime(file.Handle(), &time, nullptr, &time);
+}
+
+/// Not every decompressor survives a header that counts files but no folder to hold their data.
+bool HasFilesWithoutFolder(File& cabinet, uint64_t start)
+{
+    constexpr std::string_view kSignature = "MSCF";
+    constexpr size_t kCountsOffset = 26;
+    uint8_t header[kCountsOffset + 2 * sizeof(uint16_t)];
+    if (!cabinet.ReadAt(start, header) || !AsText(header).starts_with(kSignature))
+        return false;
+
+    ByteReader counts(ByteView(header).subspan(kCountsOffset));
+    const auto folders = counts.LittleEndian<uint16_t>();
+    const auto files = counts.LittleEndian<uint16_t>();
+    return folders == 0 && files != 0;
 }
 
 } // namespace
@@ -183,6 +199,8 @@ INT_PTR CCabExtractor::Pass::OpenCabinet(char*, int, int)
 {
     const PackagePart& cabinet = current_->cabinet_;
     File file = File::Open(cabinet.path, File::Mode::Read);
+    if (file && HasFilesWithoutFolder(file, cabinet.data_offset))
+        return current_->Abort(ERROR_INVALID_DATA);
     if (file && !file.Seek(cabinet.data_offset))
         return current_->Abort(GetLastError());
     return current_->AddStream(std::move(file), cabinet.data_offset);
