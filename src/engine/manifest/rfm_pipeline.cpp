@@ -7,8 +7,6 @@
 #include "foundation/files/path.h"
 #include "foundation/net/remote_file.h"
 
-#include <utility>
-
 namespace qel {
 namespace {
 
@@ -162,9 +160,16 @@ void RFMPipeline::DownloadStage()
     apply_queue_.Close();
 }
 
-bool RFMPipeline::DownloadObject(RFMWorkItem& item) const
+bool RFMPipeline::DownloadObject(RFMWorkItem& item)
 {
-    HttpBytes answer = HttpGetBytesEx(LocationUrl(url_, ObjectName(item)), Job().Transfer(), kMaxPackedObjectSize);
+    // Room for any object, so that the buffer never has to grow when it comes round again. Small files go
+    // without, or only a few of them would fit the queue.
+    Bytes buffer = buffers_.Take();
+    if (item.route.source->size >= kMiB)
+        buffer.reserve(kMaxPackedObjectSize);
+
+    const std::wstring url = LocationUrl(url_, ObjectName(item));
+    HttpBytes answer = HttpGetBytesEx(url, Job().Transfer(), kMaxPackedObjectSize, std::move(buffer));
     if (answer.status == http_status::kOk && !answer.body.empty())
     {
         item.data = std::move(answer.body);
@@ -197,7 +202,8 @@ bool RFMPipeline::Apply(RFMWorkItem& item, RFMFileWriter& writer)
 
     if (item.kind == Kind::Object)
     {
-        const std::optional<size_t> size = writer.InflateObject(std::exchange(item.data, {}), item.ObjectHash());
+        const std::optional<size_t> size = writer.InflateObject(item.data, item.ObjectHash());
+        buffers_.Return(std::move(item.data));
         if (!size)
         {
             Job().Log(L"%s Extract Failed", item.route.source->key);

@@ -42,7 +42,7 @@ private:
     void QueueFile(const RFMFileRoute& route, RFMFile written);
 
     void DownloadStage();
-    bool DownloadObject(RFMWorkItem& item) const;
+    bool DownloadObject(RFMWorkItem& item);
 
     void ApplyStage();
     bool Apply(RFMWorkItem& item, RFMFileWriter& writer);
@@ -60,6 +60,7 @@ private:
     RFMWorkQueue download_queue_;
     RFMWorkQueue apply_queue_;
     RFMWorkQueue commit_queue_;
+    RFMBufferPool buffers_;
     std::atomic<bool> failed_ = false;
 
     // Each is written by one stage, and read once that has ended.

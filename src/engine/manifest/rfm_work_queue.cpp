@@ -4,7 +4,8 @@ namespace qel {
 namespace {
 
 /// Enough to ride out a hiccup of the disk, and a fast server can't fill the memory.
-constexpr size_t kMaxQueuedData = 32 * kMiB;
+constexpr size_t kMaxQueuedData = 16 * kMiB;
+constexpr size_t kMaxSpareBuffers = 6;
 
 } // namespace
 
@@ -47,6 +48,24 @@ void RFMWorkQueue::Abandon()
     const std::scoped_lock held(lock_);
     abandoned_ = true;
     changed_.NotifyAll();
+}
+
+Bytes RFMBufferPool::Take()
+{
+    const std::scoped_lock held(lock_);
+    if (spare_.empty())
+        return {};
+
+    Bytes buffer = std::move(spare_.back());
+    spare_.pop_back();
+    return buffer;
+}
+
+void RFMBufferPool::Return(Bytes buffer)
+{
+    const std::scoped_lock held(lock_);
+    if (spare_.size() < kMaxSpareBuffers)
+        spare_.push_back(std::move(buffer));
 }
 
 } // namespace qel

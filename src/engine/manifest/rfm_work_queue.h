@@ -57,4 +57,18 @@ private:
     bool abandoned_ = false;
 };
 
+/// Takes the memory of written objects back to the download stage: fresh pages cost more than inflating does.
+class RFMBufferPool
+{
+public:
+    /// Without memory when none is spare.
+    Bytes Take();
+
+    void Return(Bytes buffer);
+
+private:
+    Mutex lock_;
+    std::vector<Bytes> spare_;
+};
+
 } // namespace qel

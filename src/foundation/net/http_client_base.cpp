@@ -119,14 +119,17 @@ std::optional<ByteView> HttpClientBase::Read(size_t most)
     return block;
 }
 
-std::optional<Bytes> HttpClientBase::ReadAll(size_t max_size)
+std::optional<Bytes> HttpClientBase::ReadAll(size_t max_size, Bytes storage)
 {
     // The announced size is only a claim: no more room is made in advance than a large file would need anyway.
     constexpr uint64_t kLargestReservation = 16 * kMiB;
-    Bytes body;
+    Bytes body = std::move(storage);
+    body.clear();
     body.reserve(static_cast<size_t>(std::min(unread_.value_or(0), kLargestReservation)));
 
-    while (const std::optional<ByteView> block = Read())
+    // Each request has a buffer of its own, and the heap hands out one of this size again without asking the system.
+    constexpr size_t kBlockSize = 256 * kKiB;
+    while (const std::optional<ByteView> block = Read(kBlockSize))
     {
         if (block->empty())
             return body;

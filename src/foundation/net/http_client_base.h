@@ -39,7 +39,8 @@ public:
     std::optional<ByteView> Read(size_t most = kLargeBlock);
 
     /// The rest of the body. Empty when a read fails or the body is longer than `max_size`.
-    std::optional<Bytes> ReadAll(size_t max_size = kLargestBodyInMemory);
+    /// The memory of `storage` is used for it, which spares a loop over large bodies a page fault for every page.
+    std::optional<Bytes> ReadAll(size_t max_size = kLargestBodyInMemory, Bytes storage = {});
 
     /// A new request does this too. The connection stays for the next one if the body was read to its end.
     void CloseRequest();

@@ -82,7 +82,7 @@ bool IsUrlAvailable(std::wstring_view url, const TransferOptions& options)
     return static_cast<bool>(AskOnce(url, options));
 }
 
-HttpBytes HttpGetBytesEx(std::wstring_view address, const TransferOptions& options, size_t max_size)
+HttpBytes HttpGetBytesEx(std::wstring_view address, const TransferOptions& options, size_t max_size, Bytes storage)
 {
     const std::optional<Url> url = ParseUrl(address);
     if (!url)
@@ -94,7 +94,7 @@ HttpBytes HttpGetBytesEx(std::wstring_view address, const TransferOptions& optio
         return {client->LastError()};
 
     const uint32_t status = client->QueryStatusCode();
-    std::optional<Bytes> body = client->ReadAll(max_size);
+    std::optional<Bytes> body = client->ReadAll(max_size, std::move(storage));
     if (!body)
         return {client->LastError(), status};
 

@@ -32,8 +32,9 @@ struct HttpBytes
 };
 
 /// Fetches an address into memory. Handles and connections are kept between calls, from any number of threads.
+/// `max_size` and `storage` are as for `HttpClientBase::ReadAll`.
 HttpBytes HttpGetBytesEx(std::wstring_view url, const TransferOptions& options = {},
-                         size_t max_size = kLargestBodyInMemory);
+                         size_t max_size = kLargestBodyInMemory, Bytes storage = {});
 
 /// The whole file; empty on any failure, an error status included.
 Bytes HttpGetBytes(std::wstring_view url, const TransferOptions& options = {});
