@@ -17,6 +17,7 @@
 #include "foundation/text/strings.h"
 #include "foundation/xml/xml_node.h"
 
+#include <algorithm>
 #include <shlobj.h>
 
 namespace qel {

@@ -18,6 +18,8 @@
 #include "games/special_games.h"
 #include "windows/frames/extra_frame.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

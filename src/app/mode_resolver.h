@@ -2,6 +2,8 @@
 
 #include "app/command_line.h"
 
+#include <functional>
+
 namespace qel {
 
 class CRestoreInfo;

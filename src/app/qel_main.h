@@ -8,6 +8,8 @@
 #include "windows/frames/main_frame.h"
 #include "windows/frames/skinned_prompts.h"
 
+#include <algorithm>
+
 namespace qel {
 
 struct FlowSteps;

@@ -6,6 +6,8 @@
 #include "foundation/files/safe_replace.h"
 #include "games/launcher_environment.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

@@ -1,12 +1,14 @@
 """Each mode's main path, a cancel and a failure."""
 
 import shutil
+from urllib.parse import quote
 
 import pytest
 
-from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, MESSAGE_BOX, MINI, NO, OK, YES
+from sandbox import vint
+from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, MESSAGE_BOX, MINI, NO, OK, YES, Game
 from sandbox.machine import wait_until
-from sandbox.publisher import faults, packages
+from sandbox.publisher import faults, files, packages
 
 
 def dismiss_error(launcher) -> None:
@@ -168,18 +170,22 @@ def test_the_launcher_uninstalls_itself_through_a_copy(launcher, game):
     assert game.differences() == []
 
 
-@pytest.mark.parametrize("kind", ["game", "web_install"])
-def test_a_setup_program_installs_the_launcher_and_the_game(launcher, game, publisher, prefix, build, kind):
-    # The setup program carries the game's information in the form of the launcher's cache.
-    game.describe(execute_after_localinstall=True)
+def make_setup_program(launcher, game, kind: str):
+    """Takes the launcher off the machine, and packs it with the game's information, which is its cache."""
     launcher.run("-mode:none", game.switch)
-    carried = publisher.new_folder() / "launcher"
+    carried = launcher.publisher.new_folder() / "launcher"
     shutil.move(launcher.folder, carried)
-    setup = prefix.host_path(r"C:\Downloads\Setup.exe")
+    setup = launcher.prefix.host_path(r"C:\Downloads\Setup.exe")
     setup.parent.mkdir()
-    source = game.source if kind == "game" else None
-    packages.pack_setup_program(publisher, build / "bin/QELSetup.exe", setup, game.code, carried, source, kind=kind)
+    host, source = launcher.build / "bin/QELSetup.exe", None if kind == "web_install" else game.source
+    packages.pack_setup_program(launcher.publisher, host, setup, game.code, carried, source, kind=kind)
+    return setup
 
+
+@pytest.mark.parametrize("kind", ["game", "separate_parts", "web_install"])
+def test_a_setup_program_installs_the_launcher_and_the_game(launcher, game, kind):
+    game.describe(execute_after_localinstall=True)
+    setup = make_setup_program(launcher, game, kind)
     run = launcher.start(program=setup)
     launcher.press(FOLDER_PANE, "btn_confirm")
     launcher.press(MAIN, "btn_start", title="Installed")
@@ -187,7 +193,62 @@ def test_a_setup_program_installs_the_launcher_and_the_game(launcher, game, publ
     assert launcher.finish(run) == 0
     assert game.differences() == []
     game.starts()
-    if kind == "game":
+    if kind != "web_install":
         assert launcher.steps() == [50, 51, 52, 55]
 
     assert launcher.run("-mode:launch", game.switch) == 0
+
+
+def test_a_setup_program_that_is_left_or_damaged_installs_nothing(launcher, game):
+    setup = make_setup_program(launcher, game, "separate_parts")
+    run = launcher.start(program=setup)
+    launcher.press(FOLDER_PANE, "btn_close")
+    launcher.press(MESSAGE_BOX, "btn_black_yes")
+    assert (launcher.finish(run), launcher.steps()) == (1, [50, 53])
+
+    (part,) = setup.parent.glob("*.zip")
+    part.write_bytes(part.read_bytes()[:-100])
+    run = launcher.start(program=setup)
+    launcher.press(FOLDER_PANE, "btn_confirm")
+    dismiss_error(launcher)
+    assert (launcher.finish(run), launcher.steps()[-1]) == (1, 54)
+    assert launcher.registry(game.key) is None
+
+
+def test_a_manual_patch_is_unpacked_beside_the_downloads_and_leaves_the_game_alone(launcher, game, prefix):
+    game.plant()
+    run = launcher.start(program=make_setup_program(launcher, game, "manual_patch"))
+    launcher.press(MAIN, "btn_close_2", title="Installed")
+    assert launcher.finish(run) == 0
+    assert prefix.host_path(rf"C:\Zorun\Download\{game.code}\manual\game.json").exists()
+    assert game.differences() == []
+
+
+def test_an_uninstall_of_a_game_that_is_not_there_fails(launcher, game):
+    run = launcher.start("-mode:uninstall", game.switch)
+    launcher.press(DIALOG, YES)
+    launcher.press(DIALOG, OK)
+    assert (launcher.finish(run), launcher.steps()) == (1, [81, 84])
+
+
+def test_a_launch_through_the_companion_app_installs_that_first(launcher, game, build):
+    companion = Game(launcher, "ZorunVint", code=65538)
+    shutil.copy(build / "sandbox" / vint.EXECUTABLE, companion.source)
+    (companion.source / "script.json").write_text("{}")
+    companion.describe(executable_file_name=vint.EXECUTABLE, command_line_info="%ARG%", use_qel_uninstall=False)
+    companion.publish_package()
+
+    assert launcher.run("-mode:vintlaunch", game.switch) == 0
+    assert (launcher.steps()[0], launcher.steps()[-1]) == (1030, 1032)
+    journal = companion.folder() / "journal.jsonl"
+    wait_until(lambda: journal.exists() and f"-gamecode:{game.code} -launchgame" in journal.read_text(), "the app")
+
+
+def test_a_web_view_panel_without_a_browser_runtime_gets_the_ordinary_window(launcher, game):
+    page = files.serve(launcher.publisher, "/panel.html", b"<b>Welcome</b>")
+    game.describe(install_panel_image_url=f"webview://panel?url={quote(page, safe='')}")
+    run = launcher.start("-mode:install", game.switch)
+    launcher.press(FOLDER_PANE, "btn_confirm")
+    launcher.press(MAIN, "btn_close_2", title="Installed")
+    assert launcher.finish(run) == 0
+    assert game.differences() == []

@@ -25,7 +25,7 @@ void CALLBACK RunOnPool(PTP_CALLBACK_INSTANCE instance, void* context) noexcept
 
 bool RunDetached(std::function<void()> work)
 {
-    auto detached = std::make_unique<DetachedWork>(UniqueModule(), std::move(work));
+    auto detached = std::make_unique<DetachedWork>(DetachedWork{UniqueModule(), std::move(work)});
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const wchar_t*>(&RunOnPool),
                             detached->module.Put()) ||
         !TrySubmitThreadpoolCallback(RunOnPool, detached.get(), nullptr))

@@ -21,6 +21,28 @@ std::optional<To> Narrow(std::optional<From> number)
 
 } // namespace
 
+JsonValue::JsonValue() noexcept = default;
+
+JsonValue::JsonValue(std::wstring text) : value_(std::move(text)) {}
+
+JsonValue::JsonValue(std::wstring_view text) : value_(std::wstring(text)) {}
+
+JsonValue::JsonValue(const wchar_t* text) : value_(std::wstring(text)) {}
+
+JsonValue JsonValue::FromSigned(int64_t number)
+{
+    JsonValue result;
+    result.value_ = number;
+    return result;
+}
+
+JsonValue JsonValue::FromUnsigned(uint64_t number)
+{
+    JsonValue result;
+    result.value_ = number;
+    return result;
+}
+
 JsonValue::JsonValue(JsonArray items) : value_(std::move(items)) {}
 
 JsonValue::JsonValue(JsonObject members) : value_(std::move(members)) {}

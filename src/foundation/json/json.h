@@ -41,20 +41,23 @@ public:
     static std::optional<JsonValue> Parse(std::string_view utf8);
     static std::optional<JsonValue> Parse(std::wstring_view text);
 
-    JsonValue() = default;
+    JsonValue() noexcept;
     JsonValue(std::same_as<bool> auto flag) : value_(flag) {}
-    JsonValue(std::floating_point auto number) : value_(static_cast<double>(number)) {}
-    JsonValue(std::wstring text) : value_(std::move(text)) {}
-    JsonValue(std::wstring_view text) : value_(std::wstring(text)) {}
-    JsonValue(const wchar_t* text) : value_(std::wstring(text)) {}
+    template <std::floating_point T>
+    JsonValue(T number) : value_(static_cast<std::common_type_t<T, double>>(number))
+    {
+    }
+    JsonValue(std::wstring text);
+    JsonValue(std::wstring_view text);
+    JsonValue(const wchar_t* text);
     JsonValue(JsonArray items);
     JsonValue(JsonObject members);
 
     template <std::integral T>
-    requires(!std::same_as<T, bool>) JsonValue(T number) : value_(static_cast<uint64_t>(number))
+    requires(!std::same_as<T, bool>) JsonValue(T number)
+        : JsonValue(number < T{} ? FromSigned(static_cast<int64_t>(number))
+                                 : FromUnsigned(static_cast<uint64_t>(number)))
     {
-        if (number < T{})
-            value_ = static_cast<int64_t>(number);
     }
 
     // Not inline: the code for a recursive variant is bulky.
@@ -94,6 +97,9 @@ public:
     std::string ToUtf8(JsonStyle style = JsonStyle::Compact) const;
 
 private:
+    static JsonValue FromSigned(int64_t number);
+    static JsonValue FromUnsigned(uint64_t number);
+
     template <typename Writer>
     void WriteTo(Writer& writer) const;
 

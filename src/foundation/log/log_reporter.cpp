@@ -60,7 +60,8 @@ bool ExpectsSerial(uint32_t game_code)
 }
 
 /// Sends the report in the background, after the one that `earlier` stands for, and then sets `sent`.
-void QueueReport(RunReport report, std::shared_ptr<const Event> earlier, std::shared_ptr<const Event> sent)
+void QueueReport(RunReport report, const std::shared_ptr<const Event>& earlier,
+                 const std::shared_ptr<const Event>& sent)
 {
     std::wstring log = report.error ? CQELLog::GetInstance().GetLogText() : std::wstring();
     const bool queued = RunDetached(

@@ -85,7 +85,7 @@ std::vector<WmiInstance> ListWmiInstances(const ComPtr<IWbemServices>& wmi, cons
     WmiInstance instance;
     ULONG count = 0;
     while (SUCCEEDED(results->Next(WBEM_INFINITE, 1, instance.Put(), &count)) && count == 1)
-        instances.push_back(std::move(instance));
+        instances.push_back(instance);
     return instances;
 }
 

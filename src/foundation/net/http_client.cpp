@@ -32,7 +32,7 @@ SharedInternet ConnectTo(const SharedInternet& session, const Url& url)
 
 std::wstring CollapseSlashes(std::wstring path)
 {
-    const auto [end, _] = std::ranges::unique(path, [](wchar_t a, wchar_t b) { return a == L'/' && b == L'/'; });
+    const auto end = std::unique(path.begin(), path.end(), [](wchar_t a, wchar_t b) { return a == L'/' && b == L'/'; });
     path.erase(end, path.end());
     return path;
 }

@@ -38,7 +38,7 @@ bool Window::Create(const WindowClass& window_class, const WindowOptions& option
     WNDCLASSW record{};
     record.style = window_class.style;
     record.lpfnWndProc = Procedure;
-    record.cbWndExtra = sizeof(Window*);
+    record.cbWndExtra = sizeof(LONG_PTR);
     record.hInstance = window_class.module ? window_class.module : OwnModule();
     record.hIcon = window_class.icon;
     record.hCursor = window_class.cursor;

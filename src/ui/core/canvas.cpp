@@ -2,6 +2,8 @@
 
 #include "ui/core/gdiplus.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ui/core/control_engine.h"
 #include "ui/core/resource_manager.h"
 
-#include <ranges>
+#include <algorithm>
 
 namespace qel {
 namespace {
@@ -330,8 +330,9 @@ CControl* CControl::HitTest(Point at, ControlFlag required)
     const auto takes_input = [](const CControl& control) {
         return control.IsVisible() && !control.Has(ControlFlag::NoHitTest);
     };
-    for (const auto& child : std::views::reverse(children_))
+    for (auto topmost = children_.rbegin(); topmost != children_.rend(); ++topmost)
     {
+        CControl* const child = topmost->get();
         if (CControl* hit = takes_input(*child) ? child->HitTest(at, required) : nullptr)
             return hit;
     }
@@ -343,8 +344,9 @@ CControl* CControl::HitTestDrop(const FORMATETC& format, Point at)
     if (!GetRect().Contains(at))
         return nullptr;
 
-    for (const auto& child : std::views::reverse(children_))
+    for (auto topmost = children_.rbegin(); topmost != children_.rend(); ++topmost)
     {
+        CControl* const child = topmost->get();
         if (CControl* hit = child->IsVisible() ? child->HitTestDrop(format, at) : nullptr)
             return hit;
     }

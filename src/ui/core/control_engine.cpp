@@ -3,6 +3,8 @@
 #include "foundation/base/scope_exit.h"
 #include "ui/core/pane.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

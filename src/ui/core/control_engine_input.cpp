@@ -5,6 +5,7 @@
 #include "ui/core/drag_source.h"
 #include "ui/core/pane.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qel {

@@ -4,6 +4,7 @@
 #include "foundation/text/strings.h"
 #include "ui/core/geometry.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace qel {

@@ -2,6 +2,7 @@
 
 #include "ui/core/data_object.h"
 
+#include <algorithm>
 #include <shlobj.h>
 
 namespace qel {

@@ -1,5 +1,7 @@
 #include "ui/core/fade.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

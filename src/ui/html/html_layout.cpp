@@ -2,6 +2,7 @@
 
 #include "foundation/text/strings.h"
 
+#include <algorithm>
 #include <numeric>
 #include <utility>
 

@@ -3,6 +3,8 @@
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

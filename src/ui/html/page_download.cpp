@@ -3,6 +3,8 @@
 #include "foundation/net/remote_file.h"
 #include "ui/html/page_address.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "foundation/text/strings.h"
 #include "ui/controls/qel_main_progress_ctrl.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

@@ -13,6 +13,8 @@
 #include "foundation/text/strings.h"
 #include "windows/frames/extra_frame.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

@@ -4,6 +4,8 @@
 #include "foundation/log/log_reporter.h"
 #include "foundation/process/shell.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "foundation/text/html.h"
 #include "ui/controls/qel_progress_ctrl.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 
