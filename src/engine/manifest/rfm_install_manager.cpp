@@ -3,6 +3,7 @@
 #include "engine/install/install_size.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "foundation/files/path.h"
+#include "foundation/log/log_reporter.h"
 #include "games/launcher_environment.h"
 
 namespace qel {
@@ -10,7 +11,10 @@ namespace qel {
 bool RFMInstallManger::Prepare()
 {
     if (!params_.manifest_pair || !params_.manifest_pair->current.Download(params_.download_locations))
+    {
+        CQELLogReporter::GetInstance().SetError(ErrorCode::Install, ErrorResult::ManifestUnavailable);
         return false;
+    }
 
     data_folder_ = GetLauncherDataFolder().value_or(std::wstring());
     if (prompts_)

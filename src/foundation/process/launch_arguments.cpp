@@ -27,7 +27,8 @@ std::wstring GetLaunchArguments(std::wstring_view command_line)
 {
     // A parent that names the program apart from the command line may leave the path out of it.
     const size_t from = command_line.starts_with(L'-') ? 0 : ProgramPathLength(command_line);
-    const size_t start = std::min(FindNoCase(command_line, L"\"qel", from), command_line.find(L'-', from));
+    const size_t link = FindNoCase(command_line, L"\"qel", from);
+    const size_t start = link != command_line.npos ? link : command_line.find(L'-', from);
     return std::wstring(start == command_line.npos ? command_line : command_line.substr(start));
 }
 

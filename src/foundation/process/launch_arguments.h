@@ -5,8 +5,8 @@
 
 namespace qel {
 
-/// The launcher's own arguments within a command line: behind the program's path, from a quoted "qel…" link or the
-/// first dash on, whichever comes first. The whole command line when it has neither.
+/// The launcher's own arguments within a command line: behind the program's path, from a quoted "qel…" link on, or else
+/// from the first dash on. The whole command line when it has neither.
 std::wstring GetLaunchArguments(std::wstring_view command_line);
 
 /// The same for the command line of this process.
