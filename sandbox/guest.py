@@ -17,7 +17,7 @@ from sandbox.machine import BUILD, ROOT, WORK, bound_to_us, runs_32_bit_programs
 
 HOME = BUILD / "guest"
 DISK_SIZE = "32G"  # sparse
-MODULES = ("virtio_pci", "virtio_blk", "9pnet_virtio", "9p", "crc32c_generic", "ext4")
+MODULES = ("virtio_pci", "virtio_blk", "9pnet_virtio", "9p", "crc32c_generic", "ext4", "dummy")
 SLOWDOWN = 5  # how much more patience everything needs under emulation
 EXIT_MARK = "guest exit code: "
 
@@ -36,6 +36,9 @@ mount --bind /project /host{root}
 mount -t ext4 -o noatime,nobarrier /host/dev/vda /host{work}
 hostname localhost
 ip link set lo up
+ip link set dummy0 up # a machine identifier needs an adapter, though this one leads nowhere
+ip address add 192.0.2.1/24 dev dummy0
+ip route add default dev dummy0
 chroot /host /usr/bin/env -C {root} {command} </host/dev/null 2>&1 | cat
 """
 
