@@ -95,7 +95,9 @@ class Launcher:
     def _play(self, *words: str) -> str:
         result = self.prefix.run(self.build / "sandbox" / "Player.exe", *words)
         if result.returncode != 0:
-            raise TimeoutError(f"the player could not {' '.join(words)}\n{'' if 'list' in words else self.describe()}")
+            said = result.stdout.strip() or f"exit code {result.returncode}"
+            seen = "" if "list" in words else f"\n{self.describe()}"
+            raise TimeoutError(f"the player could not {' '.join(words)}: {said}{seen}")
         return result.stdout
 
 

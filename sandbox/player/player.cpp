@@ -42,6 +42,13 @@ std::wstring LayoutOf(HWND window)
         .value_or(std::wstring());
 }
 
+/// Says on the error stream why the player gives up, and gives false.
+bool GiveUp(const std::wstring& reason)
+{
+    std::fputs(ToUtf8String(reason).append("\n").c_str(), stderr);
+    return false;
+}
+
 std::vector<HWND> VisibleWindows()
 {
     std::vector<HWND> windows;
@@ -68,7 +75,10 @@ bool ClickSkinned(HWND frame, std::wstring_view layout, std::wstring_view name)
     model.Engine().SetSize(ClientRect(frame).Extent());
     const CControl* control = pane.FindChild(name);
     if (!control)
+    {
+        GiveUp(Format(L"the layout %s has no control %s", layout, name));
         std::exit(EXIT_FAILURE);
+    }
 
     const Rect rect = control->GetRect();
     const LPARAM middle = MAKELPARAM(rect.x + rect.width / 2, rect.y + rect.height / 2);
@@ -89,7 +99,15 @@ bool Act(std::wstring_view layout, std::wstring_view title, std::wstring_view co
                 return true;
         }
     }
-    return false;
+    return GiveUp(Format(L"no window %s titled \"%s\" took input in time", layout, title));
+}
+
+bool Start()
+{
+    if (StartToolkit())
+        return true;
+    const std::wstring& why = CLocaleManager::GetInstance().GetErrorText();
+    return GiveUp(Format(L"the toolkit did not start: %s", why.empty() ? L"the skin is missing" : why));
 }
 
 bool Play(const std::vector<std::wstring_view>& words)
@@ -102,7 +120,7 @@ bool Play(const std::vector<std::wstring_view>& words)
     }
     if (words.size() == 3 && words[0] == L"wait")
         return Act(words[1], words[2], {});
-    return words.size() == 4 && words[0] == L"press" && StartToolkit() && Act(words[1], words[2], words[3]);
+    return words.size() == 4 && words[0] == L"press" && Start() && Act(words[1], words[2], words[3]);
 }
 
 } // namespace
