@@ -8,6 +8,7 @@ from sandbox.publisher import faults, games, releases, reports, resource_list, u
 
 MODULES = "/QEL/Modules/*"
 COMPANION_CODE = 65538
+FONT_FILE = r"C:\ProgramData\Zorun\Common\zrfont.tmp"
 
 
 @pytest.fixture
@@ -37,11 +38,25 @@ def test_a_launch_updates_the_running_host_the_font_and_the_web_view(launcher, g
     assert launcher.run("-mode:launch", game.switch) == 0
     assert (launcher.folder / "QEL.exe").read_bytes() == new_host
     assert (launcher.folder / "view.pak").read_bytes() == b"a view"
-    assert prefix.host_path(r"C:\ProgramData\Zorun\Common\zrfont.tmp").read_bytes() == b"a font"
+    assert prefix.host_path(FONT_FILE).read_bytes() == b"a font"
 
     assert launcher.run("-mode:launch", game.switch) == 0
     assert len(game.starts(2)) == 2 and len(publisher.requests(MODULES)) == 2
     assert not list(launcher.folder.glob("*.tmp"))
+
+
+def test_a_font_that_fails_its_checksum_keeps_the_old_one(launcher, game, publisher, prefix):
+    game.plant()
+    font = prefix.host_path(FONT_FILE)
+    font.parent.mkdir(parents=True, exist_ok=True)
+    font.write_bytes(b"the old font")
+    resource_list.publish_resources(publisher, (launcher.folder / "QELResource.dll").read_bytes())
+    updates.publish_font(publisher, b"a new font", crc=1)
+
+    assert launcher.run("-mode:launch", game.switch) == 0
+    assert publisher.requests("/QEL/Modules/font.ttf.gz") and len(game.starts()) == 1
+    assert font.read_bytes() == b"the old font"
+    assert [entry.name for entry in font.parent.iterdir()] == [font.name]
 
 
 def test_local_files_or_a_failed_download_keep_the_host_and_start_the_game(launcher, game, publisher, new_host):
