@@ -10,6 +10,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 PASSED = Path("build/tidy")
+RUNNER = Path(__file__).resolve()
 INCLUDE_FOLDERS = [Path("src"), Path("include"), Path("build/x64/generated")]
 TRIPLET = "x86_64-w64-mingw32"
 
@@ -34,8 +35,8 @@ def direct_includes(file: Path) -> set[Path]:
 
 
 def fingerprint(source: Path) -> str:
-    """Changes with the source, with any header of ours that it reaches, and with the checks."""
-    files, pending = {Path(".clang-tidy")}, {source}
+    """Changes with the source, with any header of ours that it reaches, and with the checks and this runner."""
+    files, pending = {Path(".clang-tidy"), RUNNER}, {source}
     while pending:
         files |= pending
         pending = set().union(*map(direct_includes, pending)) - files
@@ -55,11 +56,16 @@ def check(source: Path) -> bool:
     return True
 
 
+def largest_first(sources) -> list[Path]:
+    """The longest files start first, so that none is left running alone at the end."""
+    return sorted(sources, key=lambda source: source.stat().st_size, reverse=True)
+
+
 def main() -> int:
-    os.chdir(Path(__file__).resolve().parent.parent)
+    os.chdir(RUNNER.parent.parent)
     PASSED.mkdir(parents=True, exist_ok=True)
     with ThreadPoolExecutor(os.cpu_count()) as pool:
-        return 0 if all(list(pool.map(check, sorted(Path("src").rglob("*.cpp"))))) else 1
+        return 0 if all(list(pool.map(check, largest_first(Path("src").rglob("*.cpp"))))) else 1
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "foundation/base/enums.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qel {
 namespace {

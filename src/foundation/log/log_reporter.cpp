@@ -171,7 +171,7 @@ std::shared_ptr<const Event> CQELLogReporter::RecordStep(Step step, std::optiona
     const bool host_is_silent = overdue_report_ && !overdue_report_->IsSet();
     lock.unlock();
 
-    QueueReport(std::move(snapshot), std::move(earlier), sent);
+    QueueReport(std::move(snapshot), earlier, sent);
     return host_is_silent ? nullptr : sent;
 }
 

@@ -5,6 +5,8 @@
 
 #include <shlobj.h>
 
+#include <memory>
+
 namespace qel {
 
 class CDropTarget final : public ComObject<IDropTarget>

@@ -34,7 +34,7 @@ void Wipe(std::span<Argb> pixels, Size size, int percent)
     {
         const int64_t shown = std::clamp<int64_t>(reach - int64_t{y} * size.width / size.height, 0, size.width);
         const std::span<Argb> row =
-            pixels.subspan(static_cast<size_t>(y * size.width), static_cast<size_t>(size.width));
+            pixels.subspan(static_cast<size_t>(y) * static_cast<size_t>(size.width), static_cast<size_t>(size.width));
         std::ranges::fill(row.subspan(static_cast<size_t>(shown)), 0);
     }
 }

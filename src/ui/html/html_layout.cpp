@@ -36,6 +36,7 @@ int TotalWidth(const std::vector<Column>& columns)
 void FitColumns(std::vector<Column>& columns, int width)
 {
     std::vector<Column*> order;
+    order.reserve(columns.size());
     for (Column& column : columns)
         order.push_back(&column);
 
