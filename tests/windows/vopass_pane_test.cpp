@@ -68,12 +68,14 @@ TEST_F(OneTimeCode, ThePlayerCanLeaveWithoutATokenAlsoWhileTheServiceStalls)
     EXPECT_FALSE(Show([] { Screen(kCodePane).Click(L"btn_register_pc"); }));
     EXPECT_EQ(Opened().size(), 1u);
 
+    // The code is issued, and the first poll is held. Injected once the pane shows, the silence could catch a poll
+    // that had been counted already, and the test would wait for one that can't come.
+    const size_t asked_before = sandbox::Requests(kService).size();
+    sandbox::Inject(kService, L"silence", {{L"skip", 1}});
     std::optional<CTickCounter> since_close;
     EXPECT_FALSE(Show([&] {
         const Screen pane(kCodePane);
-        sandbox::Inject(kService, L"silence");
-        const size_t answered = sandbox::Requests(kService).size();
-        EXPECT_TRUE(Await([&] { return sandbox::Requests(kService).size() > answered; }));
+        EXPECT_TRUE(Await([&] { return sandbox::Requests(kService).size() > asked_before + 1; }));
         since_close.emplace();
         pane.Click(L"btn_close");
     }));
