@@ -9,7 +9,19 @@ import sys
 import time
 from pathlib import Path
 
-from .launcher import DIALOG, FOLDER_PANE, MAIN, OK, YES, Game, Launcher
+from .launcher import (
+    DIALOG,
+    FOLDER_PANE,
+    INSTALL_GAME_STARTED,
+    MAIN,
+    OK,
+    PATCH_GAME_STARTED,
+    RESTORE_GAME_STARTED,
+    UPDATE_GAME_STARTED,
+    YES,
+    Game,
+    Launcher,
+)
 from .machine import BUILD, fresh_prefix, virtual_screen
 from .publisher import Publisher, faults, login
 
@@ -17,6 +29,7 @@ SCREENSHOTS = BUILD / "demo"
 DATA_FILE = Path("demo", "world.pak")  # what the update changes, in any game
 DATA_SIZE = 12 << 20
 DOWNLOAD_SECONDS = 4  # the publisher holds back, or there would be nothing to see
+VIEWING_SECONDS = 1.5  # for the viewer, and for the windows to draw themselves before a picture
 
 
 class Demo:
@@ -27,7 +40,7 @@ class Demo:
 
     def look(self, name: str) -> None:
         """Gives the viewer a moment, or else leaves a screenshot."""
-        time.sleep(1.5)
+        time.sleep(VIEWING_SECONDS)
         if not self.watched:
             self.pictures += 1
             self.launcher.prefix.screenshot(SCREENSHOTS / f"{self.pictures}-{name}.png")
@@ -65,7 +78,7 @@ class Demo:
 
         print("2. The launcher logs the player in and starts the game")
         self.launcher.press(MAIN, "btn_start")
-        self.finish(run, 2, "the game has started")
+        self.finish(run, INSTALL_GAME_STARTED, "the game has started")
         self.expect(bool(login.login_requests(self.publisher)), "the passport went to the login server")
         if self.is_sample:
             self.expect(login.GAME_TOKEN in self.game.starts()[0]["command_line"], "the game got its token")
@@ -74,7 +87,7 @@ class Demo:
     def update(self) -> None:
         print("3. The game checks itself against the first release, and so signs up for updates")
         run = self.launcher.start("-mode:smallpatch", self.game.switch, f"-patchurl:{self.game.publish_release()}")
-        self.finish(run, 3, "the game has been checked")
+        self.finish(run, PATCH_GAME_STARTED, "the game has been checked")
         self.quit_game()
 
         print("4. The publisher releases an update, and the next launch patches by delta")
@@ -88,7 +101,7 @@ class Demo:
         run = self.launcher.start("-mode:launch", self.game.switch)
         self.launcher.wait_for(MAIN)
         self.look("updating")
-        self.finish(run, 1025, "the game has been updated")
+        self.finish(run, UPDATE_GAME_STARTED, "the game has been updated")
         fetched = {request.path for request in self.publisher.requests() if DATA_FILE.name in request.path}
         self.expect(len(fetched) == 1 and not min(fetched).endswith(".gz"), f"only a delta was fetched: {min(fetched)}")
         self.quit_game("updated-game")
@@ -101,7 +114,7 @@ class Demo:
         run = self.launcher.start("-mode:restore", self.game.switch)
         self.launcher.wait_for(MAIN)
         self.look("repairing")
-        self.finish(run, 1005, "the game has been repaired")
+        self.finish(run, RESTORE_GAME_STARTED, "the game has been repaired")
         self.quit_game()
 
     def uninstall(self) -> None:

@@ -14,6 +14,9 @@ DATA_FOLDER = r"C:\ProgramData\Zorun\QEL"
 EXTRA_FILE_LIST = "/QEL/XML/ExtraFiles.xml"
 LOCAL_SERVER_FAILED = 201
 
+# The step that each flow reports last when it has started the game.
+INSTALL_GAME_STARTED, PATCH_GAME_STARTED, UPDATE_GAME_STARTED, RESTORE_GAME_STARTED = 2, 3, 1025, 1005
+
 # Windows, by their layouts.
 MAIN, MINI = "qel_main_pane", "qel_pane_minimode"
 FOLDER_PANE, MESSAGE_BOX, DIALOG = "qel_pane_setup_path_change", "qel_pane_messagebox", "#32770"

@@ -28,6 +28,7 @@ VERSIONS = (200, 300, 400)
 _BLOCK = 1 << 20
 _LONGEST_NAME = 255
 _DELTAS_IN_VERSION_200 = 2
+_LARGEST_DELTA_SHARE = 0.9  # of the packed whole file: a larger delta saves too little to be worth offering
 _UNIX_EPOCH_AS_FILETIME = 116_444_736_000_000_000
 _TICKS_PER_SECOND = 10_000_000
 _SAME_TIME_SECONDS = 2
@@ -155,7 +156,7 @@ class Release:
     def _add_delta(self, entry: Entry, old: Content, stream: bytes) -> None:
         """Offers the delta if it is clearly smaller than the whole file."""
         packed = gzip.compress(stream, self.level, mtime=0)
-        if len(packed) < 0.9 * entry.packed.size:
+        if len(packed) < _LARGEST_DELTA_SHARE * entry.packed.size:
             path = self._place(entry.delta_name(self.version, len(entry.deltas) + 1, old.checksum))
             path.write_bytes(packed)
             entry.deltas.append((old.checksum, Content.of(path)))

@@ -65,6 +65,7 @@ struct SpecWarning
     uint32_t dx_version = 0;
 };
 
+/// Asks the player whether to start the game on a machine that misses one of its requirements.
 class SpecWarningPromptInterface
 {
 public:

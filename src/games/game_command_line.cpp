@@ -1,6 +1,7 @@
 #include "games/game_command_line.h"
 
 #include "foundation/json/json.h"
+#include "foundation/log/secrets.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
 
@@ -8,7 +9,6 @@ namespace qel {
 namespace {
 
 constexpr std::wstring_view kSessionPlaceholder = L"%SID%";
-constexpr std::wstring_view kMask = L"********";
 constexpr size_t kMaxSessionIdLength = 31;
 constexpr size_t kNone = std::wstring_view::npos;
 
@@ -71,8 +71,8 @@ LaunchArguments MaskCredentials(LaunchArguments arguments)
         if (secret->empty())
             continue;
 
-        arguments.pass_argument = ReplaceAll(arguments.pass_argument, *secret, kMask);
-        *secret = kMask;
+        arguments.pass_argument = ReplaceAll(arguments.pass_argument, *secret, kSecretMask);
+        *secret = kSecretMask;
     }
     return arguments;
 }

@@ -14,7 +14,8 @@ from pathlib import Path
 from .entries import Entry
 
 _BLOCK_SIZE = 32768
-_BLOCK_HEADER = 8
+_CABINET_HEADER, _FOLDER_RECORD, _FILE_RECORD, _BLOCK_HEADER = 36, 8, 16, 8  # without names and links
+_FORMAT_MINOR, _FORMAT_MAJOR = 3, 1
 _MSZIP = 1
 _HAS_PREVIOUS, _HAS_NEXT = 1, 2
 _ARCHIVE_AND_UTF8_NAME = 0x20 | 0x80
@@ -23,7 +24,7 @@ _MAX_FILES = 0xFFFC
 _MAX_FILE_SIZE = 0xFFFF * _BLOCK_SIZE
 _MAX_PART_SIZE = 0x7FFFFFFF
 _MIN_PART_SIZE = 2 * _BLOCK_SIZE  # The second half of a split block must fit into the next cabinet.
-_LONGEST_HEADER = 36 + 2 * (_MAX_NAME + 2)
+_LONGEST_HEADER = _CABINET_HEADER + 2 * (_MAX_NAME + 2)
 _SMALLEST_PIECE = _BLOCK_HEADER + 1
 
 # A continued file's folder number, by whether it comes from the previous cabinet and goes on into the next.
@@ -64,7 +65,7 @@ class _Member:
 
 
 def _records_size(entry: Entry) -> int:
-    return 8 + 16 + len(entry.name.encode()) + 1
+    return _FOLDER_RECORD + _FILE_RECORD + len(entry.name.encode()) + 1
 
 
 class _CabinetSet:
@@ -97,14 +98,15 @@ class _CabinetSet:
         links = b"".join(path.name.encode() + b"\0\0" for path in (previous, following) if path)
         files = b"".join(member.file_record(folder) for folder, member in enumerate(self._members))
         count = len(self._members)
-        files_offset = 36 + len(links) + 8 * count
+        files_offset = _CABINET_HEADER + len(links) + _FOLDER_RECORD * count
         data_offset = files_offset + len(files)
 
         flags = (_HAS_PREVIOUS if previous else 0) | (_HAS_NEXT if following else 0)
         set_id = zlib.crc32(self.paths[0].name.encode()) & 0xFFFF
         with self._data, self.paths[-1].open("wb") as file:
             file.write(struct.pack("<4s5I", b"MSCF", 0, data_offset + self._data.tell(), 0, files_offset, 0))
-            file.write(struct.pack("<2B5H", 3, 1, count, count, flags, set_id, len(self.paths) - 1) + links)
+            set_fields = count, count, flags, set_id, len(self.paths) - 1
+            file.write(struct.pack("<2B5H", _FORMAT_MINOR, _FORMAT_MAJOR, *set_fields) + links)
             for member in self._members:
                 file.write(struct.pack("<I2H", data_offset + member.data_offset, member.block_count, _MSZIP))
             file.write(files)

@@ -9,6 +9,19 @@ _READABLE_DATA = 0x40000040
 _RESOURCE_DIRECTORY = 2
 _SECTION_HEADER = struct.Struct("<8s4I12xI")
 
+# Where the fields stand in the headers of winnt.h: the DOS header's pointer to the PE signature; from the signature on, the
+# section count, the optional header's size and the optional header itself; in the optional header, its fields.
+_PE_SIGNATURE_FIELD = 0x3C
+_SECTION_COUNT, _OPTIONAL_HEADER_SIZE, _OPTIONAL_HEADER = 6, 20, 24
+_PE32_PLUS = 0x20B
+_SECTION_ALIGNMENT, _FILE_ALIGNMENT, _IMAGE_SIZE, _HEADERS_SIZE, _CHECKSUM = 32, 36, 56, 60, 64
+_DATA_DIRECTORIES_32, _DATA_DIRECTORIES_64, _DATA_DIRECTORY_SIZE = 96, 112, 8
+
+# A resource directory holds 12 bytes of dates and versions, the counts of its named and its numbered entries, and then
+# its entries. Each piece of the section starts on a multiple of 8.
+_NAMED_COUNT, _NUMBERED_COUNT, _FIRST_ENTRY, _ENTRY = 12, 14, 16, struct.Struct("<2I")
+_PIECE_ALIGNMENT = 8
+
 # Type, name and language are the three levels of the tree; the leaves are the resources' bytes.
 _Tree = dict[int | str, "_Tree | bytes"]
 
@@ -22,18 +35,18 @@ class _Image:
 
     def __init__(self, data: bytes):
         self.data = bytearray(data)
-        header = self.u32(0x3C)
+        header = self.u32(_PE_SIGNATURE_FIELD)
         if data[:2] != b"MZ" or data[header : header + 4] != b"PE\0\0":
             raise ValueError("the setup host is not a Windows program")
 
-        self._count_field = header + 6
-        self._optional = header + 24
-        is_64_bit = self.u16(self._optional) == 0x20B
-        self._resource_field = self._optional + (112 if is_64_bit else 96) + 8 * _RESOURCE_DIRECTORY
-        self._sections = self._optional + self.u16(header + 20)
+        self._count_field = header + _SECTION_COUNT
+        self._optional = header + _OPTIONAL_HEADER
+        directories = _DATA_DIRECTORIES_64 if self.u16(self._optional) == _PE32_PLUS else _DATA_DIRECTORIES_32
+        self._resource_field = self._optional + directories + _DATA_DIRECTORY_SIZE * _RESOURCE_DIRECTORY
+        self._sections = self._optional + self.u16(header + _OPTIONAL_HEADER_SIZE)
         self._sections_end = self._sections + self.u16(self._count_field) * _SECTION_HEADER.size
         self.resource_address = self.u32(self._resource_field)
-        self.end_address = self.u32(self._optional + 56)
+        self.end_address = self.u32(self._optional + _IMAGE_SIZE)
 
     def u16(self, offset: int) -> int:
         return struct.unpack_from("<H", self.data, offset)[0]
@@ -48,8 +61,9 @@ class _Image:
         raise ValueError("the setup host's resources are damaged")
 
     def append_resource_section(self, section: bytes) -> None:
-        section_alignment, file_alignment = self.u32(self._optional + 32), self.u32(self._optional + 36)
-        if self._sections_end + _SECTION_HEADER.size > self.u32(self._optional + 60):
+        section_alignment = self.u32(self._optional + _SECTION_ALIGNMENT)
+        file_alignment = self.u32(self._optional + _FILE_ALIGNMENT)
+        if self._sections_end + _SECTION_HEADER.size > self.u32(self._optional + _HEADERS_SIZE):
             raise ValueError("the setup host has no room for another section")
 
         offset, size = _align(len(self.data), file_alignment), _align(len(section), file_alignment)
@@ -58,14 +72,16 @@ class _Image:
         _SECTION_HEADER.pack_into(self.data, self._sections_end, *fields)
         struct.pack_into("<H", self.data, self._count_field, self.u16(self._count_field) + 1)
         struct.pack_into("<2I", self.data, self._resource_field, self.end_address, len(section))
-        struct.pack_into("<I", self.data, self._optional + 56, _align(self.end_address + size, section_alignment))
-        struct.pack_into("<I", self.data, self._optional + 64, 0)  # The checksum, which signing sets anew.
+        struct.pack_into(
+            "<I", self.data, self._optional + _IMAGE_SIZE, _align(self.end_address + size, section_alignment)
+        )
+        struct.pack_into("<I", self.data, self._optional + _CHECKSUM, 0)  # Signing sets it anew.
 
 
 def _read_directory(image: _Image, root: int, offset: int) -> _Tree:
     tree: _Tree = {}
-    for index in range(image.u16(root + offset + 12) + image.u16(root + offset + 14)):
-        key, value = struct.unpack_from("<2I", image.data, root + offset + 16 + 8 * index)
+    for index in range(image.u16(root + offset + _NAMED_COUNT) + image.u16(root + offset + _NUMBERED_COUNT)):
+        key, value = _ENTRY.unpack_from(image.data, root + offset + _FIRST_ENTRY + _ENTRY.size * index)
         if key & _INDIRECT:
             name = root + (key ^ _INDIRECT)
             key = image.data[name + 2 : name + 2 + 2 * image.u16(name)].decode("utf-16-le")
@@ -79,7 +95,7 @@ def _read_directory(image: _Image, root: int, offset: int) -> _Tree:
 
 def _append(section: bytearray, data: bytes) -> int:
     offset = len(section)
-    section += data.ljust(_align(len(data), 8), b"\0")
+    section += data.ljust(_align(len(data), _PIECE_ALIGNMENT), b"\0")
     return offset
 
 
@@ -87,7 +103,7 @@ def _write_directory(section: bytearray, address: int, tree: _Tree) -> int:
     # The loader searches by halves: names come first, and both kinds of key are sorted.
     names = sorted(key for key in tree if isinstance(key, str))
     numbers = sorted(key for key in tree if isinstance(key, int))
-    offset = _append(section, struct.pack("<12x2H", len(names), len(numbers)) + bytes(8 * len(tree)))
+    offset = _append(section, struct.pack("<12x2H", len(names), len(numbers)) + bytes(_ENTRY.size * len(tree)))
 
     for index, key in enumerate(names + numbers):
         node = tree[key]
@@ -97,7 +113,7 @@ def _write_directory(section: bytearray, address: int, tree: _Tree) -> int:
             value = _INDIRECT | _write_directory(section, address, node)
         else:
             value = _append(section, struct.pack("<2I8x", address + _append(section, node), len(node)))
-        struct.pack_into("<2I", section, offset + 16 + 8 * index, key, value)
+        _ENTRY.pack_into(section, offset + _FIRST_ENTRY + _ENTRY.size * index, key, value)
     return offset
 
 

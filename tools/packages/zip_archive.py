@@ -23,6 +23,13 @@ _MAX_NAME = 255
 _MIN_PART_SIZE = 512  # Room for the longest record.
 _CHUNK = 1 << 20
 
+# Record sizes without names or extra fields. The Zip64 end record counts its size from after the size field itself.
+_LOCAL_HEADER, _ZIP64_END, _ZIP64_LOCATOR, _END = 30, 56, 20, 22
+_ZIP64_END_COUNTED = _ZIP64_END - 12
+# The Zip64 extra block: its tag, the size of the fields after its own 4 bytes, and its whole size.
+_ZIP64_TAG, _ZIP64_FIELDS = 1, 28
+_ZIP64_EXTRA = 4 + _ZIP64_FIELDS
+
 
 class _Parts:
     """The part files being written: name.z01, name.z02 and so on, the last of them renamed to name.zip."""
@@ -79,10 +86,10 @@ def _write_entry(parts: _Parts, entry: Entry, zip64: bool, level: int) -> bytes:
     with tempfile.SpooledTemporaryFile(16 * _CHUNK) as packed:
         crc = _deflate(entry, packed, level)
         size, packed_size = entry.size, packed.tell()
-        disk, offset = parts.place(30 + len(name) + 32)
+        disk, offset = parts.place(_LOCAL_HEADER + len(name) + _ZIP64_EXTRA)
 
         wide = zip64 or max(size, packed_size, offset) >= _MAX_32
-        extra = struct.pack("<HHQQQI", 1, 28, size, packed_size, offset, disk) if wide else b""
+        extra = struct.pack("<HHQQQI", _ZIP64_TAG, _ZIP64_FIELDS, size, packed_size, offset, disk) if wide else b""
         date, time = entry.dos_date_time()
         sizes = (_MAX_32, _MAX_32) if wide else (packed_size, size)
         shared = struct.pack("<5H3I2H", _NEEDED, _UTF8_NAME, _DEFLATE, time, date, crc, *sizes, len(name), len(extra))
@@ -102,13 +109,14 @@ def _write_directory(parts: _Parts, records: list[bytes], zip64: bool) -> None:
         places.append(parts.place(len(record)))
         parts.write(record)
 
-    disk, end_offset = parts.place(56 + 20 + 22)
+    disk, end_offset = parts.place(_ZIP64_END + _ZIP64_LOCATOR + _END)
     start_disk, offset = places[0]
     counts = sum(record_disk == disk for record_disk, _ in places), len(records)
     size = sum(map(len, records))
 
     if zip64 or len(records) >= _MAX_16 or max(size, offset) >= _MAX_32:
-        parts.write(b"PK\6\6" + struct.pack("<Q2H2I4Q", 44, _MADE_BY, _NEEDED, disk, start_disk, *counts, size, offset))
+        fields = _ZIP64_END_COUNTED, _MADE_BY, _NEEDED, disk, start_disk, *counts, size, offset
+        parts.write(b"PK\6\6" + struct.pack("<Q2H2I4Q", *fields))
         parts.write(b"PK\6\7" + struct.pack("<IQI", disk, end_offset, disk + 1))
         counts, size, offset = (_MAX_16, _MAX_16), _MAX_32, _MAX_32
     parts.write(b"PK\5\6" + struct.pack("<4H2IH", disk, start_disk, *counts, size, offset, 0))

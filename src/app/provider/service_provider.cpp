@@ -2,6 +2,7 @@
 
 #include "app/provider/provider_work.h"
 #include "engine/job/job_facades.h"
+#include "engine/job/job_progress.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_info.h"
 #include "foundation/base/enums.h"
@@ -117,7 +118,6 @@ BOOL CQELServiceProvider::StopInstall()
 
 BOOL CQELServiceProvider::GetInstallProgress(QELInstallProgress* progress)
 {
-    constexpr uint32_t kPermillePerPercent = 10;
     const bool has_job = GetActiveJobKind() != JobKind::None;
     const JobProgress job = has_job ? GetJobProgress() : JobProgress{.stage = Stage::Starting};
 

@@ -6,9 +6,6 @@
 namespace qel {
 namespace {
 
-/// `ERROR_WINHTTP_TIMEOUT`: no bytes became available.
-constexpr DWORD kTimedOut = 12002;
-
 bool WinHTTPInitialize(CWinHTTPClient& client)
 {
     if (client.Open(Job().Transfer()))
@@ -101,8 +98,10 @@ std::optional<uint32_t> CWinHTTPStrategy::DownloadAndInflate(File& file, const s
     {
         block = Job().ShouldContinue() ? client.Read() : std::nullopt;
         if (!block)
-            return FailStep(client.LastError() == kTimedOut ? L"WinHTTPCheckVaildBytes" : L"WinHTTPReadFile", path,
-                            client);
+        {
+            const bool no_bytes_came = client.LastError() == CWinHTTPClient::kErrorTimeout;
+            return FailStep(no_bytes_came ? L"WinHTTPCheckVaildBytes" : L"WinHTTPReadFile", path, client);
+        }
     } while (!block->empty() && writer.InflateToFile(*block));
 
     const std::optional<uint32_t> checksum = block->empty() ? writer.Finish() : std::nullopt;

@@ -30,6 +30,7 @@ private:
     std::vector<SizeShortage> size_list_;
 };
 
+/// The process's one runner of install jobs.
 class CQELInstallObject : public CQELObject
 {
 public:
@@ -39,6 +40,7 @@ public:
     bool StartInstall(const InstallParams& params);
 };
 
+/// The process's one runner of patch jobs.
 class CQELPatchObject : public CQELObject
 {
 public:

@@ -76,9 +76,7 @@ inline void CloseView(void* view) { UnmapViewOfFile(view); }
 inline void CloseLocal(void* memory) { LocalFree(memory); }
 inline void CloseTaskMemory(void* memory) { CoTaskMemFree(memory); }
 inline void CloseBstr(BSTR text) { SysFreeString(text); }
-inline void CloseUserWindow(HWND window) { DestroyWindow(window); }
 inline void CloseIcon(HICON icon) { DestroyIcon(icon); }
-inline void CloseMenu(HMENU menu) { DestroyMenu(menu); }
 inline void CloseDc(HDC dc) { DeleteDC(dc); }
 inline void CloseGdiObject(HGDIOBJ object) { DeleteObject(object); }
 // clang-format on
@@ -92,9 +90,7 @@ using UniqueModule = Unique<HMODULE, detail::CloseModule>;
 using UniqueSocket = Unique<SOCKET, detail::CloseSocket>;
 using UniqueView = Unique<void*, detail::CloseView>;
 using UniqueBstr = Unique<BSTR, detail::CloseBstr>;
-using UniqueWindow = Unique<HWND, detail::CloseUserWindow>;
 using UniqueIcon = Unique<HICON, detail::CloseIcon>;
-using UniqueMenu = Unique<HMENU, detail::CloseMenu>;
 using UniqueDc = Unique<HDC, detail::CloseDc>;
 
 /// A bitmap, brush, font, pen or region.

@@ -10,7 +10,6 @@ namespace {
 
 // A colon names a drive or a stream. The angle brackets and the quote are wildcards too, to the file system.
 constexpr std::wstring_view kForbiddenCharacters = L":*?<>\"|";
-constexpr wchar_t kDeleteCharacter = 0x7F;
 
 constexpr std::wstring_view kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
 constexpr std::wstring_view kNumberedDevices[] = {L"COM", L"LPT"};
@@ -18,8 +17,7 @@ constexpr std::wstring_view kDeviceNumbers = L"123456789\u00B9\u00B2\u00B3"; // 
 
 bool IsForbidden(wchar_t character)
 {
-    return character < L' ' || character == kDeleteCharacter ||
-           kForbiddenCharacters.find(character) != kForbiddenCharacters.npos;
+    return IsControlCharacter(character) || kForbiddenCharacters.find(character) != kForbiddenCharacters.npos;
 }
 
 /// Windows finds a device in any folder, and behind any extension and trailing blanks.

@@ -211,12 +211,6 @@ void CQELLogReporter::ClearError()
     report_.error.reset();
 }
 
-bool CQELLogReporter::IsEnabled() const
-{
-    const std::scoped_lock lock(mutex_);
-    return enabled_;
-}
-
 bool CQELLogReporter::HasError() const
 {
     const std::scoped_lock lock(mutex_);

@@ -53,7 +53,6 @@ public:
 
     void ClearError();
 
-    bool IsEnabled() const;
     bool HasError() const;
     Step GetStep() const;
     Stage GetStage() const;

@@ -8,9 +8,6 @@ namespace {
 // The last is how an activation link carries its token.
 constexpr std::wstring_view kSecretIntroducers[] = {L"-token:", L"-registermidtoken:", L"-m3vt:", L"?token="};
 
-// Always as long, so that not even a secret's length shows.
-constexpr std::wstring_view kMask = L"********";
-
 } // namespace
 
 std::wstring MaskCommandLine(std::wstring_view command_line)
@@ -26,7 +23,7 @@ std::wstring MaskCommandLine(std::wstring_view command_line)
             start += quoted;
 
             const size_t end = std::min(masked.find(quoted ? L'\'' : L' ', start), masked.size());
-            masked.replace(start, end - start, kMask);
+            masked.replace(start, end - start, kSecretMask);
         }
     }
     return masked;

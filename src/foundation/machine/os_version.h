@@ -5,6 +5,8 @@
 
 namespace qel {
 
+/// The release that the machine reports, by its major and minor version. "Xp family" is 5.x: 2000, XP and Server 2003.
+/// Windows 11 is told from 10 by its build.
 bool IsWindowsXpFamily();
 bool IsWindowsVista();
 bool IsWindowsVistaOrLater();

@@ -43,8 +43,7 @@ public:
         SystemProxy,
     };
 
-    /// The two failures that are worth another try at once, as `LastError` gives them.
-    static constexpr DWORD kErrorTimeout = 12002;
+    /// With `kErrorTimeout`, the failure that is worth another try at once, as `LastError` gives it.
     static constexpr DWORD kErrorCannotConnect = 12029;
 
     explicit CHTTPClient(std::wstring user_agent = L"ZorunHttpClient", Route route = Route::Direct);

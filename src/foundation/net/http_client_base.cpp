@@ -14,7 +14,6 @@ namespace qel {
 namespace {
 
 // Both stacks have these codes, under the same numbers.
-constexpr DWORD kErrorTimeout = 12002;
 constexpr DWORD kErrorConnectionAborted = 12030;
 constexpr DWORD kErrorInvalidServerResponse = 12152;
 
@@ -48,7 +47,7 @@ DWORD SendAndCheck(HttpExchange& exchange, Milliseconds timeout)
     const CTickCounter clock;
     const DWORD error = exchange.Send();
     if (error == WSAETIMEDOUT || (error == kErrorConnectionAborted && clock.Elapsed() + kClockTick >= timeout))
-        return kErrorTimeout;
+        return HttpClientBase::kErrorTimeout;
     return error == ERROR_SUCCESS && exchange.Status() == 0 ? kErrorInvalidServerResponse : error;
 }
 

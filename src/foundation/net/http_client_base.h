@@ -19,6 +19,9 @@ class HttpClientBase
 public:
     static constexpr size_t kLargeBlock = kMiB;
 
+    /// A request that had no answer in time, as `LastError` gives it; both stacks use this number.
+    static constexpr DWORD kErrorTimeout = 12002;
+
     HttpClientBase(const HttpClientBase&) = delete;
     HttpClientBase& operator=(const HttpClientBase&) = delete;
 

@@ -21,11 +21,6 @@ bool IsAlphanumeric(wchar_t character)
     return IsDigit(character) || (character >= L'a' && character <= L'z') || (character >= L'A' && character <= L'Z');
 }
 
-bool IsControl(wchar_t character)
-{
-    return character < L' ' || character == kLastAscii;
-}
-
 /// Neither "@" nor "\" is: parsers disagree about which host such an address names.
 bool IsHostNameCharacter(wchar_t character)
 {
@@ -99,7 +94,7 @@ std::wstring Url::PathAndQuery() const
 std::optional<Url> ParseUrl(std::wstring_view text)
 {
     text = Trim(text);
-    if (std::ranges::any_of(text, IsControl))
+    if (std::ranges::any_of(text, IsControlCharacter))
         return std::nullopt;
 
     Url url;

@@ -9,6 +9,8 @@
 namespace qel {
 namespace {
 
+static_assert(CWinHTTPClient::kErrorTimeout == ERROR_WINHTTP_TIMEOUT);
+
 void CloseWinHttp(HINTERNET handle)
 {
     WinHttpCloseHandle(handle);

@@ -60,11 +60,4 @@ std::optional<uint64_t> RegistryValue::Qword() const
     return ReadNumber<uint64_t>(*this, REG_QWORD);
 }
 
-std::optional<Bytes> RegistryValue::Binary() const
-{
-    if (Type() != REG_BINARY)
-        return std::nullopt;
-    return data_;
-}
-
 } // namespace qel

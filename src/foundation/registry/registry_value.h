@@ -31,11 +31,10 @@ public:
     DWORD Type() const { return type_.value_or(REG_NONE); }
     ByteView Data() const { return data_; }
 
-    /// Each is empty unless the value has exactly its type: `REG_SZ`, `REG_DWORD`, `REG_QWORD`, `REG_BINARY`.
+    /// Each is empty unless the value has exactly its type: `REG_SZ`, `REG_DWORD`, `REG_QWORD`.
     std::optional<std::wstring> Text() const;
     std::optional<uint32_t> Dword() const;
     std::optional<uint64_t> Qword() const;
-    std::optional<Bytes> Binary() const;
 
 private:
     std::optional<DWORD> type_;

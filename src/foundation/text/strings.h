@@ -8,6 +8,13 @@
 namespace qel {
 
 constexpr std::wstring_view kWhiteSpace = L" \t\r\n";
+constexpr wchar_t kDeleteCharacter = 0x7F;
+
+/// A C0 control character or DEL: what could end a header line early, or hide inside a name.
+constexpr bool IsControlCharacter(wchar_t character)
+{
+    return character < L' ' || character == kDeleteCharacter;
+}
 
 // Wide text ignores case as Windows does in file and key names, whatever the user's locale. Narrow text, which is
 // protocol text, ignores the case of ASCII letters only.

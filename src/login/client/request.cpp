@@ -22,9 +22,12 @@ constexpr uint32_t kUpdateSessionVersion = 2;
 uint32_t SignInVersion(const Request& request)
 {
     constexpr WORD kGamesWithThirdValue = 0x0101;
+    constexpr uint32_t kPlainVersion = 1;
+    constexpr uint32_t kFirstWithExtra = 4;
+    constexpr uint32_t kFirstWithThirdValue = 5;
     if (HIWORD(request.game_code) == kGamesWithThirdValue)
-        return 5;
-    return request.login_extra.empty() ? 1 : 4;
+        return kFirstWithThirdValue;
+    return request.login_extra.empty() ? kPlainVersion : kFirstWithExtra;
 }
 
 std::unique_ptr<CUPacket> MakeSignIn(const Request& request)

@@ -6,6 +6,7 @@
 
 namespace qel {
 
+/// The name lookup of the login connections.
 class CNetworkFunc
 {
 public:

@@ -6,6 +6,7 @@
 #include "foundation/net/http_client.h"
 #include "foundation/settings/settings.h"
 #include "foundation/text/format.h"
+#include "foundation/text/strings.h"
 
 #include <algorithm>
 
@@ -40,16 +41,11 @@ constexpr Refusal kRefusals[] = {
     {kForbidden, 18, Text::TicketGameNotAllowed},
 };
 
-bool IsControl(wchar_t character)
-{
-    return character < L' ' || character == L'\x7F';
-}
-
 std::optional<HttpResponse> Exchange(const std::wstring& web_token, const std::wstring& game_id)
 {
     // The web token is a login: it never crosses a network in the clear, and can't be allowed to end its header.
     const std::optional<Url> api = ParseUrl(GetSetting(Setting::PublicApiUrl));
-    if (!api || !(api->IsSecure() || api->IsLoopback()) || std::ranges::any_of(web_token, IsControl))
+    if (!api || !(api->IsSecure() || api->IsLoopback()) || std::ranges::any_of(web_token, IsControlCharacter))
         return std::nullopt;
 
     CHTTPClient client;

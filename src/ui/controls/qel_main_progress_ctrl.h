@@ -69,6 +69,7 @@ private:
 
     Clock clock_{*this};
     uint32_t value_ = 0;
+    /// Of a full bar, until the window places the line with `PlaceLine`.
     int full_width_ = 690;
     int bar_width_ = 0;
     bool marquee_on_ = false;

@@ -157,6 +157,7 @@ private:
     Point drag_start_;
     std::weak_ptr<Children> retired_;
 
+    /// Ids count up from 1001 and are never reused, so that a late `WM_TIMER` of a killed timer finds no control.
     TimerId last_timer_id_ = 1000;
     std::map<TimerId, Timer> timers_;
     bool tracking_leave_ = false;

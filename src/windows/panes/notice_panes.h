@@ -18,7 +18,8 @@ private:
     void OnCreate(const CCtrlResInfo& description) override;
     void OnTimer(TimerId timer, uint32_t cookie) override;
 
-    int seconds_left_ = 5;
+    static constexpr int kSecondsShown = 5;
+    int seconds_left_ = kSecondsShown;
 };
 
 /// The same for a one-time code that was confirmed.
