@@ -57,6 +57,13 @@ size_t Fetch(const Internet& connection, const std::wstring& path, Bytes& body)
     return size;
 }
 
+/// A file is written beside its place and moved in once whole, as any install that can be cut off must do.
+bool MoveIntoPlace(File& file, const std::wstring& path)
+{
+    return !file ||
+           (file.Close() && MoveFileExW((path + kWholeSuffix).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
 /// `names` holds each file's own path, and then the server's paths of its objects.
 bool InstallFloor(INTERNET_PORT port, std::span<const std::wstring_view> names)
 {
@@ -67,11 +74,15 @@ bool InstallFloor(INTERNET_PORT port, std::span<const std::wstring_view> names)
     Bytes packed(2 * kObjectSize);
     Bytes object(kObjectSize);
     File file;
+    std::wstring path;
     for (const std::wstring_view name : names)
     {
         if (!name.starts_with(L'/'))
         {
-            file = CreateFileForWrite(std::wstring(name));
+            if (!MoveIntoPlace(file, path))
+                return false;
+            path = name;
+            file = CreateFileForWrite(path + kWholeSuffix);
             continue;
         }
 
@@ -84,7 +95,7 @@ bool InstallFloor(INTERNET_PORT port, std::span<const std::wstring_view> names)
         if (name.find(Sha1Hex(inflated)) == std::wstring_view::npos || !file.Write(inflated))
             return false;
     }
-    return true;
+    return MoveIntoPlace(file, path);
 }
 
 int Run(std::span<const std::wstring> arguments)

@@ -172,6 +172,7 @@ TEST_F(GameStart, AFailureIsClassifiedAndReportedWithoutCredentials)
     EXPECT_THAT(log,
                 HasSubstr(L"ShellExecuteEx Error at ExecuteGameFile(193) : " + program + LR"( {"passport":"****)"));
     EXPECT_THAT(log, HasSubstr(L"ACLInfo (User:"));
+    EXPECT_THAT(log, HasSubstr(L"Account Name : ")) << "the account services are loaded when they are needed";
     EXPECT_THAT(log, Not(HasSubstr(L"secret")));
     EXPECT_THAT(log, Not(HasSubstr(L"hand-off")));
 }

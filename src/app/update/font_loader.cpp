@@ -26,14 +26,20 @@ struct PublishedFont
     std::optional<uint32_t> checksum;
 };
 
+/// The list that the resource library came from was fetched a moment ago, in this run; only without it is it asked for.
 std::optional<PublishedFont> FetchDescription()
 {
-    CSimpleAjaxConnector list;
-    if (!list.Request(CLocaleManager::GetInstance().GetResourceListUrl(), CSimpleAjaxConnector::ByteOrderMark::Skip,
-                      {kListTimeout}))
-        return std::nullopt;
+    const CLocaleManager& locale = CLocaleManager::GetInstance();
+    CSimpleAjaxConnector fetched;
+    const CSimpleXmlNode* list = locale.GetResourceList();
+    if (!list)
+    {
+        if (!fetched.Request(locale.GetResourceListUrl(), CSimpleAjaxConnector::ByteOrderMark::Skip, {kListTimeout}))
+            return std::nullopt;
+        list = fetched.Root();
+    }
 
-    const CSimpleXmlNode* defaults = list.Root()->FindChild(L"Default");
+    const CSimpleXmlNode* defaults = list->FindChild(L"Default");
     const CSimpleXmlNode* font = defaults ? defaults->FindChild(L"ZorunFont") : nullptr;
     if (!font || !PathIsURLW(font->GetAttribute(L"host").c_str()))
         return std::nullopt;

@@ -98,6 +98,9 @@ std::wstring LoadString(Text text)
     return ReadString(module, text);
 }
 
+CLocaleManager::CLocaleManager() = default;
+CLocaleManager::~CLocaleManager() = default;
+
 CLocaleManager& CLocaleManager::GetInstance()
 {
     static const Immortal<CLocaleManager> instance;
@@ -121,22 +124,29 @@ bool CLocaleManager::Initialize(std::wstring_view locale_code, Source source)
         return Fail(Format(L"Unknown Locale : %s", locale_code));
     locale_ = known->record;
 
-    CSimpleAjaxConnector list;
-    if (!list.Request(GetResourceListUrl(), CSimpleAjaxConnector::ByteOrderMark::Skip, {kListTimeout}))
+    auto list = std::make_unique<CSimpleAjaxConnector>();
+    if (!list->Request(GetResourceListUrl(), CSimpleAjaxConnector::ByteOrderMark::Skip, {kListTimeout}))
         return LoadLocal(folder);
-    return LoadPublished(folder, *list.Root());
+    list_ = std::move(list);
+    return LoadPublished(folder, *list_->Root());
 }
 
 void CLocaleManager::Unload()
 {
     resource_module = nullptr;
     library_.Reset();
+    list_.reset();
 }
 
 std::wstring CLocaleManager::GetResourceListUrl() const
 {
     const KnownLocale* known = FindLocale(locale_.code);
     return known ? GetSetting(known->host).append(known->list_path) : std::wstring();
+}
+
+const CSimpleXmlNode* CLocaleManager::GetResourceList() const
+{
+    return list_ ? list_->Root() : nullptr;
 }
 
 bool CLocaleManager::LoadPublished(const std::wstring& folder, const CSimpleXmlNode& list)

@@ -3,11 +3,13 @@
 #include "foundation/base/unique.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace qel {
 
+class CSimpleAjaxConnector;
 class CSimpleXmlNode;
 
 /// The numbers of the resource library's strings, from resources/strings.txt.
@@ -46,6 +48,9 @@ public:
         Local,     ///< The library beside this module, in whatever locale it has.
     };
 
+    CLocaleManager();
+    ~CLocaleManager();
+
     static CLocaleManager& GetInstance();
 
     /// Replaces any library that is loaded. `GetErrorText` explains a failure.
@@ -69,6 +74,9 @@ public:
     /// Empty while no locale is chosen.
     std::wstring GetResourceListUrl() const;
 
+    /// The resource list as `Initialize` fetched it, for the other entries that it holds; null when none was had.
+    const CSimpleXmlNode* GetResourceList() const;
+
     /// The address of the extension modules' description; empty unless a resource list named one.
     const std::wstring& GetExtensionsHost() const { return extensions_host_; }
     bool IsFreshlyDownloaded() const { return freshly_downloaded_; }
@@ -81,6 +89,7 @@ private:
     bool Fail(std::wstring error_text);
 
     LocaleRecord locale_;
+    std::unique_ptr<CSimpleAjaxConnector> list_;
     UniqueModule library_;
     std::wstring path_;
     std::wstring extensions_host_;

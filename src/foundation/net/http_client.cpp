@@ -255,14 +255,34 @@ bool CHTTPClient::GetFrom(std::wstring_view name, uint64_t offset)
 
 bool CHTTPClient::Send(HttpRequest request)
 {
+    std::shared_ptr<HttpExchange> exchange = MakeExchange(std::move(request));
+    return exchange && Start(std::move(exchange));
+}
+
+std::optional<Bytes> CHTTPClient::GetWhole(std::wstring_view name, size_t max_size, Bytes storage)
+{
+    std::shared_ptr<HttpExchange> exchange = MakeExchange({.path = std::wstring(name)});
+    if (!exchange)
+        return std::nullopt;
+    return StartAndReadAll(std::move(exchange), max_size, std::move(storage));
+}
+
+std::shared_ptr<HttpExchange> CHTTPClient::MakeExchange(HttpRequest request)
+{
     BeginRequest();
     if (!connection_)
-        return Fail(ERROR_INVALID_HANDLE);
+    {
+        Fail(ERROR_INVALID_HANDLE);
+        return {};
+    }
 
     request.path = CollapseSlashes(Format(L"/%s/%s", base_path_, request.path));
     if (BreaksLines(request))
-        return Fail(ERROR_INVALID_PARAMETER);
-    return Start(std::make_shared<WinInetExchange>(session_, connection_, server_, std::move(request), Timeout()));
+    {
+        Fail(ERROR_INVALID_PARAMETER);
+        return {};
+    }
+    return std::make_shared<WinInetExchange>(session_, connection_, server_, std::move(request), Timeout());
 }
 
 std::optional<HttpResponse> CHTTPClient::SendRequest(HttpRequest request)

@@ -68,10 +68,16 @@ public:
     /// Sends any request and leaves its answer to be read. A line break in a header is refused.
     bool Send(HttpRequest request);
 
+    /// `Get`, then `ReadAll`, in one blocking call: see `StartAndReadAll`.
+    std::optional<Bytes> GetWhole(std::wstring_view name, size_t max_size, Bytes storage = {});
+
     /// One whole exchange, for calls whose answer is text; it ends at its first zero byte.
     std::optional<HttpResponse> SendRequest(HttpRequest request);
 
 private:
+    /// The exchange that sends `request`; null, after `Fail`, when it can't be sent.
+    std::shared_ptr<HttpExchange> MakeExchange(HttpRequest request);
+
     std::wstring user_agent_;
     Route route_;
     std::shared_ptr<void> session_;

@@ -118,28 +118,82 @@ std::optional<ByteView> HttpClientBase::Read(size_t most)
     return block;
 }
 
+/// What one blocking call reads into: its own, since a cancelled call runs on for a while.
+struct HttpClientBase::WholeBody
+{
+    AnswerHead head;
+    std::optional<uint64_t> unread;
+    Bytes body;
+
+    DWORD ReadFrom(HttpExchange& exchange, size_t max_size)
+    {
+        // The announced size is only a claim: no more room is made in advance than a large file would need anyway.
+        constexpr uint64_t kLargestReservation = 16 * kMiB;
+        body.clear();
+        body.reserve(static_cast<size_t>(std::min(unread.value_or(0), kLargestReservation)));
+
+        // Each request has a buffer of its own, and the heap hands out one of this size again without asking the
+        // system.
+        constexpr size_t kBlockSize = 256 * kKiB;
+        while (unread != 0)
+        {
+            if (const DWORD error = exchange.ReadBlock(
+                    static_cast<size_t>(std::min<uint64_t>(kBlockSize, unread.value_or(kBlockSize)))))
+                return error;
+
+            const ByteView block = exchange.Block();
+            if (block.empty())
+                return unread ? kErrorConnectionAborted : ERROR_SUCCESS; // the stacks report an early close as an end
+            if (block.size() > max_size - body.size())
+                return ERROR_FILE_TOO_LARGE;
+            if (unread)
+                *unread -= block.size();
+            Append(body, block);
+        }
+        return ERROR_SUCCESS;
+    }
+};
+
 std::optional<Bytes> HttpClientBase::ReadAll(size_t max_size, Bytes storage)
 {
-    // The announced size is only a claim: no more room is made in advance than a large file would need anyway.
-    constexpr uint64_t kLargestReservation = 16 * kMiB;
-    Bytes body = std::move(storage);
-    body.clear();
-    body.reserve(static_cast<size_t>(std::min(unread_.value_or(0), kLargestReservation)));
-
-    // Each request has a buffer of its own, and the heap hands out one of this size again without asking the system.
-    constexpr size_t kBlockSize = 256 * kKiB;
-    while (const std::optional<ByteView> block = Read(kBlockSize))
+    if (!exchange_)
     {
-        if (block->empty())
-            return body;
-        if (block->size() > max_size - body.size())
-        {
-            Fail(ERROR_FILE_TOO_LARGE);
-            break;
-        }
-        Append(body, *block);
+        Fail(ERROR_INVALID_HANDLE);
+        return std::nullopt;
     }
-    return std::nullopt;
+
+    const auto whole = std::make_shared<WholeBody>(WholeBody{.unread = unread_, .body = std::move(storage)});
+    if (unread_ == 0)
+    {
+        whole->body.clear();
+        return std::move(whole->body);
+    }
+    if (!Await([whole, max_size](HttpExchange& exchange) { return whole->ReadFrom(exchange, max_size); }))
+        return std::nullopt;
+    unread_ = 0;
+    return std::move(whole->body);
+}
+
+std::optional<Bytes> HttpClientBase::StartAndReadAll(std::shared_ptr<HttpExchange> exchange, size_t max_size,
+                                                     Bytes storage)
+{
+    exchange_ = std::move(exchange);
+    const auto whole = std::make_shared<WholeBody>(WholeBody{.body = std::move(storage)});
+    const auto call = [whole, max_size, timeout = Milliseconds(Timeout())](HttpExchange& sent) {
+        if (const DWORD error = SendAndCheck(sent, timeout))
+            return error;
+        whole->head = {sent.Status(), ContentLengthOf(sent), sent.LastModified()};
+        whole->unread = HasBody(sent, whole->head.status) ? whole->head.content_length : 0;
+        return whole->ReadFrom(sent, max_size);
+    };
+
+    const bool answered = Await(call);
+    if (answered || last_error_ != ERROR_CANCELLED)
+        head_ = whole->head; // the call has ended: only a cancel leaves it running
+    if (!answered)
+        return std::nullopt;
+    unread_ = 0;
+    return std::move(whole->body);
 }
 
 void HttpClientBase::CloseRequest()

@@ -43,6 +43,7 @@ public:
 
     /// The rest of the body. Empty when a read fails or the body is longer than `max_size`.
     /// The memory of `storage` is used for it, which spares a loop over large bodies a page fault for every page.
+    /// It is one blocking call, however many blocks the body comes in.
     std::optional<Bytes> ReadAll(size_t max_size = kLargestBodyInMemory, Bytes storage = {});
 
     /// A new request does this too. The connection stays for the next one if the body was read to its end.
@@ -68,6 +69,10 @@ protected:
     /// Makes `exchange` the current request, sends it and waits for the head of its answer.
     bool Start(std::shared_ptr<HttpExchange> exchange);
 
+    /// `Start`, then `ReadAll`, as one blocking call. A cancellable client hands each blocking call to a pool thread,
+    /// and for a small body that trip costs more than the transfer itself.
+    std::optional<Bytes> StartAndReadAll(std::shared_ptr<HttpExchange> exchange, size_t max_size, Bytes storage);
+
     /// Makes the body start at byte `offset` of the file, which the current request asked for as a range.
     bool AlignWithRange(uint64_t offset);
 
@@ -82,6 +87,8 @@ private:
         std::optional<uint64_t> content_length;
         std::optional<SYSTEMTIME> last_modified;
     };
+
+    struct WholeBody;
 
     /// Runs a call of the current exchange in such a way that a cancel needn't wait for it.
     bool Await(std::function<DWORD(HttpExchange&)> call);

@@ -90,11 +90,12 @@ HttpBytes HttpGetBytesEx(std::wstring_view address, const TransferOptions& optio
 
     static const Immortal<ClientPool> pool;
     std::unique_ptr<CHTTPClient> client = pool->Take();
-    if (!OpenAndGet(*client, *url, options))
+    if (!client->Open(options) || !client->Connect(*url))
         return {client->LastError()};
 
+    // The status is known once the head is in, even when the body then fails.
+    std::optional<Bytes> body = client->GetWhole(url->PathAndQuery(), max_size, std::move(storage));
     const uint32_t status = client->QueryStatusCode();
-    std::optional<Bytes> body = client->ReadAll(max_size, std::move(storage));
     if (!body)
         return {client->LastError(), status};
 

@@ -97,6 +97,19 @@ TEST_F(Modules, TheFontIsFetchedOnceAndLoaded)
     EXPECT_THAT(sandbox::Requests(kModules), SizeIs(1));
 }
 
+TEST_F(Modules, TheFontIsFoundInTheResourceListThatTheRunHasFetched)
+{
+    const std::string font = Contents(L"Z:\\usr\\share\\fonts\\truetype\\nanum\\NanumSquareR.ttf");
+    InitControlEngine();
+    Publish("publish_font", font);
+    sandbox::Call("publish_resources", {{L"library", sandbox::Blob(Contents(L"C:\\QEL\\QELResource.dll"))}});
+    ASSERT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Published));
+
+    FontLoader::Update(FontHome::CommonDataFolder);
+    EXPECT_EQ(Contents(GetFontFilePath(FontHome::CommonDataFolder)), font);
+    EXPECT_THAT(sandbox::Requests(L"/QEL/XML/QELResource.xml"), SizeIs(1));
+}
+
 TEST_F(Modules, ASetupRunKeepsItsOldFontUnlessTheNewOneIsWhole)
 {
     const std::wstring path = L"C:\\QEL\\zrfont.tmp";
