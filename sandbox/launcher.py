@@ -7,7 +7,7 @@ import tempfile
 from pathlib import Path
 
 from . import sample_game
-from .machine import PATIENCE, Prefix, wait_until
+from .machine import PATIENCE, Prefix, never_started, wait_until
 from .publisher import Publisher, files, games, packages, patch_url, releases, reports, settings
 
 DATA_FOLDER = r"C:\ProgramData\Zorun\QEL"
@@ -97,6 +97,8 @@ class Launcher:
 
     def _play(self, *words: str) -> str:
         result = self.prefix.run(self.build / "sandbox" / "Player.exe", *words)
+        if never_started(result):
+            result = self.prefix.run(self.build / "sandbox" / "Player.exe", *words)
         if result.returncode != 0:
             said = result.stdout.strip() or f"exit code {result.returncode}"
             seen = "" if "list" in words else f"\n{self.describe()}"

@@ -40,6 +40,14 @@ def wait_until(condition: Callable[[], T], what: str = "a condition", patience: 
     return result
 
 
+def never_started(result: subprocess.CompletedProcess) -> bool:
+    """Whether a program that always says why it fails ended with 1 and said nothing.
+
+    Now and then, on a busy machine, Wine ends a program so before a line of it has run. Such a run may be tried again.
+    """
+    return result.returncode == 1 and not result.stdout.strip()
+
+
 @functools.cache
 def runs_32_bit_programs() -> bool:
     """Whether 32-bit Wine is installed and this kernel can start it."""

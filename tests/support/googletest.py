@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-from sandbox.machine import BUILD, ROOT, WORK, Prefix, fresh_prefix
+from sandbox.machine import BUILD, ROOT, WORK, Prefix, fresh_prefix, never_started
 
 
 def program_of(source: Path, build: Path) -> Path:
@@ -64,13 +64,22 @@ class Runner:
         self._cleanup.close()
 
     def run(self, program: Path, case: str, environment: dict[str, str]) -> None:
-        prefix = self._prefix = self._prefix or self._cleanup.enter_context(fresh_prefix(self._display))
-        environment = environment | {"QEL_BUILD": prefix.windows_path(self._build)}
-        result = prefix.run(self._install(prefix, program), f"--gtest_filter={case}", env=environment)
+        result = self._run_once(program, case, environment)
+        if never_started(result):
+            self.close()
+            result = self._run_once(program, case, environment)
+            result.stdout = (
+                f"(the first start printed nothing and ended with 1, so the case ran again)\n{result.stdout}"
+            )
         if result.returncode != 0 or "[  PASSED  ] 1 test." not in result.stdout:
             self.close()  # whatever the case left running must not fail the next one too
             pytest.fail(f"{result.stdout}\nexit code {result.returncode}", pytrace=False)
         print(result.stdout)
+
+    def _run_once(self, program: Path, case: str, environment: dict[str, str]):
+        prefix = self._prefix = self._prefix or self._cleanup.enter_context(fresh_prefix(self._display))
+        environment = environment | {"QEL_BUILD": prefix.windows_path(self._build)}
+        return prefix.run(self._install(prefix, program), f"--gtest_filter={case}", env=environment)
 
     def _install(self, prefix: Prefix, program: Path) -> Path:
         """Puts the program into C:\\QEL beside the launcher's files, on an otherwise clean drive."""
