@@ -17,6 +17,7 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 constexpr std::string_view kPngEnd = "IEND";
 constexpr size_t kPngTypeSize = 4;
 constexpr std::string_view kBmpSignature = "BM";
+constexpr std::string_view kJpegSignature = "\xFF\xD8";
 
 /// The stream's bytes. Empty when it can't be read whole.
 Bytes ReadWholeStream(IStream& stream)
@@ -84,12 +85,54 @@ bool HasWholePixels(ByteView bmp)
     return row_size == 0 || std::abs(height) <= room / row_size;
 }
 
+/// Whether every marker segment of a JPEG lies in the file, up to the end marker. The system's decoder skips a
+/// segment that it doesn't read by its length, wherever that takes it.
+bool HasWholeSegments(ByteView jpeg)
+{
+    constexpr uint8_t kMarker = 0xFF;
+    constexpr uint8_t kStuffed = 0x00;
+    constexpr uint8_t kTemporary = 0x01;
+    constexpr uint8_t kFirstRestart = 0xD0;
+    constexpr uint8_t kStartOfImage = 0xD8;
+    constexpr uint8_t kEndOfImage = 0xD9;
+    constexpr uint8_t kStartOfScan = 0xDA;
+    constexpr size_t kLengthSize = 2;
+    const auto stands_alone = [](uint8_t code) {
+        return code == kTemporary || (code >= kFirstRestart && code <= kStartOfImage);
+    };
+
+    size_t place = kJpegSignature.size();
+    while (place + 1 < jpeg.size() && jpeg[place] == kMarker)
+    {
+        const uint8_t code = jpeg[place + 1];
+        place += code == kMarker ? 1 : 2;
+        if (code == kEndOfImage)
+            return true;
+        if (code == kMarker || stands_alone(code))
+            continue;
+
+        const size_t length = jpeg.size() - place < kLengthSize ? 0 : size_t{jpeg[place]} << 8 | jpeg[place + 1];
+        if (length < kLengthSize || length > jpeg.size() - place)
+            return false;
+        place += length;
+
+        // The coded data of a scan runs to the next marker, which is neither a stuffed byte nor a restart.
+        while (code == kStartOfScan && place + 1 < jpeg.size() &&
+               (jpeg[place] != kMarker || jpeg[place + 1] == kStuffed ||
+                (stands_alone(jpeg[place + 1]) && jpeg[place + 1] != kStartOfImage)))
+            ++place;
+    }
+    return false;
+}
+
 /// Checks the formats whose decoder reads past the end of a damaged file.
 bool CanDecode(ByteView file)
 {
     const std::string_view text = AsText(file);
     if (text.starts_with(kPngSignature))
         return HasWholeChunks(file);
+    if (text.starts_with(kJpegSignature))
+        return HasWholeSegments(file);
     return !text.starts_with(kBmpSignature) || HasWholePixels(file);
 }
 
