@@ -3,6 +3,7 @@
 import base64
 import gzip
 import hashlib
+import io
 import json
 import random
 import struct
@@ -10,9 +11,13 @@ from collections.abc import Callable
 from dataclasses import dataclass
 from pathlib import Path
 
+from PIL import Image
+
 from sandbox.machine import ROOT
 from sandbox.publisher import games, login, login_packets
 from tools import smart_stream
+from tools.make_strings import read_table
+from tools.pack_skin import pack
 from tools.delta import encode_copy, make_delta
 from tools.pack_release import Release
 from tools.packages import Entry, install_description, write_package
@@ -20,6 +25,7 @@ from tools.skin import archive
 from tools.skin.source import read_xml
 
 SKIN = ROOT / "resources" / "skin"
+GALLERY_SKIN = ROOT / "sandbox" / "gallery" / "skin"
 OLD = random.Random(1).randbytes(3000)
 NEW = OLD[:700] + b"a new line" * 9 + OLD[2000:] + b"end" + OLD[900:1100]
 ENTRIES = [Entry("Game.exe", b"MZ" * 300), Entry("data\\empty", b""), Entry("data\\a.pak", OLD[:100])]
@@ -117,8 +123,7 @@ def cabinet(folder: Path) -> list[bytes]:
     return [single, first.read_bytes()]
 
 
-@in_memory
-def manifest(_: Path) -> list[bytes]:
+def _manifest_bodies() -> list[bytes]:
     def describe(size: int, count: int) -> dict:
         objects = {index: hashlib.sha1(bytes(index)).hexdigest() for index in range(count)}
         whole = hashlib.sha1("".join(objects.values()).encode()).hexdigest()
@@ -127,6 +132,38 @@ def manifest(_: Path) -> list[bytes]:
     files = {b"Game.exe": describe(600, 1), b"data\\a.pak": describe(5 << 20, 2), b"empty": describe(0, 0)}
     table = {base64.b64encode(path).decode(): file for path, file in files.items()}
     return _encoded(*(json.dumps({"version": "1.0", "files": form}) for form in (table, json.dumps(table))))
+
+
+@in_memory
+def manifest(_: Path) -> list[bytes]:
+    return _manifest_bodies()
+
+
+@on_disk
+def stored_manifest(_: Path) -> list[bytes]:
+    return _manifest_bodies()
+
+
+@on_disk
+def embedded_zip(folder: Path) -> list[bytes]:
+    """The reader takes the three places that the setup block gives from the start of the file."""
+    place = struct.Struct("<3I")
+    samples = []
+    for wide in (False, True):
+        package = write_package(ENTRIES, folder / "game.zip", zip64=wide)
+        listing = package.listing()
+        head = place.pack(place.size, len(listing), place.size + len(listing))
+        samples.append(head + listing + package.parts[0].read_bytes())
+    return samples
+
+
+@on_disk
+def delete_list(_: Path) -> list[bytes]:
+    """The reader's game has Game.exe, data\\a.pak, data\\maps\\1.map and saves\\slot 1."""
+    return _encoded(
+        "Game.exe\r\n",
+        "data\\maps\r\nnone.dll\n\nsaves/slot 1\r\n..\\beside\r\n..\\game2\\keep\r\ndata\\..\r\nC:\\Windows\r\n",
+    )
 
 
 @in_memory
@@ -171,6 +208,32 @@ def stream_file(_: Path) -> list[bytes]:
 def skin(_: Path) -> list[bytes]:
     layouts = read_xml(SKIN / "layouts" / "login.xml")[:2]
     return [archive.make_archive(layouts, {"a.png": OLD[:40], "b.png": b""}, flags) for flags in ENVELOPE_FLAGS]
+
+
+@in_memory
+def image(_: Path) -> list[bytes]:
+    picture = Image.new("RGBA", (20, 12), "#3d8bfd")
+    picture.paste("#ff0000", (0, 0, 10, 6))
+    frames = [Image.new("P", (8, 8), index) for index in range(3)]
+
+    def encoded(frame: Image.Image, kind: str, **options) -> bytes:
+        output = io.BytesIO()
+        frame.save(output, kind, **options)
+        return output.getvalue()
+
+    return [
+        encoded(picture, "PNG"),
+        encoded(picture.convert("RGB"), "JPEG", quality=80),
+        encoded(picture.convert("RGB"), "BMP"),
+        encoded(frames[0], "GIF", save_all=True, append_images=frames[1:], duration=[200, 0, 300], loop=0),
+    ]
+
+
+@on_disk
+def skin_controls(_: Path) -> list[bytes]:
+    """Builds windows, so it counts among the slow readers."""
+    strings = {entry.name: entry.texts["ko"] for entry in read_table(ROOT / "resources" / "strings.txt")}
+    return [pack(GALLERY_SKIN, "ko", strings).archive]
 
 
 @in_memory

@@ -15,7 +15,7 @@ from sandbox.machine import PATIENCE, Prefix, fresh_prefix
 
 CURRENT_INPUT = struct.Struct("<II")  # its number and size, as programs/mutate.cpp keeps them; then its bytes
 INPUT_PATIENCE = PATIENCE / 6  # seconds for one input, which should take milliseconds
-DISK_SHARE = 20  # a reader that works on files gets this many times fewer inputs,
+DISK_SHARE = 20  # a reader that works on files, or builds windows, gets this many times fewer inputs,
 FEWEST_INPUTS = 200  # but at least these
 
 
@@ -74,8 +74,9 @@ class Harness:
 
 
 @pytest.fixture(scope="module")
-def shared_prefix() -> Iterator[Prefix]:
-    with fresh_prefix() as prefix:
+def shared_prefix(display) -> Iterator[Prefix]:
+    """The display is for the readers that build windows, which stay hidden."""
+    with fresh_prefix(display) as prefix:
         yield prefix
 
 

@@ -22,7 +22,11 @@ void ProcessDeleteList(const std::wstring& location, const std::wstring& install
         return;
     }
 
-    const std::wstring text = Utf8ToUtf16(answer.body);
+    ApplyDeleteList(Utf8ToUtf16(answer.body), install_folder);
+}
+
+void ApplyDeleteList(std::wstring_view text, const std::wstring& install_folder)
+{
     for (const std::wstring_view line : SplitNonEmpty(text, L"\r\n"))
     {
         const std::optional<std::wstring> path = JoinUntrusted(install_folder, line);

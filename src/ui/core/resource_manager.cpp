@@ -45,6 +45,12 @@ void CRSCManager::AddArchive(SkinArchive archive)
         archive_.files.insert_or_assign(name, std::move(file));
 }
 
+void CRSCManager::UnloadArchives()
+{
+    shared_.Destroy();
+    archive_ = {};
+}
+
 ComPtr<IStream> CRSCManager::OpenFile(std::wstring_view name) const
 {
     const auto found = archive_.files.find(name);

@@ -33,6 +33,9 @@ public:
     bool LoadArchive(HMODULE module);
     /// Earlier layouts win over those of the same name, but later files do.
     void AddArchive(SkinArchive archive);
+    /// Forgets every archive and the shared controls, so that the next archive is the whole skin. No control that was
+    /// built from them may be left.
+    void UnloadArchives();
 
     /// Valid until the next archive is added.
     CCtrlResInfo* FindLayout(std::wstring_view name) { return archive_.root.FindByName(name); }

@@ -6,30 +6,38 @@
 #include "engine/install/cab_info.h"
 #include "engine/install/install_description.h"
 #include "engine/install/install_size.h"
+#include "engine/install/installer.h"
 #include "engine/manifest/object_delta.h"
+#include "engine/manifest/rfm_manifest.h"
 #include "engine/manifest/rfm_manifest_body.h"
+#include "engine/patch/delete_list.h"
 #include "engine/patch/delta.h"
 #include "engine/patch/file_list.h"
 #include "foundation/codec/checksum.h"
 #include "foundation/codec/sha1.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/guarded_delete.h"
+#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/url.h"
 #include "foundation/serial/stream_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/html.h"
 #include "foundation/xml/xml_parser.h"
+#include "gallery/gallery_window.h"
 #include "games/game_info.h"
 #include "games/game_maintenance.h"
 #include "login/protocol/frame.h"
 #include "login/serverinfo/server_config.h"
 #include "login/services/vopass_api.h"
+#include "ui/controls/image_ctrl.h"
 #include "ui/core/archive.h"
+#include "ui/core/resource_manager.h"
 #include "ui/html/html_layout.h"
 #include "ui/html/html_parser.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace qel::test {
 
@@ -177,6 +185,56 @@ bool ReadCabinet(ByteView input)
     return extractor.ExtractAllFiles(TargetFolder()).has_value();
 }
 
+/// The setup program's block, which the host reads from its own resources, stands here at the start of its file.
+struct SetupPlace
+{
+    uint32_t list_offset;
+    uint32_t list_length;
+    uint32_t first_part_offset;
+};
+
+bool InstallFromSetupProgram(ByteView input)
+{
+    SetupPlace place{};
+    std::memcpy(&place, input.data(), std::min(input.size(), sizeof(place)));
+
+    InstallParams params;
+    params.install_type = InstallType::LocalPackage;
+    params.setup_package_path = Store(L"setup.exe", input).path;
+    params.setup_values = {place.list_offset, place.list_length, place.first_part_offset};
+    params.install_folder = TargetFolder();
+    params.delete_target = false;
+    return CreateInstaller(params)->Install();
+}
+
+/// Made anew for each list; the two files around them must survive every one.
+constexpr const wchar_t* kGameFiles[] = {L"Game.exe", L"data\\a.pak", L"data\\maps\\1.map", L"saves\\slot 1"};
+constexpr const wchar_t* kOutsideFiles[] = {L"beside", L"game2\\keep"};
+
+bool ReadDeleteList(ByteView input)
+{
+    const std::wstring game = InWorkFolder(L"game");
+    for (const wchar_t* name : kGameFiles)
+    {
+        const std::wstring path = JoinPath(game, name);
+        Require(CreateParentFolders(path) && WriteWholeFile(path, AsBytes(name)));
+    }
+    static const bool outside_made = std::ranges::all_of(kOutsideFiles, [](const wchar_t* name) {
+        const std::wstring path = InWorkFolder(name);
+        return CreateParentFolders(path) && WriteWholeFile(path, {});
+    });
+    Require(outside_made);
+
+    ApplyDeleteList(Utf8ToUtf16(input), game);
+    const auto exists = [](const std::wstring& path) { return FileExists(path); };
+    if (!IsFolder(game) || !std::ranges::all_of(kOutsideFiles, exists, InWorkFolder))
+    {
+        std::fputs("the delete list reached outside the game's folder\n", stderr);
+        std::exit(EXIT_FAILURE);
+    }
+    return !std::ranges::all_of(kGameFiles, exists, [&game](const wchar_t* name) { return JoinPath(game, name); });
+}
+
 bool ReadManifest(ByteView input)
 {
     const std::wstring text = Utf8ToUtf16(input);
@@ -187,6 +245,28 @@ bool ReadManifest(ByteView input)
             accepted = !body->ToText().empty();
     }
     return accepted;
+}
+
+constexpr uint32_t kManifestGame = 7;
+
+/// Writes the stored manifest that an install of `body` leaves, and gives its objects.
+Bytes ManifestToObjects(ByteView body)
+{
+    RFMManifest manifest;
+    manifest.header = {.name = L"1.0", .origin = L"0.9", .resume_path = L"C:\\Games\\지도"};
+    manifest.body = RFMManifestBody::Parse(Utf8ToUtf16(body), RFMBodyKind::Stored).value();
+    const std::wstring folder = InWorkFolder(L".");
+    Require(manifest.Save(kManifestGame, folder));
+    return LoadStateFile(RFMManifest::BuildFilePath(kManifestGame, folder)).value().Finish();
+}
+
+/// As the launcher reads it back from the game's folder, where anyone may have changed it.
+bool ReadStoredManifest(ByteView input)
+{
+    const std::wstring folder = InWorkFolder(L".");
+    Require(WriteWholeFile(RFMManifest::BuildFilePath(kManifestGame, folder), WrapInStateFile(input)));
+    RFMManifest manifest;
+    return manifest.Load(kManifestGame, folder) && !manifest.body.ToText().empty();
 }
 
 bool ReadXml(ByteView input)
@@ -229,6 +309,81 @@ bool ReadSkin(ByteView input)
     for (const auto& [name, file] : archive.files)
         Adler32(file.bytes);
     return !archive.root.Children().empty() && !archive.files.empty();
+}
+
+/// The toolkit as the launcher starts it, on no skin.
+void StartUi()
+{
+    static const bool started = [] {
+        InitControlEngine();
+        RegisterLauncherControls();
+        SetDefaultFontFace(L"Malgun Gothic");
+        return true;
+    }();
+    Require(started);
+}
+
+/// As a control loads a picture that the skin archive holds.
+bool ReadImage(ByteView input)
+{
+    constexpr Size kFrame{64, 48};
+    StartUi();
+    auto bytes = std::make_shared<const Bytes>(input.begin(), input.end());
+    SkinArchive archive;
+    archive.files.emplace(L"image", CFileResInfo{.archive = bytes, .bytes = *bytes});
+    CRSCManager::GetInstance().AddArchive(std::move(archive));
+
+    const CCtrlResInfo description(L"image", {{L"file", L"image"}});
+    Picture picture = LoadPicture(description).value();
+    if (!picture)
+        return false;
+
+    const std::unique_ptr<Canvas> canvas = Canvas::Create(Rect::At({}, kFrame));
+    const std::vector<Milliseconds> times = picture.FrameTimes();
+    for (int frame = 0; frame < static_cast<int>(times.size()); ++frame)
+    {
+        picture.SelectFrame(frame);
+        DrawNineSlice(*canvas, picture, canvas->Area(), {1, 2, 3, 4});
+    }
+    const Picture clone = picture.Clone();
+    return clone.Pixel({clone.Extent().width / 2, clone.Extent().height / 2}).has_value();
+}
+
+/// Makes the archive the whole skin, and builds and paints each of its layouts in a hidden window.
+bool BuildSkin(ByteView input)
+{
+    constexpr Size kPaneSize{640, 480};
+    StartUi();
+    static GalleryWindow window;
+    static const bool opened = window.Open(0);
+    Require(opened);
+
+    SkinArchive archive = ParseSkinArchive(input);
+    std::vector<std::wstring> layouts;
+    for (const CCtrlResInfo& layout : archive.root.Children())
+        layouts.emplace_back(layout.GetAttribute(L"name"));
+
+    CRSCManager& skin = CRSCManager::GetInstance();
+    skin.UnloadArchives();
+    skin.AddArchive(std::move(archive));
+    skin.LoadSharedControls();
+
+    CControlEngine& engine = window.View().Engine();
+    bool built = false;
+    for (const std::wstring& layout : layouts)
+    {
+        CPane& pane = engine.Add<CPane>();
+        if (pane.LoadWithSize(layout, kPaneSize))
+        {
+            built = true;
+            engine.RedrawRect(engine.GetRect());
+        }
+        pane.Destroy();
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+    return built;
 }
 
 struct FixedPitch final : PageMetrics
@@ -291,11 +446,16 @@ constexpr Reader kReaders[] = {
     {L"split_zip", ReadLastZipPart},
     {L"cabinet", ReadCabinet},
     {L"manifest", ReadManifest},
+    {L"stored_manifest", ReadStoredManifest, ManifestToObjects},
+    {L"embedded_zip", InstallFromSetupProgram},
+    {L"delete_list", ReadDeleteList},
     {L"xml", ReadXml},
     {L"game_json", ReadGameJson},
     {L"game_cache", ReadGameCache, GameJsonToObjects},
     {L"stream_file", ReadStreamFile},
     {L"skin", ReadSkin},
+    {L"image", ReadImage},
+    {L"skin_controls", BuildSkin},
     {L"html", ReadHtml},
     {L"login_frame", ReadLoginFrame},
     {L"command_line", ReadCommandLine},

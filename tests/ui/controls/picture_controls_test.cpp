@@ -1,7 +1,10 @@
+#include "foundation/codec/hex.h"
 #include "ui/controls/blend_button_ctrl.h"
 #include "ui/controls/check_ctrl.h"
 #include "ui/controls/qel_main_progress_ctrl.h"
 #include "ui/controls/qel_progress_ctrl.h"
+#include "ui/core/picture.h"
+#include "ui/core/resource_manager.h"
 #include "ui/ui_fixture.h"
 
 namespace qel::test {
@@ -61,6 +64,78 @@ TEST_F(Image, PlaysNoRangeThatIsNotThere)
         EXPECT_FALSE(Tick());
     }
     EXPECT_EQ(Pixel({5, 5}), kBlue);
+}
+
+Bytes ReadSkinFile(std::wstring_view name)
+{
+    const ComPtr<IStream> stream = CRSCManager::GetInstance().OpenFile(name);
+    STATSTG status{};
+    stream->Stat(&status, STATFLAG_NONAME);
+    Bytes bytes(static_cast<size_t>(status.cbSize.QuadPart));
+    stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+    return bytes;
+}
+
+/// Two by two blue pixels, 24 bits each, in rows of 8 bytes.
+Bytes MakeBmp()
+{
+    Bytes bmp;
+    Append(bmp, AsBytes("BM"));
+    for (const uint32_t field : {70u, 0u, 54u, 40u, 2u, 2u})
+        AppendLittleEndian(bmp, field);
+    AppendLittleEndian(bmp, uint16_t{1});
+    AppendLittleEndian(bmp, uint16_t{24});
+    bmp.resize(54);
+    for (int row = 0; row < 2; ++row)
+        Append(bmp, std::to_array<uint8_t>({0xFF, 0, 0, 0xFF, 0, 0, 0, 0}));
+    return bmp;
+}
+
+/// Eight by eight grey pixels.
+Bytes MakeJpeg()
+{
+    return DecodeHex(
+               L"ffd8ffe000104a46494600010100000100010000ffdb004300100b0c0e0c0a100e0d0e1211101318281a181616183123251d2"
+               L"83a333d3c3933383740485c4e404457453738506d51575f626768673e4d71797064785c656763ffc0000b080008000801011"
+               L"100ffc40014000100000000000000000000000000000006ffc40014100100000000000000000000000000000000ffda0008"
+               L"010100003f0048ffd9")
+        .value();
+}
+
+Bytes Changed(Bytes bytes, size_t place, uint8_t value)
+{
+    bytes.at(place) = value;
+    return bytes;
+}
+
+// The decoder reads far past the end of a file whose headers are damaged so, or crashes.
+TEST_F(Image, RefusesAFileWhoseHeadersPointPastItsEnd)
+{
+    constexpr size_t kSecondChunk = 33;
+    constexpr size_t kPixelsOffset = 10;
+    constexpr size_t kHeight = 22;
+    constexpr size_t kFirstSegmentLength = 4;
+    const Bytes png = ReadSkinFile(L"quarters.png");
+    const Bytes bmp = MakeBmp();
+    const Bytes jpeg = MakeJpeg();
+
+    const std::pair<const char*, Bytes> damaged[] = {
+        {"a chunk longer than the file", Changed(png, kSecondChunk, 0x7F)},
+        {"a cut file", Bytes(png.begin(), png.end() - 12)},
+        {"a chunk that fails its CRC", Changed(png, kSecondChunk + 8, png[kSecondChunk + 8] ^ 1)},
+        {"pixels behind the end", Changed(bmp, kPixelsOffset + 2, 0xFF)},
+        {"more rows than there are", Changed(bmp, kHeight, 3)},
+        {"pixels inside the header", Changed(bmp, kPixelsOffset, 20)},
+        {"a segment longer than the file", Changed(jpeg, kFirstSegmentLength, 0xFF)},
+        {"a segment that runs into the end", Changed(jpeg, kFirstSegmentLength + 1, 0xFF)},
+        {"no end marker", Bytes(jpeg.begin(), jpeg.end() - 2)},
+    };
+    for (const auto& [fault, bytes] : damaged)
+        EXPECT_FALSE(Picture(bytes)) << fault;
+
+    EXPECT_EQ(Picture(png).Extent(), (Size{20, 20}));
+    EXPECT_EQ(Picture(bmp).Pixel({1, 1}), kBlue);
+    EXPECT_EQ(Picture(jpeg).Extent(), (Size{8, 8}));
 }
 
 TEST_F(Button, ShowsItsStateAndClicksOnlyWhenPressedAndReleased)
