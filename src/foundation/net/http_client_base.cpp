@@ -229,6 +229,7 @@ void HttpClientBase::CloseRequest()
 {
     exchange_.reset();
     ahead_.reset();
+    follow_up_.reset();
 }
 
 DWORD HttpClientBase::Timeout() const
@@ -245,38 +246,72 @@ void HttpClientBase::BeginRequest()
 /// What the call that sends a request brings back: the head of the answer and, of a small body, the first read.
 struct HttpClientBase::Opening
 {
+    DWORD error = ERROR_SUCCESS;
     AnswerHead head;
     std::optional<uint64_t> body_size;
     std::optional<DWORD> read_ahead;
+
+    DWORD Open(HttpExchange& sent, Milliseconds timeout)
+    {
+        error = SendAndCheck(sent, timeout);
+        if (error != ERROR_SUCCESS)
+            return error;
+
+        head = {sent.Status(), ContentLengthOf(sent), sent.LastModified()};
+        body_size = BodySizeOf(sent, head.status, head.content_length);
+        if (body_size > 0 && body_size <= kLargestReadAhead)
+            read_ahead = sent.ReadBlock(static_cast<size_t>(*body_size));
+        return ERROR_SUCCESS;
+    }
 };
 
-bool HttpClientBase::Start(std::shared_ptr<HttpExchange> exchange)
+bool HttpClientBase::Start(std::shared_ptr<HttpExchange> exchange, std::shared_ptr<HttpExchange> follow_up)
 {
     exchange_ = std::move(exchange);
     const auto opening = std::make_shared<Opening>();
-    const auto call = [opening, timeout = Milliseconds(Timeout())](HttpExchange& sent) {
-        if (const DWORD error = SendAndCheck(sent, timeout))
+    const auto next = follow_up ? std::make_shared<Opening>() : nullptr;
+    const auto call = [opening, next, follow_up, timeout = Milliseconds(Timeout())](HttpExchange& sent) {
+        if (const DWORD error = opening->Open(sent, timeout))
             return error;
-        opening->head = {sent.Status(), ContentLengthOf(sent), sent.LastModified()};
-        opening->body_size = BodySizeOf(sent, opening->head.status, opening->head.content_length);
-        if (opening->body_size > 0 && opening->body_size <= kLargestReadAhead)
-            opening->read_ahead = sent.ReadBlock(static_cast<size_t>(*opening->body_size));
+        if (next && http_status::CarriesFile(opening->head.status))
+            next->Open(*follow_up, timeout); // its failure is the follow-up's own
         return DWORD{ERROR_SUCCESS};
     };
     if (!Await(call))
         return false;
 
-    head_ = opening->head;
-    unread_ = opening->body_size;
-    if (opening->read_ahead == ERROR_SUCCESS)
+    Take(*opening);
+    if (next && http_status::CarriesFile(head_.status))
+        follow_up_ = FollowUp{std::move(follow_up), next};
+    return true;
+}
+
+bool HttpClientBase::StartFollowUp()
+{
+    if (!follow_up_)
+        return Fail(ERROR_INVALID_HANDLE);
+
+    const FollowUp follow_up = *std::exchange(follow_up_, std::nullopt);
+    BeginRequest();
+    exchange_ = follow_up.exchange;
+    if (!Conclude(follow_up.opening->error))
+        return false;
+    Take(*follow_up.opening);
+    return true;
+}
+
+void HttpClientBase::Take(const Opening& opening)
+{
+    head_ = opening.head;
+    unread_ = opening.body_size;
+    if (opening.read_ahead == ERROR_SUCCESS)
     {
         // The stacks report a connection that closed early as an orderly end.
         const ByteView block = exchange_->Block();
         ahead_ = block.empty() ? ReadAhead{.error = kErrorConnectionAborted} : ReadAhead{block};
     }
-    else if (opening->read_ahead)
-        ahead_ = ReadAhead{.error = *opening->read_ahead}; // the first read fails, as it would have without this one
-    return true;
+    else if (opening.read_ahead)
+        ahead_ = ReadAhead{.error = *opening.read_ahead}; // the first read fails, as it would have without this one
 }
 
 bool HttpClientBase::AlignWithRange(uint64_t offset)

@@ -71,7 +71,15 @@ protected:
     void BeginRequest();
 
     /// Makes `exchange` the current request, sends it and waits for the head of its answer.
-    bool Start(std::shared_ptr<HttpExchange> exchange);
+    /// Where that answer carries a file and there is a `follow_up`, that is sent too, in the same blocking call, and
+    /// waits for `StartFollowUp`; any other request drops it.
+    bool Start(std::shared_ptr<HttpExchange> exchange, std::shared_ptr<HttpExchange> follow_up = {});
+
+    bool HasFollowUp() const { return follow_up_.has_value(); }
+
+    /// Makes the follow-up that the last `Start` sent the current request, without waiting. False, with the error
+    /// that sending it met, when that failed.
+    bool StartFollowUp();
 
     /// `Start`, then `ReadAll`, as one blocking call. A cancellable client hands each blocking call to a pool thread,
     /// and for a small body that trip costs more than the transfer itself.
@@ -95,6 +103,12 @@ private:
     struct WholeBody;
     struct Opening;
 
+    struct FollowUp
+    {
+        std::shared_ptr<HttpExchange> exchange;
+        std::shared_ptr<Opening> opening;
+    };
+
     /// What came with the head and is not read yet: the rest of it in the exchange's buffer, or why reading it failed.
     struct ReadAhead
     {
@@ -107,6 +121,9 @@ private:
 
     /// True for `ERROR_SUCCESS`; else fails with `error`, and what the stack added to it.
     bool Conclude(DWORD error);
+
+    /// Makes what came of sending the current request its answer.
+    void Take(const Opening& opening);
     bool Skip(uint64_t size);
 
     TransferOptions options_;
@@ -114,6 +131,7 @@ private:
     AnswerHead head_;
     std::optional<uint64_t> unread_;
     std::optional<ReadAhead> ahead_;
+    std::optional<FollowUp> follow_up_;
     DWORD last_error_ = ERROR_SUCCESS;
     std::wstring error_text_;
     std::wstring response_info_;

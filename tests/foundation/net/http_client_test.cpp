@@ -243,6 +243,33 @@ TEST_F(WinInetClient, HeadThenGetShareAConnection)
     EXPECT_EQ(requests[0].connection, requests[1].connection);
 }
 
+TEST_F(WinInetClient, SendsTheGetWithTheHeadOnlyForAFileThatIsThere)
+{
+    sandbox::Serve(L"/a", "0123456789");
+    sandbox::Serve(L"/b", "abc");
+    ASSERT_TRUE(client_.HeadThenGet(L"a"));
+    EXPECT_EQ(client_.QueryContentLength(), 10u);
+    EXPECT_THAT(client_.Read().value(), IsEmpty());
+    ASSERT_TRUE(client_.Get(L"a"));
+    EXPECT_EQ(BodyOf(client_), "0123456789");
+
+    // Any other request drops the GET that came along; a missing file gets none.
+    ASSERT_TRUE(client_.HeadThenGet(L"a"));
+    ASSERT_TRUE(client_.Get(L"b"));
+    EXPECT_EQ(BodyOf(client_), "abc");
+    ASSERT_TRUE(client_.HeadThenGet(L"missing"));
+    EXPECT_EQ(client_.QueryStatusCode(), 404u);
+    ASSERT_TRUE(client_.Get(L"missing"));
+    EXPECT_EQ(client_.QueryStatusCode(), 404u);
+
+    std::vector<std::wstring> sent;
+    for (const sandbox::Request& request : sandbox::Requests())
+        sent.push_back(request.method + L' ' + request.path);
+    EXPECT_THAT(sent, testing::ElementsAre(L"HEAD /a", L"GET /a", L"HEAD /a", L"GET /a", L"GET /b", L"HEAD /missing",
+                                           L"GET /missing"));
+    EXPECT_EQ(sandbox::Requests()[0].connection, sandbox::Requests()[1].connection);
+}
+
 TEST_F(WinInetClient, SendsARequestAsGivenAndRefusesLineBreaks)
 {
     sandbox::Serve(L"/api", std::string("yes\0rest", 8));
