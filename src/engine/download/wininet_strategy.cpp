@@ -85,9 +85,10 @@ bool CWinInetStrategy::SendPatiently(const std::wstring& path, const wchar_t* st
     return false;
 }
 
-bool CWinInetStrategy::CheckValidRemoteFile(const std::wstring& path, uint64_t expected_size)
+bool CWinInetStrategy::CheckValidRemoteFile(const std::wstring& path, uint64_t expected_size, Prefetch prefetch)
 {
-    if (!SendPatiently(path, L"CheckValidRemoteFile", [&] { return client_.Head(path); }))
+    const auto head = [&] { return prefetch == Prefetch::WholeFile ? client_.HeadThenGet(path) : client_.Head(path); };
+    if (!SendPatiently(path, L"CheckValidRemoteFile", head))
         return Job().Fail(JobError::RemoteFileInvalid);
 
     if (const uint32_t status = client_.QueryStatusCode(); !http_status::CarriesFile(status))

@@ -15,8 +15,15 @@ public:
     bool Initialize(const DownloadOptions& options);
     bool Connect(const std::wstring& base_url);
 
+    /// What `CheckValidRemoteFile` may ask for in the same blocking call as its HEAD request.
+    enum class Prefetch
+    {
+        Nothing,
+        WholeFile, ///< for a `DownloadAndInflate` that follows
+    };
+
     /// True when the server has the file, and with the expected size.
-    bool CheckValidRemoteFile(const std::wstring& path, uint64_t expected_size);
+    bool CheckValidRemoteFile(const std::wstring& path, uint64_t expected_size, Prefetch prefetch = Prefetch::Nothing);
 
     bool DownloadFile(File& file, const std::wstring& path, const DownloadTarget& target,
                       DownloadPosition& position) override;

@@ -238,8 +238,18 @@ bool CHTTPClient::Head(std::wstring_view name)
     return Send({.method = L"HEAD", .path = std::wstring(name)});
 }
 
+bool CHTTPClient::HeadThenGet(std::wstring_view name)
+{
+    std::shared_ptr<HttpExchange> get = MakeExchange({.path = std::wstring(name)});
+    std::shared_ptr<HttpExchange> head = get ? MakeExchange({.method = L"HEAD", .path = std::wstring(name)}) : nullptr;
+    follow_up_name_ = name;
+    return head && Start(std::move(head), std::move(get));
+}
+
 bool CHTTPClient::Get(std::wstring_view name)
 {
+    if (HasFollowUp() && name == follow_up_name_)
+        return StartFollowUp();
     return Send({.path = std::wstring(name)});
 }
 

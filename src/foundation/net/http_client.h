@@ -60,6 +60,11 @@ public:
     bool Head(std::wstring_view name);
     bool Get(std::wstring_view name);
 
+    /// `Head`, and where its answer carries the file, `Get` of the same name in the same blocking call; the `Get`
+    /// that follows then takes that answer without waiting. A cancellable client hands each blocking call to a pool
+    /// thread, and for a small file that trip costs more than the transfer.
+    bool HeadThenGet(std::wstring_view name);
+
     /// As `Get`, but `Read` starts at byte `offset` of the file, also when the server ignores ranges and sends it all.
     /// With an offset above 0, an answer that is neither that range nor the file is a failure, so the status
     /// (206 or 200) needs no further look.
@@ -77,6 +82,9 @@ public:
 private:
     /// The exchange that sends `request`; null, after `Fail`, when it can't be sent.
     std::shared_ptr<HttpExchange> MakeExchange(HttpRequest request);
+
+    /// The name whose `Get` was sent after its `Head`.
+    std::wstring follow_up_name_;
 
     std::wstring user_agent_;
     Route route_;

@@ -28,6 +28,12 @@ bool HasBody(const HttpExchange& exchange, uint32_t status)
     return !exchange.IsHeadRequest() && status != http_status::kNoContent && status != http_status::kNotModified;
 }
 
+/// How much of the body is still to come once the head is in; unknown when the server didn't say.
+std::optional<uint64_t> BodySizeOf(const HttpExchange& exchange, uint32_t status, std::optional<uint64_t> length)
+{
+    return HasBody(exchange, status) ? length : 0;
+}
+
 /// Whether a Content-Range, "bytes first-last/size", runs from `offset` to the end of the file.
 bool IsRestOfFile(std::wstring_view content_range, uint64_t offset)
 {
@@ -101,10 +107,21 @@ std::optional<ByteView> HttpClientBase::Read(size_t most)
         return ByteView();
 
     most = static_cast<size_t>(std::min<uint64_t>(most, unread_.value_or(most)));
-    if (!Await([most](HttpExchange& exchange) { return exchange.ReadBlock(most); }))
+    ByteView block;
+    if (ahead_)
+    {
+        const ReadAhead ahead = *std::exchange(ahead_, std::nullopt);
+        if (!Conclude(ahead.error))
+            return std::nullopt;
+        block = ahead.rest.first(std::min(most, ahead.rest.size()));
+        if (block.size() < ahead.rest.size())
+            ahead_ = ReadAhead{ahead.rest.subspan(block.size())};
+    }
+    else if (Await([most](HttpExchange& exchange) { return exchange.ReadBlock(most); }))
+        block = exchange_->Block();
+    else
         return std::nullopt;
 
-    const ByteView block = exchange_->Block();
     if (!unread_)
         return block;
 
@@ -125,12 +142,12 @@ struct HttpClientBase::WholeBody
     std::optional<uint64_t> unread;
     Bytes body;
 
+    /// Reads the rest of the body onto the end of what `body` holds.
     DWORD ReadFrom(HttpExchange& exchange, size_t max_size)
     {
         // The announced size is only a claim: no more room is made in advance than a large file would need anyway.
         constexpr uint64_t kLargestReservation = 16 * kMiB;
-        body.clear();
-        body.reserve(static_cast<size_t>(std::min(unread.value_or(0), kLargestReservation)));
+        body.reserve(body.size() + static_cast<size_t>(std::min(unread.value_or(0), kLargestReservation)));
 
         // Each request has a buffer of its own, and the heap hands out one of this size again without asking the
         // system.
@@ -162,13 +179,24 @@ std::optional<Bytes> HttpClientBase::ReadAll(size_t max_size, Bytes storage)
         return std::nullopt;
     }
 
-    const auto whole = std::make_shared<WholeBody>(WholeBody{.unread = unread_, .body = std::move(storage)});
-    if (unread_ == 0)
+    const ReadAhead ahead = std::exchange(ahead_, std::nullopt).value_or(ReadAhead{});
+    if (!Conclude(ahead.error))
+        return std::nullopt;
+
+    storage.clear();
+    Append(storage, ahead.rest);
+    if (unread_)
+        *unread_ -= storage.size();
+
+    if (storage.size() > max_size)
     {
-        whole->body.clear();
-        return std::move(whole->body);
+        Fail(ERROR_FILE_TOO_LARGE);
+        return std::nullopt;
     }
-    if (!Await([whole, max_size](HttpExchange& exchange) { return whole->ReadFrom(exchange, max_size); }))
+
+    const auto whole = std::make_shared<WholeBody>(WholeBody{.unread = unread_, .body = std::move(storage)});
+    if (unread_ != 0 &&
+        !Await([whole, max_size](HttpExchange& exchange) { return whole->ReadFrom(exchange, max_size); }))
         return std::nullopt;
     unread_ = 0;
     return std::move(whole->body);
@@ -178,12 +206,13 @@ std::optional<Bytes> HttpClientBase::StartAndReadAll(std::shared_ptr<HttpExchang
                                                      Bytes storage)
 {
     exchange_ = std::move(exchange);
+    storage.clear();
     const auto whole = std::make_shared<WholeBody>(WholeBody{.body = std::move(storage)});
     const auto call = [whole, max_size, timeout = Milliseconds(Timeout())](HttpExchange& sent) {
         if (const DWORD error = SendAndCheck(sent, timeout))
             return error;
         whole->head = {sent.Status(), ContentLengthOf(sent), sent.LastModified()};
-        whole->unread = HasBody(sent, whole->head.status) ? whole->head.content_length : 0;
+        whole->unread = BodySizeOf(sent, whole->head.status, whole->head.content_length);
         return whole->ReadFrom(sent, max_size);
     };
 
@@ -199,6 +228,8 @@ std::optional<Bytes> HttpClientBase::StartAndReadAll(std::shared_ptr<HttpExchang
 void HttpClientBase::CloseRequest()
 {
     exchange_.reset();
+    ahead_.reset();
+    follow_up_.reset();
 }
 
 DWORD HttpClientBase::Timeout() const
@@ -212,15 +243,75 @@ void HttpClientBase::BeginRequest()
     head_ = {};
 }
 
-bool HttpClientBase::Start(std::shared_ptr<HttpExchange> exchange)
+/// What the call that sends a request brings back: the head of the answer and, of a small body, the first read.
+struct HttpClientBase::Opening
+{
+    DWORD error = ERROR_SUCCESS;
+    AnswerHead head;
+    std::optional<uint64_t> body_size;
+    std::optional<DWORD> read_ahead;
+
+    DWORD Open(HttpExchange& sent, Milliseconds timeout)
+    {
+        error = SendAndCheck(sent, timeout);
+        if (error != ERROR_SUCCESS)
+            return error;
+
+        head = {sent.Status(), ContentLengthOf(sent), sent.LastModified()};
+        body_size = BodySizeOf(sent, head.status, head.content_length);
+        if (body_size > 0 && body_size <= kLargestReadAhead)
+            read_ahead = sent.ReadBlock(static_cast<size_t>(*body_size));
+        return ERROR_SUCCESS;
+    }
+};
+
+bool HttpClientBase::Start(std::shared_ptr<HttpExchange> exchange, std::shared_ptr<HttpExchange> follow_up)
 {
     exchange_ = std::move(exchange);
-    if (!Await([timeout = Milliseconds(Timeout())](HttpExchange& sent) { return SendAndCheck(sent, timeout); }))
+    const auto opening = std::make_shared<Opening>();
+    const auto next = follow_up ? std::make_shared<Opening>() : nullptr;
+    const auto call = [opening, next, follow_up, timeout = Milliseconds(Timeout())](HttpExchange& sent) {
+        if (const DWORD error = opening->Open(sent, timeout))
+            return error;
+        if (next && http_status::CarriesFile(opening->head.status))
+            next->Open(*follow_up, timeout); // its failure is the follow-up's own
+        return DWORD{ERROR_SUCCESS};
+    };
+    if (!Await(call))
         return false;
 
-    head_ = {exchange_->Status(), ContentLengthOf(*exchange_), exchange_->LastModified()};
-    unread_ = HasBody(*exchange_, head_.status) ? head_.content_length : 0;
+    Take(*opening);
+    if (next && http_status::CarriesFile(head_.status))
+        follow_up_ = FollowUp{std::move(follow_up), next};
     return true;
+}
+
+bool HttpClientBase::StartFollowUp()
+{
+    if (!follow_up_)
+        return Fail(ERROR_INVALID_HANDLE);
+
+    const FollowUp follow_up = *std::exchange(follow_up_, std::nullopt);
+    BeginRequest();
+    exchange_ = follow_up.exchange;
+    if (!Conclude(follow_up.opening->error))
+        return false;
+    Take(*follow_up.opening);
+    return true;
+}
+
+void HttpClientBase::Take(const Opening& opening)
+{
+    head_ = opening.head;
+    unread_ = opening.body_size;
+    if (opening.read_ahead == ERROR_SUCCESS)
+    {
+        // The stacks report a connection that closed early as an orderly end.
+        const ByteView block = exchange_->Block();
+        ahead_ = block.empty() ? ReadAhead{.error = kErrorConnectionAborted} : ReadAhead{block};
+    }
+    else if (opening.read_ahead)
+        ahead_ = ReadAhead{.error = *opening.read_ahead}; // the first read fails, as it would have without this one
 }
 
 bool HttpClientBase::AlignWithRange(uint64_t offset)
@@ -253,8 +344,12 @@ bool HttpClientBase::Await(std::function<DWORD(HttpExchange&)> call)
     if (options_.IsCancelled())
         return Fail(ERROR_CANCELLED);
 
-    const DWORD error =
-        options_.cancel ? CallUnlessCancelled(std::move(call), exchange_, options_.cancel) : call(*exchange_);
+    return Conclude(options_.cancel ? CallUnlessCancelled(std::move(call), exchange_, options_.cancel)
+                                    : call(*exchange_));
+}
+
+bool HttpClientBase::Conclude(DWORD error)
+{
     if (error == ERROR_SUCCESS)
         return true;
 

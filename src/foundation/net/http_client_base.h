@@ -19,6 +19,10 @@ class HttpClientBase
 public:
     static constexpr size_t kLargeBlock = kMiB;
 
+    /// A body of at most this size is read with its head, in the same blocking call. A cancellable client hands each
+    /// such call to a pool thread, and on an idle machine the trip costs a small file more than its transfer.
+    static constexpr size_t kLargestReadAhead = 256 * kKiB;
+
     /// A request that had no answer in time, as `LastError` gives it; both stacks use this number.
     static constexpr DWORD kErrorTimeout = 12002;
 
@@ -67,7 +71,15 @@ protected:
     void BeginRequest();
 
     /// Makes `exchange` the current request, sends it and waits for the head of its answer.
-    bool Start(std::shared_ptr<HttpExchange> exchange);
+    /// Where that answer carries a file and there is a `follow_up`, that is sent too, in the same blocking call, and
+    /// waits for `StartFollowUp`; any other request drops it.
+    bool Start(std::shared_ptr<HttpExchange> exchange, std::shared_ptr<HttpExchange> follow_up = {});
+
+    bool HasFollowUp() const { return follow_up_.has_value(); }
+
+    /// Makes the follow-up that the last `Start` sent the current request, without waiting. False, with the error
+    /// that sending it met, when that failed.
+    bool StartFollowUp();
 
     /// `Start`, then `ReadAll`, as one blocking call. A cancellable client hands each blocking call to a pool thread,
     /// and for a small body that trip costs more than the transfer itself.
@@ -89,15 +101,37 @@ private:
     };
 
     struct WholeBody;
+    struct Opening;
+
+    struct FollowUp
+    {
+        std::shared_ptr<HttpExchange> exchange;
+        std::shared_ptr<Opening> opening;
+    };
+
+    /// What came with the head and is not read yet: the rest of it in the exchange's buffer, or why reading it failed.
+    struct ReadAhead
+    {
+        ByteView rest;
+        DWORD error = ERROR_SUCCESS;
+    };
 
     /// Runs a call of the current exchange in such a way that a cancel needn't wait for it.
     bool Await(std::function<DWORD(HttpExchange&)> call);
+
+    /// True for `ERROR_SUCCESS`; else fails with `error`, and what the stack added to it.
+    bool Conclude(DWORD error);
+
+    /// Makes what came of sending the current request its answer.
+    void Take(const Opening& opening);
     bool Skip(uint64_t size);
 
     TransferOptions options_;
     std::shared_ptr<HttpExchange> exchange_;
     AnswerHead head_;
     std::optional<uint64_t> unread_;
+    std::optional<ReadAhead> ahead_;
+    std::optional<FollowUp> follow_up_;
     DWORD last_error_ = ERROR_SUCCESS;
     std::wstring error_text_;
     std::wstring response_info_;

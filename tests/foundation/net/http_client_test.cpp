@@ -2,6 +2,7 @@
 
 #include "foundation/base/thread.h"
 #include "foundation/net/winhttp_client.h"
+#include "foundation/text/format.h"
 #include "support/files.h"
 #include "support/sandbox.h"
 #include "support/wait.h"
@@ -15,6 +16,9 @@ using testing::IsEmpty;
 using testing::SizeIs;
 
 const std::string kFile = Noise(3 * kMiB + 17);
+
+/// Small enough to come with the head of its answer.
+const std::string kSmallFile = Noise(5000);
 
 std::optional<std::string> BodyOf(HttpClientBase& client)
 {
@@ -84,17 +88,31 @@ TEST_P(EitherStack, GivesHeadAndBody)
 
 TEST_P(EitherStack, NeverTakesABrokenAnswerForAWholeOne)
 {
-    const std::wstring url = sandbox::Serve(L"/a.bin", kFile);
-    const std::pair<const wchar_t*, size_t> kFaults[] = {{L"drop", 0},    {L"cut", 0},   {L"cut", kFile.size() - 1},
-                                                         {L"silence", 0}, {L"stall", 0}, {L"stall", 1000}};
-    for (const auto& [kind, after] : kFaults)
+    for (const std::string& file : {kFile, kSmallFile})
     {
-        sandbox::Inject(L"/a.bin", kind, {{L"after", after}});
-        EXPECT_FALSE(Fetch(url, {500ms}).has_value()) << kind << ' ' << after;
-        EXPECT_NE(Client().LastError(), 0u);
-        sandbox::ClearFaults();
+        const std::wstring url = sandbox::Serve(L"/a.bin", file);
+        const std::pair<const wchar_t*, size_t> kFaults[] = {{L"drop", 0},    {L"cut", 0},   {L"cut", file.size() - 1},
+                                                             {L"silence", 0}, {L"stall", 0}, {L"stall", 1000}};
+        for (const auto& [kind, after] : kFaults)
+        {
+            sandbox::Inject(L"/a.bin", kind, {{L"after", after}});
+            EXPECT_FALSE(Fetch(url, {500ms}).has_value()) << kind << ' ' << after << " of " << file.size();
+            EXPECT_NE(Client().LastError(), 0u);
+            sandbox::ClearFaults();
+        }
+        EXPECT_TRUE(Fetch(url) == file);
     }
-    EXPECT_TRUE(Fetch(url) == kFile);
+}
+
+TEST_P(EitherStack, ReadsASmallBodyInAnySlices)
+{
+    const std::wstring url = sandbox::Serve(L"/a.bin", kSmallFile);
+    ASSERT_TRUE(Get(url));
+    std::string body(AsText(Client().Read(1).value()));
+    body += AsText(Client().Read(999).value());
+    body += BodyOf(Client()).value();
+    EXPECT_EQ(body, kSmallFile);
+    EXPECT_THAT(Client().Read().value(), IsEmpty());
 }
 
 TEST_P(EitherStack, SilenceIsATimeOut)
@@ -106,18 +124,20 @@ TEST_P(EitherStack, SilenceIsATimeOut)
 
 TEST_P(EitherStack, CancelEndsAStalledTransfer)
 {
-    for (const std::wstring kind : {L"silence", L"stall"})
+    // A stall in a large body comes after the head; a small body is read with its head.
+    const std::tuple<std::wstring, const std::string&, bool> kCases[] = {
+        {L"silence", kFile, false}, {L"stall", kFile, true}, {L"stall", kSmallFile, false}};
+    for (const auto& [kind, file, after_head] : kCases)
     {
-        const std::wstring path = L'/' + kind;
-        const std::wstring url = sandbox::Serve(path, kFile);
+        const std::wstring path = Format(L"/%s%zu", kind, file.size());
+        const std::wstring url = sandbox::Serve(path, file);
         sandbox::Inject(path, kind, {{L"after", 1000}});
 
         const Event cancel;
         const Event answered;
         Thread canceller;
         ASSERT_TRUE(canceller.Start([&] {
-            EXPECT_TRUE(
-                WaitUntil([&] { return kind == L"stall" ? answered.IsSet() : !sandbox::Requests(path).empty(); }));
+            EXPECT_TRUE(WaitUntil([&] { return after_head ? answered.IsSet() : !sandbox::Requests(path).empty(); }));
             cancel.Set();
         }));
 
@@ -133,7 +153,7 @@ TEST_P(EitherStack, CancelEndsAStalledTransfer)
         // The abandoned call now gets its bytes, which must not disturb the next request.
         sandbox::ClearFaults();
         cancel.Reset();
-        EXPECT_TRUE(Fetch(url, {1h, cancel.Handle()}) == kFile);
+        EXPECT_TRUE(Fetch(url, {1h, cancel.Handle()}) == file);
     }
 }
 
@@ -221,6 +241,33 @@ TEST_F(WinInetClient, HeadThenGetShareAConnection)
     const std::vector<sandbox::Request> requests = sandbox::Requests();
     ASSERT_THAT(requests, SizeIs(2));
     EXPECT_EQ(requests[0].connection, requests[1].connection);
+}
+
+TEST_F(WinInetClient, SendsTheGetWithTheHeadOnlyForAFileThatIsThere)
+{
+    sandbox::Serve(L"/a", "0123456789");
+    sandbox::Serve(L"/b", "abc");
+    ASSERT_TRUE(client_.HeadThenGet(L"a"));
+    EXPECT_EQ(client_.QueryContentLength(), 10u);
+    EXPECT_THAT(client_.Read().value(), IsEmpty());
+    ASSERT_TRUE(client_.Get(L"a"));
+    EXPECT_EQ(BodyOf(client_), "0123456789");
+
+    // Any other request drops the GET that came along; a missing file gets none.
+    ASSERT_TRUE(client_.HeadThenGet(L"a"));
+    ASSERT_TRUE(client_.Get(L"b"));
+    EXPECT_EQ(BodyOf(client_), "abc");
+    ASSERT_TRUE(client_.HeadThenGet(L"missing"));
+    EXPECT_EQ(client_.QueryStatusCode(), 404u);
+    ASSERT_TRUE(client_.Get(L"missing"));
+    EXPECT_EQ(client_.QueryStatusCode(), 404u);
+
+    std::vector<std::wstring> sent;
+    for (const sandbox::Request& request : sandbox::Requests())
+        sent.push_back(request.method + L' ' + request.path);
+    EXPECT_THAT(sent, testing::ElementsAre(L"HEAD /a", L"GET /a", L"HEAD /a", L"GET /a", L"GET /b", L"HEAD /missing",
+                                           L"GET /missing"));
+    EXPECT_EQ(sandbox::Requests()[0].connection, sandbox::Requests()[1].connection);
 }
 
 TEST_F(WinInetClient, SendsARequestAsGivenAndRefusesLineBreaks)
