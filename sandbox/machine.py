@@ -22,7 +22,8 @@ WORK = BUILD / "wine"
 
 WINE = Path("/usr/lib/wine")
 LOCALE = "ko_KR.UTF-8"  # gives code page 949, as on the players' machines
-SLOWDOWN = os.environ.get("QEL_SLOWDOWN", "1")  # how many times slower than a real PC this one is; the programs see it too
+# How many times slower than a real PC this one is. The programs in a prefix see it too.
+SLOWDOWN = os.environ.get("QEL_SLOWDOWN", "1")
 PATIENCE = 120 * float(SLOWDOWN)  # seconds; only something that has failed takes this long
 
 # What `reg add` sets in every prefix. The launcher's face comes only with Windows, so a free one with Hangul stands in.
