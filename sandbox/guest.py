@@ -169,4 +169,6 @@ def run_in_guest(command: list[str]) -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(subprocess.call(sys.argv[1:]) if runs_32_bit_programs() else run_in_guest(sys.argv[1:]))
+    # QEL_FORCE_GUEST=1 takes the guest's path even here, as a machine whose kernel can't start 32-bit programs would.
+    forced = os.environ.get("QEL_FORCE_GUEST") == "1"
+    sys.exit(subprocess.call(sys.argv[1:]) if runs_32_bit_programs() and not forced else run_in_guest(sys.argv[1:]))

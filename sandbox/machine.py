@@ -22,7 +22,9 @@ WORK = BUILD / "wine"
 
 WINE = Path("/usr/lib/wine")
 LOCALE = "ko_KR.UTF-8"  # gives code page 949, as on the players' machines
-PATIENCE = 120 * float(os.environ.get("QEL_SLOWDOWN", 1))  # seconds; only something that has failed takes this long
+# How many times slower than a real PC this one is. The programs in a prefix see it too.
+SLOWDOWN = os.environ.get("QEL_SLOWDOWN", "1")
+PATIENCE = 120 * float(SLOWDOWN)  # seconds; only something that has failed takes this long
 
 # What `reg add` sets in every prefix. The launcher's face comes only with Windows, so a free one with Hangul stands in.
 SETTINGS = [(r"HKCU\Software\Wine\Fonts\Replacements", "Malgun Gothic", "NanumGothic")]
@@ -92,6 +94,7 @@ class Prefix:
             "WINEPREFIX": str(folder),
             "WINESERVER": str(WINE / "wineserver64"),
             "WINEDEBUG": os.environ.get("WINEDEBUG", "-all"),
+            "QEL_SLOWDOWN": SLOWDOWN,
             # No offers to download runtimes, no desktop menu entries, and a crash ends the program without a dialog.
             "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=d;winedbg.exe=d",
         }

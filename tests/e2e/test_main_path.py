@@ -27,7 +27,7 @@ def test_a_launch_installs_then_updates_and_the_recorded_command_uninstalls(laun
     assert launcher.run("-mode:patch", game.switch, f"-patchurl:{game.publish_release()}") == 0
     game.write_sample("1.1")
     game.publish_release()
-    assert launcher.run("-mode:launch", game.switch) == 0
+    assert launcher.run("-mode:launch", game.switch) == 0, launcher.describe()
     assert launcher.steps()[4:] == [20, 21, 22, 3, 1020, 1021, 1022, 1025]
     assert game.starts(3)[2]["version"] == "1.1"
 
@@ -63,6 +63,6 @@ def test_the_build_under_test_and_the_x64_build_read_each_others_files(launcher,
         game.write_sample(version)
         game.publish_release()
         asked = len(launcher.publisher.requests("/game-info/*"))
-        assert launcher.run("-mode:launch", game.switch, "-use_local_dll") == 0
+        assert launcher.run("-mode:launch", game.switch, "-use_local_dll") == 0, launcher.describe()
         assert game.starts(count)[-1]["version"] == version
         assert len(launcher.publisher.requests("/game-info/*")) == asked

@@ -1,6 +1,24 @@
 #include "support/wait.h"
 
+#include "support/environment.h"
+
+#include <cwchar>
+
 namespace qel::test {
+namespace {
+
+/// How many times slower than a real PC the rig says that this one is.
+double Slowdown()
+{
+    const std::wstring value = RigVariable(L"QEL_SLOWDOWN");
+    wchar_t* end = nullptr;
+    const double factor = std::wcstod(value.c_str(), &end);
+    return end != value.c_str() && factor > 1 ? factor : 1;
+}
+
+} // namespace
+
+const Milliseconds kPatience = std::chrono::duration_cast<Milliseconds>(60s * Slowdown());
 
 void PumpMessages()
 {

@@ -6,8 +6,9 @@
 
 namespace qel::test {
 
-/// Long enough for a busy or emulated machine; only a failing test ever waits this long.
-constexpr Milliseconds kPatience = 60s;
+/// Long enough for a busy machine, and longer by the factor QEL_SLOWDOWN on an emulated one. Only a failing test ever
+/// waits this long.
+extern const Milliseconds kPatience;
 
 /// Dispatches the messages that wait for this thread, but for a quit message, which stays.
 void PumpMessages();
