@@ -57,42 +57,51 @@ DWORD SendAndCheck(HttpExchange& exchange, Milliseconds timeout)
     return error == ERROR_SUCCESS && exchange.Status() == 0 ? kErrorInvalidServerResponse : error;
 }
 
-/// Runs the call on a pool thread, and abandons it there once `cancel` is set. A condition can't be waited on together
-/// with an event, so this looks at `cancel` now and then: an event of its own would cost every call four system calls.
-DWORD CallUnlessCancelled(std::function<DWORD(HttpExchange&)> call, std::shared_ptr<HttpExchange> exchange,
-                          HANDLE cancel)
+} // namespace
+
+/// A call that runs on a pool thread, and its result once it has one.
+struct HttpClientBase::PoolCall
 {
-    constexpr Milliseconds kCancelLatency = 20ms;
+    Mutex mutex;
+    Condition ready;
+    std::optional<DWORD> error;
 
-    struct Outcome
+    /// Null, with the last error set, when it couldn't be queued.
+    static std::shared_ptr<PoolCall> Start(std::function<DWORD(HttpExchange&)> call,
+                                           std::shared_ptr<HttpExchange> exchange)
     {
-        Mutex mutex;
-        Condition ready;
-        std::optional<DWORD> error;
-    };
+        auto started = std::make_shared<PoolCall>();
+        auto work = [started, call = std::move(call), exchange = std::move(exchange)]() mutable {
+            const DWORD error = call(*exchange);
+            call = nullptr;   // and what it holds, such as a buffer that the client may use again
+            exchange.reset(); // first, so that the client's own closing frees the connection for its next request
 
-    const auto outcome = std::make_shared<Outcome>();
-    auto work = [outcome, call = std::move(call), exchange = std::move(exchange)]() mutable {
-        const DWORD error = call(*exchange);
-        exchange.reset(); // first, so that the client's own closing frees the connection for its next request
-
-        std::unique_lock lock(outcome->mutex);
-        outcome->error = error;
-        lock.unlock();
-        outcome->ready.NotifyAll();
-    };
-    if (!RunDetached(std::move(work)))
-        return GetLastError();
-
-    const std::scoped_lock lock(outcome->mutex);
-    while (!outcome->error)
-    {
-        outcome->ready.WaitAtMost(outcome->mutex, kCancelLatency);
-        if (!outcome->error && WaitForAny({cancel}, 0ms))
-            return ERROR_CANCELLED;
+            std::unique_lock lock(started->mutex);
+            started->error = error;
+            lock.unlock();
+            started->ready.NotifyAll();
+        };
+        return RunDetached(std::move(work)) ? started : nullptr;
     }
-    return *outcome->error;
-}
+
+    /// The call's result, or `ERROR_CANCELLED` once `cancel` is set: the call is then abandoned to run on there.
+    /// A condition can't be waited on together with an event, so this looks at `cancel` now and then: an event of its
+    /// own would cost every call four system calls.
+    DWORD Wait(HANDLE cancel)
+    {
+        constexpr Milliseconds kCancelLatency = 20ms;
+        const std::scoped_lock lock(mutex);
+        while (!error)
+        {
+            ready.WaitAtMost(mutex, kCancelLatency);
+            if (!error && WaitForAny({cancel}, 0ms))
+                return ERROR_CANCELLED;
+        }
+        return *error;
+    }
+};
+
+namespace {
 
 } // namespace
 
@@ -107,6 +116,9 @@ std::optional<ByteView> HttpClientBase::Read(size_t most)
         return ByteView();
 
     most = static_cast<size_t>(std::min<uint64_t>(most, unread_.value_or(most)));
+    if (read_on_ && !TakeReadOn())
+        return std::nullopt;
+
     ByteView block;
     if (ahead_)
     {
@@ -122,17 +134,53 @@ std::optional<ByteView> HttpClientBase::Read(size_t most)
     else
         return std::nullopt;
 
-    if (!unread_)
-        return block;
-
-    // The stacks report a connection that closed early as an orderly end.
-    if (block.empty())
+    if (unread_)
     {
-        Fail(kErrorConnectionAborted);
-        return std::nullopt;
+        // The stacks report a connection that closed early as an orderly end.
+        if (block.empty())
+        {
+            Fail(kErrorConnectionAborted);
+            return std::nullopt;
+        }
+        *unread_ -= block.size();
     }
-    *unread_ -= block.size();
+    if (!ahead_ && !block.empty() && unread_ != 0)
+        StartReadOn(most, block);
     return block;
+}
+
+void HttpClientBase::StartReadOn(size_t most, ByteView block)
+{
+    if (!options_.cancel)
+        return; // without a pool thread, there is nothing to overlap
+
+    // Each of the two buffers is read into while the caller has the other; one that an abandoned call holds stays its.
+    const bool first_is_out = spare_buffers_[0] && block.data() == spare_buffers_[0]->data();
+    std::shared_ptr<Bytes>& buffer = spare_buffers_[first_is_out ? 1 : 0];
+    if (!buffer || buffer.use_count() > 1)
+        buffer = std::make_shared<Bytes>();
+    buffer->resize(std::max(buffer->size(), most));
+
+    const auto size = std::make_shared<DWORD>(0);
+    const auto read = [buffer, size, most](HttpExchange& exchange) {
+        return exchange.Read({buffer->data(), most}, *size);
+    };
+    if (std::shared_ptr<PoolCall> call = PoolCall::Start(read, exchange_))
+        read_on_ = ReadOn{std::move(call), buffer, size};
+}
+
+bool HttpClientBase::TakeReadOn()
+{
+    const ReadOn read_on = *std::exchange(read_on_, std::nullopt);
+    if (options_.IsCancelled())
+        return Fail(ERROR_CANCELLED);
+    if (!Conclude(read_on.call->Wait(options_.cancel)))
+        return false;
+
+    // What was read comes out as though it had come with the head.
+    const ByteView block(read_on.buffer->data(), *read_on.size);
+    ahead_ = block.empty() && unread_ ? ReadAhead{.error = kErrorConnectionAborted} : ReadAhead{block};
+    return true;
 }
 
 /// What one blocking call reads into: its own, since a cancelled call runs on for a while.
@@ -179,6 +227,8 @@ std::optional<Bytes> HttpClientBase::ReadAll(size_t max_size, Bytes storage)
         return std::nullopt;
     }
 
+    if (read_on_ && !TakeReadOn())
+        return std::nullopt;
     const ReadAhead ahead = std::exchange(ahead_, std::nullopt).value_or(ReadAhead{});
     if (!Conclude(ahead.error))
         return std::nullopt;
@@ -230,6 +280,7 @@ void HttpClientBase::CloseRequest()
     exchange_.reset();
     ahead_.reset();
     follow_up_.reset();
+    read_on_.reset();
 }
 
 DWORD HttpClientBase::Timeout() const
@@ -344,8 +395,11 @@ bool HttpClientBase::Await(std::function<DWORD(HttpExchange&)> call)
     if (options_.IsCancelled())
         return Fail(ERROR_CANCELLED);
 
-    return Conclude(options_.cancel ? CallUnlessCancelled(std::move(call), exchange_, options_.cancel)
-                                    : call(*exchange_));
+    if (!options_.cancel)
+        return Conclude(call(*exchange_));
+
+    const std::shared_ptr<PoolCall> started = PoolCall::Start(std::move(call), exchange_);
+    return Conclude(started ? started->Wait(options_.cancel) : GetLastError());
 }
 
 bool HttpClientBase::Conclude(DWORD error)

@@ -102,6 +102,15 @@ private:
 
     struct WholeBody;
     struct Opening;
+    struct PoolCall;
+
+    /// The next block of the body, read into a buffer of its own while the caller is busy with the last one.
+    struct ReadOn
+    {
+        std::shared_ptr<PoolCall> call;
+        std::shared_ptr<Bytes> buffer;
+        std::shared_ptr<DWORD> size;
+    };
 
     struct FollowUp
     {
@@ -124,6 +133,11 @@ private:
 
     /// Makes what came of sending the current request its answer.
     void Take(const Opening& opening);
+
+    /// A cancellable client reads the body's next block on a pool thread while the caller is busy with `block`, so
+    /// that neither thread waits for the other to wake. The block that was read is then taken as a read ahead.
+    void StartReadOn(size_t most, ByteView block);
+    bool TakeReadOn();
     bool Skip(uint64_t size);
 
     TransferOptions options_;
@@ -132,6 +146,8 @@ private:
     std::optional<uint64_t> unread_;
     std::optional<ReadAhead> ahead_;
     std::optional<FollowUp> follow_up_;
+    std::optional<ReadOn> read_on_;
+    std::shared_ptr<Bytes> spare_buffers_[2];
     DWORD last_error_ = ERROR_SUCCESS;
     std::wstring error_text_;
     std::wstring response_info_;

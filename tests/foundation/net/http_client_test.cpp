@@ -13,6 +13,7 @@ namespace qel::test {
 namespace {
 
 using testing::IsEmpty;
+using testing::Not;
 using testing::SizeIs;
 
 const std::string kFile = Noise(3 * kMiB + 17);
@@ -24,6 +25,20 @@ std::optional<std::string> BodyOf(HttpClientBase& client)
 {
     const std::optional<Bytes> body = client.ReadAll();
     return body ? std::optional(std::string(AsText(*body))) : std::nullopt;
+}
+
+/// As the patch engine reads a body: a block at a time. With a cancel event, each next block is read on a pool thread
+/// while the caller has the last.
+std::optional<std::string> ReadInBlocks(HttpClientBase& client)
+{
+    std::string body;
+    while (const std::optional<ByteView> block = client.Read(256 * kKiB))
+    {
+        if (block->empty())
+            return body;
+        body += AsText(*block);
+    }
+    return std::nullopt;
 }
 
 enum class Stack
@@ -93,14 +108,19 @@ TEST_P(EitherStack, NeverTakesABrokenAnswerForAWholeOne)
         const std::wstring url = sandbox::Serve(L"/a.bin", file);
         const std::pair<const wchar_t*, size_t> kFaults[] = {{L"drop", 0},    {L"cut", 0},   {L"cut", file.size() - 1},
                                                              {L"silence", 0}, {L"stall", 0}, {L"stall", 1000}};
+        const Event cancel;
         for (const auto& [kind, after] : kFaults)
         {
             sandbox::Inject(L"/a.bin", kind, {{L"after", after}});
             EXPECT_FALSE(Fetch(url, {500ms}).has_value()) << kind << ' ' << after << " of " << file.size();
             EXPECT_NE(Client().LastError(), 0u);
+            EXPECT_FALSE(Get(url, {500ms, cancel.Handle()}) && ReadInBlocks(Client()).has_value())
+                << kind << ' ' << after << " of " << file.size() << ", in blocks";
+            EXPECT_NE(Client().LastError(), 0u);
             sandbox::ClearFaults();
         }
         EXPECT_TRUE(Fetch(url) == file);
+        EXPECT_TRUE(Get(url, {500ms, cancel.Handle()}) && ReadInBlocks(Client()) == file);
     }
 }
 
@@ -155,6 +175,23 @@ TEST_P(EitherStack, CancelEndsAStalledTransfer)
         cancel.Reset();
         EXPECT_TRUE(Fetch(url, {1h, cancel.Handle()}) == file);
     }
+}
+
+TEST_P(EitherStack, CancelEndsTheReadOfTheNextBlock)
+{
+    const std::wstring url = sandbox::Serve(L"/a.bin", kFile);
+    sandbox::Inject(L"/a.bin", L"stall", {{L"after", 300 * kKiB}});
+    const Event cancel;
+    ASSERT_TRUE(Get(url, {1h, cancel.Handle()}));
+    ASSERT_THAT(Client().Read(256 * kKiB).value(), Not(IsEmpty()));
+    cancel.Set();
+    EXPECT_FALSE(Client().Read(256 * kKiB));
+    EXPECT_EQ(Client().LastError(), ERROR_CANCELLED);
+
+    // The read that was abandoned must disturb neither the next request nor its buffers.
+    sandbox::ClearFaults();
+    cancel.Reset();
+    EXPECT_TRUE(Get(url, {1h, cancel.Handle()}) && ReadInBlocks(Client()) == kFile);
 }
 
 TEST_P(EitherStack, ValidatesCertificates)
