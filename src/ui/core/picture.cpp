@@ -80,7 +80,10 @@ bool HasWholePixels(ByteView bmp)
     if (!reader.Ok() || (compression != kUncompressed && compression != kBitFields))
         return reader.Ok();
 
-    const int64_t row_size = (std::abs(width) * bits + 31) / 32 * 4;
+    // Each row of pixels is padded to whole 32-bit words.
+    constexpr int64_t kRowAlignmentBits = 32;
+    const int64_t row_words = (std::abs(width) * bits + kRowAlignmentBits - 1) / kRowAlignmentBits;
+    const int64_t row_size = row_words * static_cast<int64_t>(sizeof(uint32_t));
     const auto room = static_cast<int64_t>(bmp.size() - pixels);
     return row_size == 0 || std::abs(height) <= room / row_size;
 }
