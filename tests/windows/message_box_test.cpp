@@ -53,6 +53,31 @@ TEST_F(MessageBoxes, EachStyleAnswersEachWayOfClosingIt)
     EXPECT_THAT(Opened(), ElementsAre(help_page, help_page)) << "by the button and by Enter, and by nothing else";
 }
 
+TEST_F(MessageBoxes, OnlyTheOfferedButtonOpensTheHelpPage)
+{
+    const auto confirm = [&](const std::function<void(CPane&)>& change, const std::function<void(const Screen&)>& act) {
+        return Play([] { return CExtraFrame().ShowMessageBox(L"Failed.", Buttons::ErrorPage); },
+                    [&] {
+                        const Screen box(kBox);
+                        box.Inspect(change);
+                        act(box);
+                    });
+    };
+    // As a layout of its own might have it: the help button hidden, an ordinary one in its place.
+    const auto without_help = [](CPane& pane) {
+        pane.FindChild(L"btn_redirection_page")->Show(false);
+        pane.FindChild(L"btn_confirm")->Show(true);
+    };
+    const auto press_enter = [](const Screen& box) { box.Press(VK_RETURN); };
+
+    EXPECT_EQ(confirm(without_help, press_enter), Answer::Confirm);
+    EXPECT_EQ(confirm(without_help, [](const Screen& box) { box.Click(L"btn_confirm"); }), Answer::Confirm);
+    EXPECT_THAT(Opened(), IsEmpty());
+
+    EXPECT_EQ(confirm([](CPane&) {}, press_enter), Answer::Confirm);
+    EXPECT_EQ(Opened().size(), 1);
+}
+
 TEST_F(MessageBoxes, TheOwnerWaitsAndABoxThatGoesWithItIsNoConsent)
 {
     Window owner;

@@ -16,13 +16,15 @@ struct Button
     Answer answer;
 };
 
+constexpr std::wstring_view kHelpButton = L"btn_redirection_page";
+
 constexpr Button kButtons[] = {
     {L"btn_confirm_only", Buttons::Ok, Answer::Confirm},
     {L"btn_confirm", Buttons::OkCancel, Answer::Confirm},
     {L"btn_cancel", Buttons::OkCancel, Answer::Cancel},
     {L"btn_yes", Buttons::YesNo, Answer::Confirm},
     {L"btn_no", Buttons::YesNo, Answer::Cancel},
-    {L"btn_redirection_page", Buttons::ErrorPage, Answer::Confirm},
+    {kHelpButton, Buttons::ErrorPage, Answer::Confirm},
     {L"btn_game_start", Buttons::StartOrClose, Answer::Confirm},
     {L"btn_game_close", Buttons::StartOrClose, Answer::CloseGame},
     {L"btn_black_yes", Buttons::LeaveOrStay, Answer::Confirm},
@@ -33,7 +35,6 @@ constexpr Button kButtons[] = {
 
 void CExtraPaneMessageBox::Setup(std::wstring_view html, Buttons buttons, Look look)
 {
-    buttons_ = buttons;
     for (const Button& button : kButtons)
         ShowChild(button.name, button.style == buttons);
 
@@ -60,18 +61,24 @@ void CExtraPaneMessageBox::OnClick(std::wstring_view button)
 {
     const Button* found = std::ranges::find(kButtons, button, &Button::name);
     if (found == std::end(kButtons))
-        PagePane::OnClick(button);
-    else if (found->answer == Answer::Confirm)
-        OnConfirm();
-    else
-        Close(found->answer);
+        return PagePane::OnClick(button);
+
+    if (button == kHelpButton)
+        OpenErrorPage();
+    Close(found->answer);
 }
 
 void CExtraPaneMessageBox::OnConfirm()
 {
-    if (buttons_ == Buttons::ErrorPage)
-        ShellOpen(GetErrorPageUrl(CQELLogReporter::GetInstance().GetErrorInfo()));
+    // Enter takes the player to the help page only where the box offers it.
+    if (const CControl* help = FindChild(kHelpButton); help && help->IsVisible())
+        OpenErrorPage();
     Close(Answer::Confirm);
+}
+
+void CExtraPaneMessageBox::OpenErrorPage()
+{
+    ShellOpen(GetErrorPageUrl(CQELLogReporter::GetInstance().GetErrorInfo()));
 }
 
 } // namespace qel

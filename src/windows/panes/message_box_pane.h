@@ -19,7 +19,8 @@ private:
     void OnConfirm() override;
     void OnTimer(TimerId timer, uint32_t cookie) override;
 
-    Buttons buttons_ = Buttons::Ok;
+    static void OpenErrorPage();
+
     HANDLE auto_close_ = nullptr;
 };
 
