@@ -23,6 +23,20 @@ TEST(MainFrameSize, FollowsThePageWithinTheWorkArea)
             << wanted.width << "x" << wanted.height;
 }
 
+TEST(PanelAddress, AnImageIsOnTheWebWhereverItsAddressSaysSo)
+{
+    const std::pair<std::wstring, PanelContent> cases[] = {
+        {L"main.html", PanelContent::Page},
+        {L"https://cdn.example/panel.html", PanelContent::Page},
+        {L"HTTPS://cdn.example/logo.JPG", PanelContent::WebImage},
+        {L"//proxy.example/?from=http://cdn.example/logo.gif", PanelContent::WebImage},
+        {L"C:\\games\\logo.PNG", PanelContent::DefaultImage},
+        {L"BINARY/img_default.jpg", PanelContent::DefaultImage},
+    };
+    for (const auto& [address, wanted] : cases)
+        EXPECT_EQ(ClassifyPanelAddress(address), wanted) << address;
+}
+
 /// Keeps Enter down, on whatever window would have the keys, until the job's window has gone.
 void HoldEnter(const Screen& window)
 {

@@ -18,13 +18,16 @@ namespace {
 constexpr std::wstring_view kPageArea = L"html_main";
 constexpr std::wstring_view kHeader = L"txt_headermsg";
 
-bool NamesImage(std::wstring_view address)
-{
-    const auto holds = [&](std::wstring_view extension) { return FindNoCase(address, extension) != address.npos; };
-    return holds(L".jpg") || holds(L".gif") || holds(L".png");
-}
-
 } // namespace
+
+PanelContent ClassifyPanelAddress(std::wstring_view address)
+{
+    const auto holds = [&](std::wstring_view part) { return FindNoCase(address, part) != address.npos; };
+    if (!holds(L".jpg") && !holds(L".gif") && !holds(L".png"))
+        return PanelContent::Page;
+    // Anywhere in it: an address of the web may come inside another, as a redirect or a proxy's query does.
+    return holds(L"http://") || holds(L"https://") ? PanelContent::WebImage : PanelContent::DefaultImage;
+}
 
 std::wstring FormatTransferSize(uint64_t bytes)
 {
@@ -58,14 +61,20 @@ void CMainPane::ShowPage(const std::wstring& address) const
 
     page->MoveBrowserWindow();
     page->Show(true);
-    if (!NamesImage(address))
+    switch (ClassifyPanelAddress(address))
+    {
+    case PanelContent::Page:
         page->Navigate(address);
-    else if (IsWebAddress(address))
+        break;
+    case PanelContent::WebImage:
         page->Navigate(Format(LoadString(Text::PanelImagePage), address));
-    else
+        break;
+    case PanelContent::DefaultImage:
         page->WriteHtml(Format(L"<html><head><style type=\"text/css\">* {margin:0;padding:0; }</style></head>"
                                L"<body><img src=\"%s\"></body></html>",
                                MakeResourceAddress(L"BINARY/IMG_DEFAULT.JPG")));
+        break;
+    }
 }
 
 bool CMainPane::CreateWebView(const std::wstring& url)
@@ -175,16 +184,13 @@ void CMainPane::ShowPercentageText(bool show)
 {
     constexpr int kHeaderBesidePercentage = 101;
     constexpr int kHeaderAlone = 30;
-    constexpr int kDropWhenAlone = 10; // to the middle of the footer, which it then has to itself
 
     CControl* header = FindChild(kHeader);
     if (IsMini() || !header || std::exchange(percentage_shown_, show) == show || !ShowChild(L"txt_percentage", show))
         return;
 
     const Rect rect = header->GetRect();
-    const Point place =
-        show ? Point{kHeaderBesidePercentage, rect.y - kDropWhenAlone} : Point{kHeaderAlone, rect.y + kDropWhenAlone};
-    header->MoveTo(Rect::At(place, rect.Extent()));
+    header->MoveTo(Rect::At({show ? kHeaderBesidePercentage : kHeaderAlone, rect.y}, rect.Extent()));
 }
 
 void CMainPane::ShowFailedState(Text header)

@@ -20,6 +20,16 @@ enum class PaneForm
 /// "1024Byte", "1KB", "5120MB": large sizes stay in megabytes, so that the count can be seen to move.
 std::wstring FormatTransferSize(uint64_t bytes);
 
+/// What the page area makes of an address: a page to go to, an image on the web, or one that only the resource
+/// library's own image can stand for.
+enum class PanelContent
+{
+    Page,
+    WebImage,
+    DefaultImage,
+};
+PanelContent ClassifyPanelAddress(std::wstring_view address);
+
 /// The pane of a window that follows a job. Workers never touch it: it polls them on a timer.
 class CMainPane : public LauncherPane
 {
