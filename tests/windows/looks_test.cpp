@@ -145,6 +145,7 @@ TEST_P(Looks, BeforeAnInstall)
     machine_.drives.emplace();
     for (const wchar_t letter : std::wstring_view(L"CDEFGHI"))
         machine_.drives->push_back({letter, DRIVE_FIXED});
+    state_.drive_count = static_cast<uint32_t>(machine_.drives->size());
     state_.kind = SetupKind::NoRoom;
     LookAt(L"no_room", L"qel_pane_hddlack", show_folders);
     state_.kind = SetupKind::NoRoomForDownload;

@@ -160,6 +160,38 @@ TEST_F(MessageBoxes, TheCompanionAppAnswersInPlaceOfAWindow)
 
 using Notices = WindowsTest;
 
+TEST_F(Notices, EachFixedDriveKeepsItsRowOfTheListOfFreeSpace)
+{
+    // Neither Q: nor R: is there to tell its free space.
+    machine_.drives = {{L'Q', DRIVE_FIXED}, {L'C', DRIVE_FIXED}, {L'R', DRIVE_FIXED}};
+    const auto look = [&](const SetupState& state, const std::function<void(const Screen&, Size, int)>& check) {
+        PlayBeside([&] { CExtraFrame().ShowHddLack(state); },
+                   [&] {
+                       const Screen pane(L"qel_pane_hddlack");
+                       int box_height = 0;
+                       pane.Inspect(
+                           [&](CPane& root) { box_height = root.FindChild(L"rgn_hddlack1")->GetRect().height; });
+                       check(pane, WindowRect(pane.Frame()).Extent(), box_height);
+                       pane.CloseBySystem();
+                   });
+    };
+
+    int one_row = 0;
+    look({.kind = SetupKind::NoRoomForDownload, .download_path = L"C:\\Downloads"},
+         [&](const Screen& pane, Size frame, int box_height) {
+             EXPECT_EQ(pane.TextOf(L"txt_drive_1"), L"Drive C:");
+             EXPECT_TRUE(frame == Size(480, 303));
+             one_row = box_height;
+         });
+    look({.kind = SetupKind::NoRoom, .drive_count = 3}, [&](const Screen& pane, Size frame, int box_height) {
+        EXPECT_EQ(pane.TextOf(L"txt_drive_1"), L"");
+        EXPECT_EQ(pane.TextOf(L"txt_drive_2"), L"Drive C:");
+        EXPECT_EQ(pane.TextOf(L"txt_drive_3"), L"");
+        EXPECT_TRUE(frame == Size(480, 3 * 22 + 281));
+        EXPECT_EQ(box_height, one_row + 2 * 22);
+    });
+}
+
 TEST_F(Notices, OnlyAClickGoesOnDespiteAWarning)
 {
     const auto warn = [] { return CExtraFrame().ShowSpecWarning({.os_version = 0x000B'0000'0000'0000}); };

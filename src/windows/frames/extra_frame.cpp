@@ -180,11 +180,14 @@ void CExtraFrame::ShowHddLack(const SetupState& state)
 
     const bool download_only = state.kind == SetupKind::NoRoomForDownload;
     const uint64_t required = download_only ? state.download_size : both_sizes;
-    const std::vector<DriveSpaceEntry> drives = ListFreeSpace(download_only ? state.download_path : std::wstring());
-    if (IsWebViewOnlyMode() && ShowCustomPopupInstallDiskLack(owner_, required, drives))
+    const std::wstring folder = download_only ? state.download_path : std::wstring();
+    if (IsWebViewOnlyMode() && ShowCustomPopupInstallDiskLack(owner_, required, ListFreeSpace(folder)))
         return;
 
-    Run<CExtraPaneHddLack>(Text::SetupTitle, [&](auto& pane) { pane.SetLackInfo(required, drives); });
+    Run<CExtraPaneHddLack>(Text::SetupTitle, [&](auto& pane) {
+        pane.SetLackInfo(required, folder);
+        pane.ResizeFrame(CExtraPaneHddLack::FrameSize(download_only ? 1 : state.drive_count));
+    });
 }
 
 void CExtraFrame::ShowPatchDriveLack(const std::vector<SizeShortage>& drives)

@@ -24,25 +24,45 @@ std::vector<DriveSpaceEntry> ListFreeSpace(const std::wstring& folder)
     return entries;
 }
 
-void CExtraPaneHddLack::SetLackInfo(uint64_t required, std::span<const DriveSpaceEntry> free_space)
+Size CExtraPaneHddLack::FrameSize(size_t rows)
+{
+    constexpr int kWidth = 480;
+    constexpr int kHeightWithoutRows = 281;
+    return {kWidth, kHeightWithoutRows + kRowHeight * static_cast<int>(rows)};
+}
+
+void CExtraPaneHddLack::SetLackInfo(uint64_t required, const std::wstring& folder)
 {
     const std::wstring size = FormatByteSize(required);
     SetText(L"txt_size_caution", Format(LoadString(Text::InstallNeedsSpace), size));
     Mark(L"txt_size_caution", size, kWhite, Weight::Bold);
     SetText(L"txt_disk_lack_msg", Text::InstallSpaceAdvice);
 
-    int rows = 0;
-    for (const DriveSpaceEntry& entry : free_space.first(std::min(free_space.size(), kMostListedDrives)))
+    // A drive that won't tell keeps its row as laid out, so that each drive stays where the list puts it.
+    const std::vector<std::wstring> drives = folder.empty() ? GetFixedDrives() : std::vector{folder.substr(0, 2)};
+    const size_t rows = std::min(drives.size(), kMostListedDrives);
+    for (size_t row = 1; row <= rows; ++row)
     {
-        ++rows;
-        SetText(Format(L"txt_drive_%d", rows),
-                Format(LoadString(Text::InstallDriveName), std::wstring{entry.drive, L':'}));
-        SetText(Format(L"txt_drive_%d_size", rows),
-                Format(LoadString(Text::DriveFreeSpace), FormatByteSize(entry.bytes)));
+        const std::wstring& drive = drives[row - 1];
+        if (const std::optional<uint64_t> free = QueryFreeDiskSpace(drive))
+        {
+            SetText(Format(L"txt_drive_%u", row), Format(LoadString(Text::InstallDriveName), drive));
+            SetText(Format(L"txt_drive_%u_size", row), Format(LoadString(Text::DriveFreeSpace), FormatByteSize(*free)));
+        }
     }
+    if (folder.empty())
+        GrowDriveBox(rows);
+}
 
-    // The layout has room for one row, and its list grows with the frame.
-    ResizeFrame({DefaultSize().width, DefaultSize().height + kRowHeight * std::max(rows - 1, 0)});
+/// The layout's box has room for one row.
+void CExtraPaneHddLack::GrowDriveBox(size_t rows) const
+{
+    CControl* box = FindChild(L"rgn_hddlack1");
+    if (!box || rows == 0)
+        return;
+
+    const Rect place = box->GetRect();
+    box->MoveTo(Rect::At(place.Origin(), {place.width, place.height + kRowHeight * static_cast<int>(rows - 1)}));
 }
 
 void ExtraPanePatchDriveSizeLack::SetDriveList(std::span<const DriveSpaceEntry> shortages)
