@@ -88,6 +88,12 @@ public:
 private:
     bool CreatePopupWindow()
     {
+        for (const DWRITE_FONT_WEIGHT weight : {DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_WEIGHT_BOLD})
+        {
+            if (!graphics_.GetTextFormat(weight, kTextSize) || !graphics_.GetTextFormat(weight, kLabelSize))
+                return false;
+        }
+
         const PopupSize usual = kCustomPopupSizes.at(ToNumber(content_.kind));
         size_ = {usual.width, usual.height};
         const std::optional<int> extra_lines = CountExtraLines();

@@ -108,16 +108,20 @@ IDWriteTextFormat* CustomPopupGraphics::GetTextFormat(DWRITE_FONT_WEIGHT weight,
     constexpr float kLineSpacing = 1.3f;
     constexpr float kBaseline = 0.8f;
 
-    ComPtr<IDWriteTextFormat>& format = text_formats_[{weight, size}];
-    if (!format && SUCCEEDED(write_factory_->CreateTextFormat(family_name_.c_str(), font_collection_.Get(), weight,
-                                                              DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
-                                                              size, L"ko-kr", format.Put())))
-    {
-        format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-        format->SetLineSpacing(DWRITE_LINE_SPACING_METHOD_UNIFORM, size * kLineSpacing,
-                               size * kLineSpacing * kBaseline);
-    }
-    return format.Get();
+    const std::pair key{weight, size};
+    if (const auto cached = text_formats_.find(key); cached != text_formats_.end())
+        return cached->second.Get();
+
+    // A format that doesn't centre and space its lines would draw every text out of place: better none at all.
+    ComPtr<IDWriteTextFormat> format;
+    if (FAILED(write_factory_->CreateTextFormat(family_name_.c_str(), font_collection_.Get(), weight,
+                                                DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, size, L"ko-kr",
+                                                format.Put())) ||
+        FAILED(format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER)) ||
+        FAILED(format->SetLineSpacing(DWRITE_LINE_SPACING_METHOD_UNIFORM, size * kLineSpacing,
+                                      size * kLineSpacing * kBaseline)))
+        return nullptr;
+    return text_formats_.emplace(key, std::move(format)).first->second.Get();
 }
 
 ComPtr<IDWriteTextLayout> CustomPopupGraphics::CreateTextLayout(std::wstring_view text, IDWriteTextFormat* format,
