@@ -41,7 +41,7 @@ TEST(PopupPlacement, OnlyAWholeFirstAnswerCounts)
 
     EXPECT_THAT(ParseQorPopupInfo("\xEF\xBB\xBF"
                                   R"([{"PopupUrl":"u","Width":-1,"Height":2}])"),
-                testing::Optional(testing::FieldsAre(L"u", 0, 2)));
+                testing::Optional(testing::FieldsAre(L"u", -1, 2)));
 }
 
 TEST(PopupPlacement, IsAskedOnlyWithKeysAndInItsExactForm)

@@ -13,7 +13,7 @@ struct PanelPage
 {
     std::wstring address;
 
-    /// 0 for the usual width or height.
+    /// 0 or less for the usual width or height, as the popup-placement service may answer.
     Size size;
 
     /// The page is all that the window shows, and draws the progress itself.

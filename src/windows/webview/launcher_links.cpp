@@ -107,7 +107,7 @@ std::optional<QorPopupInfo> ParseQorPopupInfo(std::string_view reply)
     const std::optional<int32_t> height = first[L"Height"].AsInt();
     if (!url || !width || !height)
         return std::nullopt;
-    return QorPopupInfo{*url, std::max(*width, 0), std::max(*height, 0)};
+    return QorPopupInfo{*url, *width, *height};
 }
 
 } // namespace qel
