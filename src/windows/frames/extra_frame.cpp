@@ -62,6 +62,7 @@ CExtraFrame::CExtraFrame(HWND owner) : CBaseFrame(std::make_unique<CExtraView>()
 
 Answer CExtraFrame::DoModal()
 {
+    // An owner that another box keeps disabled stays so when this one closes.
     owner_was_enabled_ = IsWindow(owner_) && !EnableWindow(owner_, FALSE);
     ShowCentered(owner_);
     const Answer answer =
@@ -90,6 +91,7 @@ Answer CExtraFrame::ShowMessageBox(const std::wstring& html, Buttons buttons, Lo
             return *answer;
     }
 
+    // Where the popup can't be made, the skinned box says it instead.
     if (IsWebViewOnlyMode() && buttons == Buttons::Ok)
     {
         const bool game_runs = html == LoadString(Text::PatchGameRunning);

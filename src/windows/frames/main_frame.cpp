@@ -56,6 +56,7 @@ Answer CProgressFrame::RunWith(CMainPane& pane)
 
     const Answer answer = RunUntilClosed();
     pane.StopJob(); // the window can go without its pane having been asked
+    // However the window was closed, it is done only when its job has succeeded.
     return pane.HasSucceeded() ? answer : Answer::Cancel;
 }
 

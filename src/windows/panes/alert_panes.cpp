@@ -42,6 +42,7 @@ SpecLines DescribeWindowsMiss(const SpecWarning& warning)
 SpecLines DescribeDirectXMiss(const SpecWarning& warning)
 {
     SystemInfoReader reader;
+    // Some systems' diagnostics give 0, which is no version to show.
     const uint32_t present = reader.OpenDxDiag() ? reader.GetDirectXMajorVersion() : 0;
     return {
         FormatIfKnown(Text::SpecNeedsDirectX, FindVersionName(kDirectXNames, static_cast<int32_t>(warning.dx_version))),

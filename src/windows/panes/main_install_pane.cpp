@@ -94,6 +94,7 @@ void CMainInstallPane::ShowInstallProgress()
 
 void CMainInstallPane::ShowInstallStage(Stage stage)
 {
+    // Once for each change, listed or not: the reporter and the companion app have nothing to learn from a repeat.
     if (std::exchange(shown_stage_, stage) == stage)
         return;
 
@@ -151,6 +152,7 @@ bool CMainInstallPane::IsFromSetupProgram() const
 void CMainInstallPane::ShowBalloon()
 {
     const CGame& game = manager_->Game();
+    // Replaced as text, since the game's name may hold a "%" of its own.
     const std::wstring installed = ReplaceAll(LoadString(Text::BalloonInstalled), L"%1", game.GetDisplayName());
     const std::wstring tip = LoadString(Text::BalloonTip);
     if (IsFromSetupProgram())

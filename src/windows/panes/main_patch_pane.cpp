@@ -227,6 +227,7 @@ void CMainPatchPane::ShowPatchProgress(const JobProgress& progress, bool)
 
 void CMainPatchPane::ShowPatchStage(const JobProgress& progress)
 {
+    // Once for each change, as the install's window does.
     if (std::exchange(shown_stage_, progress.stage) == progress.stage)
         return;
 
@@ -255,6 +256,7 @@ void CMainPatchPane::OnEnded(Stage stage)
     }
     else
     {
+        // Whatever stage it left: a worker that has gone without success or a cancel has failed.
         OnFailed();
     }
     RequestClose();

@@ -35,6 +35,7 @@ constexpr Button kButtons[] = {
 
 void CExtraPaneMessageBox::Setup(std::wstring_view html, Buttons buttons, Look look)
 {
+    // Also without a page: the layout's own buttons might offer a yes to a question that asks for none.
     for (const Button& button : kButtons)
         ShowChild(button.name, button.style == buttons);
 

@@ -237,6 +237,7 @@ bool CExtraPaneSetup::GiveUpOldDownloads() const
     if (Ask(question, Buttons::OkCancel) != Answer::Confirm)
         return false;
 
+    // Never the folder that the player has just chosen under another spelling, nor one that holds it.
     if (!IsSameOrInsideFolder(state_->install_path, given_download_folder_) &&
         !IsSameOrInsideFolder(state_->download_path, given_download_folder_))
         DeleteFolderTree(given_download_folder_);

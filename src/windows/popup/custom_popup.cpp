@@ -118,7 +118,8 @@ private:
         return static_cast<bool>(target_);
     }
 
-    /// Beyond those that the kind's usual size has room for. Empty when text can't be set at all.
+    /// Beyond those that the kind's usual size has room for, wrapped ones included, so that no text runs into the
+    /// button. Empty when text can't be set at all.
     std::optional<int> CountExtraLines()
     {
         const auto message = LayOut(content_.message, MessageRect(), DWRITE_FONT_WEIGHT_NORMAL);
