@@ -65,10 +65,10 @@ std::optional<Size> CAniImageCtrl::NaturalSize() const
     return no_scale_ ? std::nullopt : std::optional(frame_size_);
 }
 
-void CAniImageCtrl::OnCreate(const CCtrlResInfo& description)
+void CAniImageCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
-    if (description.GetBool(L"play"))
+    if (description && description->GetBool(L"play"))
         Play({0, static_cast<int>(frame_times_.size()) - 1}, Playback::Repeat);
 }
 

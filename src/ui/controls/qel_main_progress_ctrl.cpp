@@ -60,9 +60,11 @@ MessageResult CQelMainProgressCtrl::Clock::ProcessWindowMessage(const WindowMess
     return 0;
 }
 
-void CQelMainProgressCtrl::OnCreate(const CCtrlResInfo& description)
+void CQelMainProgressCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
+    if (!description)
+        return;
 
     // Without its clock the bar still shows the value; it just doesn't move in between.
     const WindowOptions options{.parent = ViewWindow(), .style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN};

@@ -43,10 +43,16 @@ bool CScrollPaneCtrl::LoadAttributes(const CCtrlResInfo& description)
     return true;
 }
 
-void CScrollPaneCtrl::OnCreate(const CCtrlResInfo& description)
+void CScrollPaneCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
+    if (description)
+        PlaceBar(*description);
+    FitToContent(Redraw::No);
+}
 
+void CScrollPaneCtrl::PlaceBar(const CCtrlResInfo& description)
+{
     bar_left_.SetRelative(right, -track_.picture.Extent().width);
     bar_right_.SetRelative(right, 0);
     bar_top_.SetRelative(top, 0);
@@ -59,8 +65,6 @@ void CScrollPaneCtrl::OnCreate(const CCtrlResInfo& description)
     parse(bar_right_, L"right");
     parse(bar_top_, L"top");
     parse(bar_bottom_, L"bottom");
-
-    FitToContent(Redraw::No);
 }
 
 void CScrollPaneCtrl::FitToContent(Redraw redraw)

@@ -87,6 +87,8 @@ public:
     // What the view passes on. False leaves a message to the default procedure.
 
     void OnViewCreated();
+    /// Unlike `SetSize`, lays nothing out again: every control follows by its anchors.
+    void OnViewSized(Size size) { MoveTo(Rect::At({}, size), Redraw::No); }
     void OnViewDestroyed();
     void OnPaint();
     bool DispatchTimer(TimerId timer);

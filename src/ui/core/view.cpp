@@ -84,7 +84,7 @@ bool CView::PassInput(const WindowMessage& message)
 
 void CView::OnSize(Size size)
 {
-    engine_.SetSize(size);
+    engine_.OnViewSized(size);
     if (CPane* pane = engine_.RootPane())
         pane->OnViewSize();
 }
