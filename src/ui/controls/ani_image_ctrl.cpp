@@ -134,6 +134,7 @@ void CAniImageCtrl::DrawBackground(Canvas& canvas, const Rect& visible) const
 void CAniImageCtrl::DrawFrame(Canvas& canvas, const Rect& visible, int frame, float opacity) const
 {
     if (picture_)
+        // Only that frame: a control wider than it shows nothing of the next ones in a strip.
         canvas.DrawImageAt(*picture_.Get(), GetRect().Origin(), FrameRect(frame), visible, opacity);
 }
 

@@ -145,6 +145,7 @@ void CQelMainProgressCtrl::StepSheen()
         return HideSlide();
 
     sheen_.Advance(bar_width_, slide->GetPicture().Extent().width);
+    // The sheen counts from the start of the bar, which is this control's left edge.
     ShowAt(*slide, left.Evaluate() + sheen_.start, sheen_.end - sheen_.start);
 }
 

@@ -28,6 +28,7 @@ void CScrollPaneCtrl::BarPart::Draw(Canvas& canvas, Point at, int height) const
 CScrollPaneCtrl::CScrollPaneCtrl()
 {
     SetFlag(ControlFlag::WheelTarget);
+    // The content is taller than the pane: nothing but the window onto it and the bar may show.
     SetFlag(ControlFlag::SelfClip);
 }
 
@@ -100,6 +101,7 @@ void CScrollPaneCtrl::UpdateThumb()
     const int content = ContentHeight();
     const int proportional = content > window ? ClampCoordinate(int64_t{window} * bar / content) : bar;
     thumb_height_ = std::max(proportional, thumb_.ends.top + thumb_.ends.bottom);
+    // Against the thumb as it is drawn, so that it never runs past the bar.
     position_ = std::max(std::min(position_, ThumbWay()), 0);
 }
 
@@ -158,6 +160,7 @@ void CScrollPaneCtrl::OnMouseWheel(const MouseInput&, int delta)
 CControl* CScrollPaneCtrl::HitTestDrop(const FORMATETC& format, Point at)
 {
     CControl* hit = CControl::HitTestDrop(format, at);
+    // Every visible child is asked, wherever the point is; only a drag over this pane scrolls it.
     if (!GetRect().Contains(at))
         return hit;
 

@@ -200,6 +200,7 @@ void CControl::Destroy()
     OnDestroy();
     while (!children_.empty())
         children_.front()->Destroy();
+    // Anchors that were placed by this control's edges give 0 from now on, rather than read a control that is gone.
     for (const Edge& edge : kEdges)
         (this->*edge.anchor).Reset();
 

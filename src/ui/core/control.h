@@ -268,7 +268,8 @@ protected:
     /// Calls `OnPaneSized` throughout the subtree, children first.
     void ReportPaneSized();
 
-    /// A size that stands in for the description's "width" and "height".
+    /// A size that stands in for the description's "width" and "height", which every load of the layout shares and so
+    /// isn't written.
     virtual std::optional<Size> NaturalSize() const { return std::nullopt; }
 
     /// `visible` is the part of the control that needs painting.

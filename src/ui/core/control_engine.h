@@ -146,6 +146,7 @@ private:
     const Window& view_;
     DrawMode draw_mode_ = DrawMode::Normal;
     std::unique_ptr<Canvas> back_buffer_;
+    /// What a layered window is given. Like the back buffer, it is kept from one paint to the next.
     std::unique_ptr<Canvas> layer_;
 
     CPane* root_pane_ = nullptr;

@@ -52,6 +52,7 @@ MessageResult CView::ProcessWindowMessage(const WindowMessage& message)
         return 0;
     case WM_ERASEBKGND:
         return TRUE;
+    // TRUE says that the cursor is set, which keeps the default procedures from setting theirs over it.
     case WM_SETCURSOR:
         return engine_.OnSetCursorMessage() ? MessageResult(TRUE) : kNotHandled;
     default:
