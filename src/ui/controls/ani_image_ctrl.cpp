@@ -65,10 +65,10 @@ std::optional<Size> CAniImageCtrl::NaturalSize() const
     return no_scale_ ? std::nullopt : std::optional(frame_size_);
 }
 
-void CAniImageCtrl::OnCreate(const CCtrlResInfo& description)
+void CAniImageCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
-    if (description.GetBool(L"play"))
+    if (description && description->GetBool(L"play"))
         Play({0, static_cast<int>(frame_times_.size()) - 1}, Playback::Repeat);
 }
 
@@ -134,6 +134,7 @@ void CAniImageCtrl::DrawBackground(Canvas& canvas, const Rect& visible) const
 void CAniImageCtrl::DrawFrame(Canvas& canvas, const Rect& visible, int frame, float opacity) const
 {
     if (picture_)
+        // Only that frame: a control wider than it shows nothing of the next ones in a strip.
         canvas.DrawImageAt(*picture_.Get(), GetRect().Origin(), FrameRect(frame), visible, opacity);
 }
 

@@ -43,7 +43,7 @@ protected:
     static constexpr Milliseconds kTick = 50ms;
 
     bool LoadAttributes(const CCtrlResInfo& description) override;
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     std::optional<Size> NaturalSize() const override;
     void OnDraw(Canvas& canvas, const Rect& visible) override;
 

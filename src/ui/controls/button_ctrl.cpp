@@ -37,12 +37,14 @@ bool CButtonCtrl::LoadAttributes(const CCtrlResInfo& description)
     return true;
 }
 
-void CButtonCtrl::OnCreate(const CCtrlResInfo& description)
+void CButtonCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CAniImageCtrl::OnCreate(description);
+    if (!description)
+        return;
 
     // Coming from the other state makes sure that the first one shows, and the plain switch that it does so at once.
-    const bool disabled = description.GetBool(L"disabled") && FramesOf(ButtonState::Disabled).first != kNotDrawn;
+    const bool disabled = description->GetBool(L"disabled") && FramesOf(ButtonState::Disabled).first != kNotDrawn;
     state_ = disabled ? ButtonState::Normal : ButtonState::Disabled;
     CButtonCtrl::SetState(disabled ? ButtonState::Disabled : ButtonState::Normal);
 }

@@ -31,7 +31,7 @@ public:
 
 protected:
     bool LoadAttributes(const CCtrlResInfo& description) override;
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     void OnDraw(Canvas& canvas, const Rect& visible) override;
 
     /// Returns the state that it replaces.

@@ -14,9 +14,11 @@ constexpr Milliseconds kPageTimeout = 3s;
 
 } // namespace
 
-void CHtmlCtrl::OnCreate(const CCtrlResInfo& description)
+void CHtmlCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
+    if (!description)
+        return;
 
     own_view_ = std::make_unique<SimpleDocument>(MakeCompleteHandler());
     if (!own_view_->Open(ViewWindow(), GetRect()))
@@ -24,7 +26,7 @@ void CHtmlCtrl::OnCreate(const CCtrlResInfo& description)
     current_ = own_view_.get();
     Show(IsVisible());
 
-    if (const std::wstring_view url = description.GetAttribute(L"url"); !url.empty())
+    if (const std::wstring_view url = description->GetAttribute(L"url"); !url.empty())
         Navigate(url);
 }
 

@@ -46,7 +46,7 @@ public:
     HtmlDocument* Document() const { return current_; }
 
 protected:
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     void OnPaneSized() override;
     void OnDestroy() override;
 

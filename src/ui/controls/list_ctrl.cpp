@@ -34,9 +34,11 @@ bool CListCtrl::LoadAttributes(const CCtrlResInfo& description)
     return true;
 }
 
-void CListCtrl::OnCreate(const CCtrlResInfo& description)
+void CListCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
+    if (!description)
+        return;
 
     // Once more, since the title may have been built after the rows.
     if (CListItemContainerCtrl* items = Items())
@@ -154,9 +156,11 @@ CControl* CListItemContainerCtrl::AddChild(std::unique_ptr<CControl> child)
     return AppendChild(std::move(child));
 }
 
-void CListItemContainerCtrl::OnCreate(const CCtrlResInfo& description)
+void CListItemContainerCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
+    if (!description)
+        return;
     RelayoutColumns();
     Relayout(Notify::No);
 }

@@ -27,7 +27,7 @@ public:
 
 protected:
     bool LoadAttributes(const CCtrlResInfo& description) override;
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     void OnDraw(Canvas& canvas, const Rect& visible) override;
 
 private:
@@ -86,7 +86,7 @@ public:
     void OnEvent(ControlEvent event, CControl& sender, uint32_t parameter) override;
 
 protected:
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     void OnPaneSized() override { RelayoutColumns(); }
 };
 

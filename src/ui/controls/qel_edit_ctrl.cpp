@@ -18,9 +18,11 @@ HWND CQelEditCtrl::EditWindow() const
     return IsChild(ViewWindow(), edit_) ? edit_ : nullptr;
 }
 
-void CQelEditCtrl::OnCreate(const CCtrlResInfo& description)
+void CQelEditCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
+    if (!description)
+        return;
 
     LOGFONTW font{.lfHeight = kFontHeight, .lfCharSet = HANGEUL_CHARSET};
     CopyToField(font.lfFaceName, LoadString(Text::FontFace));

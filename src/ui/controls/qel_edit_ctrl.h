@@ -12,7 +12,7 @@ public:
     HWND EditWindow() const;
 
 protected:
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     void OnPaneSized() override { PlaceWindow(EditWindow(), GetRect()); }
     void OnDestroy() override;
     void OnDraw(Canvas& canvas, const Rect& visible) override;

@@ -60,9 +60,11 @@ MessageResult CQelMainProgressCtrl::Clock::ProcessWindowMessage(const WindowMess
     return 0;
 }
 
-void CQelMainProgressCtrl::OnCreate(const CCtrlResInfo& description)
+void CQelMainProgressCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
+    if (!description)
+        return;
 
     // Without its clock the bar still shows the value; it just doesn't move in between.
     const WindowOptions options{.parent = ViewWindow(), .style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN};
@@ -143,6 +145,7 @@ void CQelMainProgressCtrl::StepSheen()
         return HideSlide();
 
     sheen_.Advance(bar_width_, slide->GetPicture().Extent().width);
+    // The sheen counts from the start of the bar, which is this control's left edge.
     ShowAt(*slide, left.Evaluate() + sheen_.start, sheen_.end - sheen_.start);
 }
 

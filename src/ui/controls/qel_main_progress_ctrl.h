@@ -39,7 +39,7 @@ public:
     void PlaceLine(const Rect& line);
 
 protected:
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     void OnDestroy() override { clock_.Destroy(); }
 
 private:

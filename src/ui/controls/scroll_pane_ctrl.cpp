@@ -28,6 +28,7 @@ void CScrollPaneCtrl::BarPart::Draw(Canvas& canvas, Point at, int height) const
 CScrollPaneCtrl::CScrollPaneCtrl()
 {
     SetFlag(ControlFlag::WheelTarget);
+    // The content is taller than the pane: nothing but the window onto it and the bar may show.
     SetFlag(ControlFlag::SelfClip);
 }
 
@@ -43,10 +44,16 @@ bool CScrollPaneCtrl::LoadAttributes(const CCtrlResInfo& description)
     return true;
 }
 
-void CScrollPaneCtrl::OnCreate(const CCtrlResInfo& description)
+void CScrollPaneCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
+    if (description)
+        PlaceBar(*description);
+    FitToContent(Redraw::No);
+}
 
+void CScrollPaneCtrl::PlaceBar(const CCtrlResInfo& description)
+{
     bar_left_.SetRelative(right, -track_.picture.Extent().width);
     bar_right_.SetRelative(right, 0);
     bar_top_.SetRelative(top, 0);
@@ -59,8 +66,6 @@ void CScrollPaneCtrl::OnCreate(const CCtrlResInfo& description)
     parse(bar_right_, L"right");
     parse(bar_top_, L"top");
     parse(bar_bottom_, L"bottom");
-
-    FitToContent(Redraw::No);
 }
 
 void CScrollPaneCtrl::FitToContent(Redraw redraw)
@@ -96,6 +101,7 @@ void CScrollPaneCtrl::UpdateThumb()
     const int content = ContentHeight();
     const int proportional = content > window ? ClampCoordinate(int64_t{window} * bar / content) : bar;
     thumb_height_ = std::max(proportional, thumb_.ends.top + thumb_.ends.bottom);
+    // Against the thumb as it is drawn, so that it never runs past the bar.
     position_ = std::max(std::min(position_, ThumbWay()), 0);
 }
 
@@ -154,6 +160,7 @@ void CScrollPaneCtrl::OnMouseWheel(const MouseInput&, int delta)
 CControl* CScrollPaneCtrl::HitTestDrop(const FORMATETC& format, Point at)
 {
     CControl* hit = CControl::HitTestDrop(format, at);
+    // Every visible child is asked, wherever the point is; only a drag over this pane scrolls it.
     if (!GetRect().Contains(at))
         return hit;
 

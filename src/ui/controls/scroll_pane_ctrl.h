@@ -29,7 +29,7 @@ protected:
     static constexpr std::wstring_view kContentName = L"inner_content";
 
     bool LoadAttributes(const CCtrlResInfo& description) override;
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     void OnPaneSized() override { FitToContent(Redraw::No); }
     void OnDraw(Canvas& canvas, const Rect& visible) override;
     std::vector<Rect> GetClipRegion() const override;
@@ -45,6 +45,8 @@ private:
         void Draw(Canvas& canvas, Point at, int height) const;
     };
 
+    /// By default a column of the track's width, at the right edge and as high as the pane.
+    void PlaceBar(const CCtrlResInfo& description);
     Rect BarRect() const;
     int WindowHeight() const;
     int ContentHeight() const;

@@ -4,11 +4,12 @@
 #include "foundation/text/strings.h"
 #include "ui/core/control.h"
 
+#include <atomic>
+#include <vector>
+
 namespace qel {
 namespace {
 
-// Far more than any layout needs. Running out of them is how a circle of anchors shows.
-constexpr int kMaxSteps = 4096;
 constexpr int64_t kWhole = 100;
 
 } // namespace
@@ -27,25 +28,78 @@ struct CAnchor::Rule
     std::weak_ptr<const Rule> from;
     std::weak_ptr<const Rule> to;
 
-    static std::optional<int> Evaluate(const std::shared_ptr<const Rule>& rule, int& steps_left)
+    // What one reading found. A rule that others share is worked out once per reading, however often it is referred to;
+    // one that is met again while it is still being worked out is a circle.
+    mutable uint64_t reading = 0;
+    mutable bool in_progress = false;
+    mutable int position = 0;
+
+    static int Evaluate(const Rule& rule);
+
+private:
+    /// The first reference that this reading hasn't worked out yet. Null once all are known.
+    const Rule* NextUnknown(uint64_t current, bool& broken) const
     {
-        if (!rule || --steps_left < 0)
-            return std::nullopt;
-        if (rule->kind == Kind::Absolute)
-            return ClampCoordinate(rule->value);
+        for (const std::weak_ptr<const Rule>* reference : {&from, &to})
+        {
+            if (kind == Kind::Absolute || (reference == &to && kind == Kind::Relative))
+                break;
 
-        const std::optional<int> start = Evaluate(rule->from.lock(), steps_left);
-        if (!start)
-            return std::nullopt;
-        if (rule->kind == Kind::Relative)
-            return ClampCoordinate(int64_t{*start} + rule->value);
+            const std::shared_ptr<const Rule> rule = reference->lock();
+            // The rule lives on in the anchor that owns it, which nothing can destroy during a reading.
+            broken = !rule || rule->in_progress;
+            if (broken || rule->reading != current)
+                return rule.get();
+        }
+        return nullptr;
+    }
 
-        const std::optional<int> end = Evaluate(rule->to.lock(), steps_left);
-        if (!end)
-            return std::nullopt;
-        return ClampCoordinate((*start * (kWhole - rule->value) + int64_t{*end} * rule->value) / kWhole);
+    /// Kept within what a layout can measure, so that no sum or product of positions overflows.
+    int Apply() const
+    {
+        if (kind == Kind::Absolute)
+            return ClampCoordinate(value);
+
+        const int start = from.lock()->position;
+        if (kind == Kind::Relative)
+            return ClampCoordinate(int64_t{start} + value);
+        const int end = to.lock()->position;
+        return ClampCoordinate((start * (kWhole - value) + int64_t{end} * value) / kWhole);
     }
 };
+
+int CAnchor::Rule::Evaluate(const Rule& rule)
+{
+    static std::atomic<uint64_t> last_reading = 0;
+    const uint64_t current = ++last_reading;
+
+    // A layout may chain any number of anchors, so the way down is kept here rather than on the stack.
+    std::vector<const Rule*> pending{&rule};
+    rule.in_progress = true;
+    bool broken = false;
+    while (!pending.empty())
+    {
+        const Rule& top = *pending.back();
+        const Rule* next = top.NextUnknown(current, broken);
+        if (broken)
+            break;
+        if (next)
+        {
+            next->in_progress = true;
+            pending.push_back(next);
+            continue;
+        }
+
+        top.position = top.Apply();
+        top.reading = current;
+        top.in_progress = false;
+        pending.pop_back();
+    }
+
+    for (const Rule* left_open : pending)
+        left_open->in_progress = false;
+    return broken ? 0 : rule.position;
+}
 
 CAnchor::CAnchor()
 {
@@ -59,8 +113,7 @@ void CAnchor::Reset()
 
 int CAnchor::Evaluate() const
 {
-    int steps_left = kMaxSteps;
-    return Rule::Evaluate(rule_, steps_left).value_or(0);
+    return Rule::Evaluate(*rule_);
 }
 
 void CAnchor::SetAbsolute(int position)

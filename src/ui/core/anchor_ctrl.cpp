@@ -10,13 +10,14 @@ bool CAnchorCtrl::LoadAttributes(const CCtrlResInfo& description)
         return false;
 
     SetFlag(ControlFlag::Visible, false);
+    expression_ = description.GetAttribute(L"type");
     return true;
 }
 
-void CAnchorCtrl::OnCreate(const CCtrlResInfo& description)
+void CAnchorCtrl::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
-    guide_.Parse(*this, description.GetAttribute(L"type"));
+    guide_.Parse(*this, expression_);
 }
 
 } // namespace qel

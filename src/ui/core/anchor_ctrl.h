@@ -12,10 +12,11 @@ public:
 
 protected:
     bool LoadAttributes(const CCtrlResInfo& description) override;
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     void OnDestroy() override { guide_.Reset(); }
 
 private:
+    std::wstring expression_;
     CAnchor guide_;
 };
 

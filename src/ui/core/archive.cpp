@@ -22,6 +22,7 @@ SkinArchive::Files ReadFiles(CISmartStream& header, ByteView contents)
     for (uint32_t left = header.ReadU32(); left > 0; --left)
     {
         std::wstring name = header.ReadString(kFileNameCapacity);
+        // A name that is cut reads as empty; an empty name would also answer every control that names no file.
         if (name.empty() || header.Remaining() < 2 * sizeof(uint32_t))
             break;
 

@@ -96,7 +96,7 @@ bool CControl::Load(std::wstring_view layout)
     // It was given its place among its siblings before its depth was known.
     if (CControl* parent = parent_; parent && zdepth_ != depth)
         parent->AddChild(parent->RemoveChild(*this));
-    OnCreate(*description);
+    OnCreate(description);
     return true;
 }
 
@@ -115,7 +115,7 @@ CControl* CControl::CreateFromDescription(const CCtrlResInfo& description, CCont
     std::unique_ptr<CControl> made = CRSCManager::GetInstance().CreateControl(description.Type());
     CControl* control = made->LoadAttributes(description) ? parent.AddChild(std::move(made)) : nullptr;
     if (control)
-        control->OnCreate(description);
+        control->OnCreate(&description);
     return control;
 }
 
@@ -133,14 +133,17 @@ bool CControl::LoadAttributes(const CCtrlResInfo& description)
     return true;
 }
 
-void CControl::OnCreate(const CCtrlResInfo& description)
+void CControl::OnCreate(const CCtrlResInfo* description)
 {
-    const Size size = NaturalSize().value_or(
-        Size{description.GetLength(L"width", kNoLength), description.GetLength(L"height", kNoLength)});
-    SetAxis(*this, kLeft, kRight, size.width, description);
-    SetAxis(*this, kTop, kBottom, size.height, description);
+    if (!description)
+        return;
 
-    for (const CCtrlResInfo& child : description.Children())
+    const Size size = NaturalSize().value_or(
+        Size{description->GetLength(L"width", kNoLength), description->GetLength(L"height", kNoLength)});
+    SetAxis(*this, kLeft, kRight, size.width, *description);
+    SetAxis(*this, kTop, kBottom, size.height, *description);
+
+    for (const CCtrlResInfo& child : description->Children())
         CreateFromDescription(child, *this);
 }
 
@@ -197,6 +200,7 @@ void CControl::Destroy()
     OnDestroy();
     while (!children_.empty())
         children_.front()->Destroy();
+    // Anchors that were placed by this control's edges give 0 from now on, rather than read a control that is gone.
     for (const Edge& edge : kEdges)
         (this->*edge.anchor).Reset();
 
@@ -261,10 +265,7 @@ Rect CControl::GetRect() const
 void CControl::MoveTo(const Rect& rect, Redraw redraw)
 {
     OnMoving(rect, redraw);
-    left.SetAbsolute(rect.x);
-    right.SetAbsolute(rect.EndX() - 1);
-    top.SetAbsolute(rect.y);
-    bottom.SetAbsolute(rect.EndY() - 1);
+    Fix(rect);
 
     // The parent's repaint also covers the place that was left.
     if (redraw == Redraw::Yes)
@@ -273,7 +274,16 @@ void CControl::MoveTo(const Rect& rect, Redraw redraw)
 
 void CControl::SetSize(Size size)
 {
-    MoveTo(Rect::At({}, size), Redraw::No);
+    Fix(Rect::At({}, size));
+    OnCreate(nullptr);
+}
+
+void CControl::Fix(const Rect& rect)
+{
+    left.SetAbsolute(rect.x);
+    right.SetAbsolute(rect.EndX() - 1);
+    top.SetAbsolute(rect.y);
+    bottom.SetAbsolute(rect.EndY() - 1);
 }
 
 Rect CControl::GetContentRect() const

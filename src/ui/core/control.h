@@ -180,6 +180,7 @@ public:
     Rect GetRect() const;
     /// Fixes all four edges.
     void MoveTo(const Rect& rect, Redraw redraw = Redraw::Yes);
+    /// Fixes the edges at (0, 0) and that size, and lets the control lay itself out again.
     void SetSize(Size size);
 
     /// The box around the visible children, one pixel wider and higher than they are.
@@ -256,8 +257,9 @@ protected:
 
     /// Overrides call the base first. False drops the control, and only it.
     virtual bool LoadAttributes(const CCtrlResInfo& description);
-    /// The control is in the tree: the base sets its anchors and builds its children.
-    virtual void OnCreate(const CCtrlResInfo& description);
+    /// The control is in the tree: the base sets its anchors and builds its children. Without a description it is only
+    /// laid out again (`SetSize`), which leaves the base nothing to do.
+    virtual void OnCreate(const CCtrlResInfo* description);
     /// The control is still whole and in the tree.
     virtual void OnDestroy() {}
     virtual void OnMoving(const Rect&, Redraw) {}
@@ -266,7 +268,8 @@ protected:
     /// Calls `OnPaneSized` throughout the subtree, children first.
     void ReportPaneSized();
 
-    /// A size that stands in for the description's "width" and "height".
+    /// A size that stands in for the description's "width" and "height", which every load of the layout shares and so
+    /// isn't written.
     virtual std::optional<Size> NaturalSize() const { return std::nullopt; }
 
     /// `visible` is the part of the control that needs painting.
@@ -287,6 +290,7 @@ private:
         Top,
     };
 
+    void Fix(const Rect& rect);
     CControl* InsertChild(Children::const_iterator before, std::unique_ptr<CControl> child);
     void SetEngine(CControlEngine* engine);
     void PaintChildren(Canvas& canvas, const Rect& visible, Pass pass);

@@ -214,6 +214,7 @@ void CControlEngine::OnTimer(TimerId timer, uint32_t)
     fade_.progress = std::clamp(fade_.progress + (appearing ? fade_.step : -fade_.step), 0, kFullyShown);
     if (appearing && fade_.progress == kFullyShown)
     {
+        // Without an effect the progress is read by nothing, and the next fade sets it.
         fade_.mode = FadeMode::None;
         EndFade(ControlEvent::FadedIn);
     }

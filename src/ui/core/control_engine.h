@@ -87,6 +87,8 @@ public:
     // What the view passes on. False leaves a message to the default procedure.
 
     void OnViewCreated();
+    /// Unlike `SetSize`, lays nothing out again: every control follows by its anchors.
+    void OnViewSized(Size size) { MoveTo(Rect::At({}, size), Redraw::No); }
     void OnViewDestroyed();
     void OnPaint();
     bool DispatchTimer(TimerId timer);
@@ -144,6 +146,7 @@ private:
     const Window& view_;
     DrawMode draw_mode_ = DrawMode::Normal;
     std::unique_ptr<Canvas> back_buffer_;
+    /// What a layered window is given. Like the back buffer, it is kept from one paint to the next.
     std::unique_ptr<Canvas> layer_;
 
     CPane* root_pane_ = nullptr;

@@ -285,6 +285,7 @@ void CControlEngine::StartDrag(CControl& source)
         RunDrag(data->format, data->bytes, source.RenderToBitmap(), drag_start_ - source.GetRect().Origin());
 }
 
+// Entering is moving onto the window: the control that takes the data hears of the position at once.
 void CControlEngine::OnDataOver(const FORMATETC& format, const STGMEDIUM& medium, Point on_screen, DWORD& effect)
 {
     const auto alive = KeepControlsAlive();

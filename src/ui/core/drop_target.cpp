@@ -31,6 +31,8 @@ public:
             return E_INVALIDARG;
 
         *effect = ChooseDropEffect(keys, *effect);
+        // Taken even while the keys ask for no effect that the source allows, so that the drag comes alive when they
+        // change.
         offer_ = container_ ? FindOffer(*data) : nullptr;
         PassMove(at, *effect);
 

@@ -18,10 +18,10 @@ bool CPane::LoadAttributes(const CCtrlResInfo& description)
     return true;
 }
 
-void CPane::OnCreate(const CCtrlResInfo& description)
+void CPane::OnCreate(const CCtrlResInfo* description)
 {
     CControl::OnCreate(description);
-    if (!Engine())
+    if (!description || !Engine())
         return;
 
     if (Parent() == Engine())

@@ -31,7 +31,7 @@ public:
 
 protected:
     bool LoadAttributes(const CCtrlResInfo& description) override;
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
 
 private:
     Size default_size_;

@@ -52,6 +52,7 @@ MessageResult CView::ProcessWindowMessage(const WindowMessage& message)
         return 0;
     case WM_ERASEBKGND:
         return TRUE;
+    // TRUE says that the cursor is set, which keeps the default procedures from setting theirs over it.
     case WM_SETCURSOR:
         return engine_.OnSetCursorMessage() ? MessageResult(TRUE) : kNotHandled;
     default:
@@ -84,7 +85,7 @@ bool CView::PassInput(const WindowMessage& message)
 
 void CView::OnSize(Size size)
 {
-    engine_.SetSize(size);
+    engine_.OnViewSized(size);
     if (CPane* pane = engine_.RootPane())
         pane->OnViewSize();
 }

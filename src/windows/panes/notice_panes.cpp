@@ -9,9 +9,11 @@
 
 namespace qel {
 
-void CExtraPaneRegisteredPC::OnCreate(const CCtrlResInfo& description)
+void CExtraPaneRegisteredPC::OnCreate(const CCtrlResInfo* description)
 {
     CExtraPane::OnCreate(description);
+    if (!description)
+        return;
     SetText(L"txt_second", std::to_wstring(seconds_left_));
     SetTimer(0, 1s);
 }

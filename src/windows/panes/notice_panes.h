@@ -15,7 +15,7 @@ public:
     bool IsDontOpenChecked() const;
 
 private:
-    void OnCreate(const CCtrlResInfo& description) override;
+    void OnCreate(const CCtrlResInfo* description) override;
     void OnTimer(TimerId timer, uint32_t cookie) override;
 
     static constexpr int kSecondsShown = 5;

@@ -97,5 +97,24 @@ TEST_F(TextControl, EditBoxMasksAndLimitsItsTextAndGoesWithItsControl)
     EXPECT_FALSE(IsWindow(edit));
 }
 
+TEST_F(TextControl, EditBoxIsMadeOnceHoweverItsViewIsSized)
+{
+    auto& box = Build<CQelEditCtrl>(Describe(L"qeledit", L"height=20"));
+    const auto edit_boxes = [&] {
+        int count = 0;
+        for (HWND child = FindWindowExW(View(), nullptr, L"EDIT", nullptr); child;
+             child = FindWindowExW(View(), child, L"EDIT", nullptr))
+            ++count;
+        return count;
+    };
+    ASSERT_EQ(edit_boxes(), 1);
+
+    // A new size lays the control out again, and makes nothing anew.
+    PlaceWindow(window_.Handle(), {100, 100, 420, 260});
+    box.SetSize({80, 20});
+    EXPECT_EQ(edit_boxes(), 1);
+    EXPECT_EQ(box.GetRect(), (Rect{0, 0, 80, 20}));
+}
+
 } // namespace
 } // namespace qel::test

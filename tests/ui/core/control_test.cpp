@@ -51,6 +51,43 @@ TEST_F(Control, AnchorInACircleOrToADestroyedControlIsZero)
     EXPECT_EQ(follower.left.Evaluate(), 0);
 }
 
+TEST_F(Control, DeepLayoutsEvaluateInFull)
+{
+    // Boxes in boxes, each from the middle of the one around it to its right edge.
+    const std::wstring half = L"name=box left=proportional:50:parent.left_anchor:parent.right_anchor "
+                              L"right=proportional:100:parent.left_anchor:"
+                              L"parent.right_anchor";
+    for (const int depth : {12, 40})
+    {
+        CCtrlResInfo nest = Describe(L"control", half);
+        for (int level = 1; level < depth; ++level)
+            nest = Describe(L"control", half, {nest});
+
+        const CControl* box = &Build(nest);
+        while (const CControl* inner = box->FindChild(L"box"))
+            box = inner;
+        EXPECT_EQ(box->GetRect(), (Rect{298, 0, 2, 200})) << depth;
+    }
+
+    // A column of rows, each two below the one before.
+    std::vector<CAnchor> rows(5001);
+    rows.front().SetAbsolute(3);
+    for (size_t row = 1; row < rows.size(); ++row)
+        rows[row].SetRelative(rows[row - 1], 2);
+    EXPECT_EQ(rows.back().Evaluate(), 10003);
+
+    // Each refers to the one before twice over: read path by path, these would take 2^100000 steps.
+    std::vector<CAnchor> doubled(100000);
+    doubled.front().SetAbsolute(7);
+    for (size_t i = 1; i < doubled.size(); ++i)
+        doubled[i].SetProportional(doubled[i - 1], doubled[i - 1], 30);
+    EXPECT_EQ(doubled.back().Evaluate(), 7);
+
+    // The same, closed into a circle.
+    doubled.front().SetRelative(doubled.back(), 1);
+    EXPECT_EQ(doubled[500].Evaluate(), 0);
+}
+
 TEST_F(Control, IsPaintedAndHitInStackingOrder)
 {
     CControl& top = Build(Describe(L"region", L"zdepth=1 width=10 height=10 bg_color=ffff0000"));
