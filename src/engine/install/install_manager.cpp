@@ -266,8 +266,9 @@ std::optional<InstallError> InstallManager::WriteGameRecords() const
             return InstallError{Stage::RegisteringUninstaller, JobError::RegisterUninstaller, GetLastError()};
     }
 
+    // What went wrong before may be why the game isn't there.
     if (!game_.IsGameInstalled())
-        return InstallError{Stage::InstallFailed, JobError::NotInstalled};
+        return InstallError{Stage::InstallFailed, JobError::NotInstalled, LastError().sub_code};
     return std::nullopt;
 }
 
