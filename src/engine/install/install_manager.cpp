@@ -149,6 +149,7 @@ bool InstallManager::RunInstall(const std::wstring& panel_address, InstallFrameM
 
 void InstallManager::RunWithCom()
 {
+    // Either way the install ends, for the window waits for that.
     if (const ComApartment apartment; apartment)
         Install();
     else
