@@ -144,7 +144,7 @@ bool Unpack(std::wstring_view role, const std::wstring& path, const std::wstring
     Job().Start();
     if (role == L"ours-zip")
         return ExtractZip({{.path = path}}, ZipLayout::Files, folder);
-    return role == L"ours-cab" && ExtractCab({{.path = path}}, folder);
+    return role == L"ours-cab" && ExtractCab({{.path = path}}, folder, InstallType::Web);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ bool DownloadPosition::Append(File& file, ByteView received)
     return true;
 }
 
-void InflatingWriter::Start(File& file, const FileListEntry& entry)
+bool InflatingWriter::Start(File& file, const FileListEntry& entry)
 {
     inflater_.Reset(entry.size);
     file_ = &file;
@@ -27,6 +27,11 @@ void InflatingWriter::Start(File& file, const FileListEntry& entry)
     received_ = 0;
     checksum_ = kChecksumSeed;
     write_error_ = ERROR_SUCCESS;
+    if (inflater_.Status() != InflateStatus::Unready)
+        return true;
+
+    Job().Log(L"inflateInit2 failed : %d", inflater_.ZlibError());
+    return false;
 }
 
 bool InflatingWriter::InflateToFile(ByteView received)

@@ -32,8 +32,8 @@ struct DownloadPosition
 class InflatingWriter
 {
 public:
-    /// `file` and `entry` must last until the next `Start`.
-    void Start(File& file, const FileListEntry& entry);
+    /// `file` and `entry` must last until the next `Start`. False, and logged, when the inflater can't be had.
+    [[nodiscard]] bool Start(File& file, const FileListEntry& entry);
 
     /// Counts `received` as the job's done bytes. A failure is logged.
     [[nodiscard]] bool InflateToFile(ByteView received);
@@ -46,6 +46,9 @@ public:
 
     /// Why the file couldn't be written; 0 when that wasn't the trouble.
     DWORD WriteError() const { return write_error_; }
+
+    /// zlib's code when `Start` failed.
+    int InflaterError() const { return inflater_.ZlibError(); }
 
 private:
     bool Write(ByteView content);

@@ -85,14 +85,19 @@ std::optional<uint32_t> CWinHTTPStrategy::DownloadAndInflate(File& file, const s
         return std::nullopt;
     }
 
+    InflatingWriter writer;
+    if (!writer.Start(file, entry))
+    {
+        Job().Fail(JobError::OpenCompressed, writer.InflaterError());
+        return std::nullopt;
+    }
+
     CWinHTTPClient client;
     if (!WinHTTPInitialize(client))
         return FailStep(L"WinHTTPInitialize", path, client);
     if (!WinHTTPConnect(client, *url))
         return FailStep(L"WinHTTPConnect", path, client);
 
-    InflatingWriter writer;
-    writer.Start(file, entry);
     std::optional<ByteView> block;
     do
     {

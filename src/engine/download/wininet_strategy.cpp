@@ -122,6 +122,8 @@ bool CWinInetStrategy::DownloadFile(File& file, const std::wstring& path, const 
 
     const bool received = HTTPDownloadFile(file, path, target, position);
     client_.CloseRequest();
+
+    // Only a whole file gets the server's time: a later check would take a cut one for current.
     if (received)
         file.SetTimes(remote_time, remote_time, remote_time);
     return received;
@@ -130,10 +132,10 @@ bool CWinInetStrategy::DownloadFile(File& file, const std::wstring& path, const 
 std::optional<uint32_t> CWinInetStrategy::DownloadAndInflate(File& file, const std::wstring& path,
                                                              const FileListEntry& entry)
 {
-    if (!HTTPOpenFile(path, 0))
+    if (!writer_.Start(file, entry) || !HTTPOpenFile(path, 0))
         return std::nullopt;
 
-    writer_.Start(file, entry);
+    // A broken body is taken up where it broke: from its start, the inflater would get the stream twice.
     for (;;)
     {
         const std::optional<ByteView> block = ReadOrReopen(path, writer_.Received());

@@ -149,6 +149,7 @@ bool InstallManager::RunInstall(const std::wstring& panel_address, InstallFrameM
 
 void InstallManager::RunWithCom()
 {
+    // Either way the install ends, for the window waits for that.
     if (const ComApartment apartment; apartment)
         Install();
     else
@@ -266,8 +267,9 @@ std::optional<InstallError> InstallManager::WriteGameRecords() const
             return InstallError{Stage::RegisteringUninstaller, JobError::RegisterUninstaller, GetLastError()};
     }
 
+    // What went wrong before may be why the game isn't there.
     if (!game_.IsGameInstalled())
-        return InstallError{Stage::InstallFailed, JobError::NotInstalled};
+        return InstallError{Stage::InstallFailed, JobError::NotInstalled, LastError().sub_code};
     return std::nullopt;
 }
 

@@ -44,7 +44,7 @@ bool CLocalInstaller::InstallInto(const std::wstring& folder, std::vector<std::w
     DeleteRootPath();
     Job().Log(L"Install Path : %s", folder);
     if (package->is_cabinet)
-        return ExtractCab(package->parts, folder);
+        return ExtractCab(package->parts, folder, params_.install_type);
 
     const bool embedded = package->parts.size() == 1 && params_.install_type != InstallType::LocalVariant;
     return ExtractZip(package->parts, embedded ? ZipLayout::Embedded : ZipLayout::Files, folder, names);

@@ -12,12 +12,13 @@ namespace qel {
 namespace {
 
 /// Tells a cabinet that was damaged on its way here from one that can't be unpacked for another reason.
-bool FailCabinet(const CCabExtractor& extractor, const PackagePart& cabinet)
+bool FailCabinet(const CCabExtractor& extractor, const PackagePart& cabinet, InstallType type)
 {
     if (Job().IsCancelled())
         return false;
 
     Job().Log(L"%s", extractor.ErrorText());
+    // Over the part's own bytes, which are what the package's list sums.
     if (cabinet.checksum != 0)
     {
         const std::optional<uint32_t> checksum = GetFileAdler32(cabinet.path, cabinet.data_offset, cabinet.size);
@@ -30,13 +31,13 @@ bool FailCabinet(const CCabExtractor& extractor, const PackagePart& cabinet)
     }
 
     Job().Log(L"FAIL : ExtractAllFiles");
-    if (cabinet.data_offset == 0)
+    if (type != InstallType::LocalPackage)
         Job().LogFileDump(cabinet.path);
     return Job().Fail(JobError::ExtractCabinet, extractor.ErrorNumber());
 }
 
 /// Unpacks the first of `cabinets`, and on success replaces `created_files` by those that it made.
-bool ExtractOneCabinet(std::span<const PackagePart> cabinets, const std::wstring& folder,
+bool ExtractOneCabinet(std::span<const PackagePart> cabinets, const std::wstring& folder, InstallType type,
                        std::vector<std::wstring>& created_files)
 {
     CCabExtractor extractor;
@@ -49,13 +50,14 @@ bool ExtractOneCabinet(std::span<const PackagePart> cabinets, const std::wstring
     Job().SetStageAndReset(Stage::Installing, extractor.GetExpectedSize());
     std::optional<std::vector<std::wstring>> created = extractor.ExtractAllFiles(folder);
     if (!created)
-        return FailCabinet(extractor, cabinets.front());
+        return FailCabinet(extractor, cabinets.front(), type);
 
     created_files = std::move(*created);
     return true;
 }
 
-bool FailZip(const CZipExtractor& extractor, const std::vector<PackagePart>& parts, const std::wstring& folder)
+bool FailZip(const CZipExtractor& extractor, const std::vector<PackagePart>& parts, ZipLayout layout,
+             const std::wstring& folder)
 {
     if (Job().IsCancelled())
         return false;
@@ -69,10 +71,12 @@ bool FailZip(const CZipExtractor& extractor, const std::vector<PackagePart>& par
                   file.recorded_crc);
     }
 
+    // An embedded archive's one part is the package itself, which its line below describes.
     const UnzipError& error = extractor.LastError();
-    Job().Log(L"Opened Zip File : %s", error.opened_file);
-    Job().Log(L"Opened Zip File CRC : %u / Size : %I64u", GetFileAdler32(error.opened_file).value_or(0),
-              GetFileSizeByName(error.opened_file).value_or(0));
+    const std::wstring opened = layout == ZipLayout::Embedded ? std::wstring() : error.opened_file;
+    Job().Log(L"Opened Zip File : %s", opened);
+    Job().Log(L"Opened Zip File CRC : %u / Size : %I64u", GetFileAdler32(opened).value_or(0),
+              GetFileSizeByName(opened).value_or(0));
     Job().Log(L"%s", error.message);
     for (const PackagePart& part : parts)
         Job().Log(L"Info From NFO - FileName : %s / CRC : %u / Size : %I64u", part.path, part.checksum, part.size);
@@ -82,12 +86,13 @@ bool FailZip(const CZipExtractor& extractor, const std::vector<PackagePart>& par
 
 } // namespace
 
-bool ExtractCab(const std::vector<PackagePart>& cabinets, const std::wstring& folder)
+bool ExtractCab(const std::vector<PackagePart>& cabinets, const std::wstring& folder, InstallType type)
 {
     std::vector<std::wstring> created_files;
     for (std::span rest(cabinets); !rest.empty(); rest = rest.subspan(1))
     {
-        if (Job().ShouldContinue() && ExtractOneCabinet(rest, folder, created_files))
+        // After a cancel, every further cabinet would only be begun.
+        if (Job().ShouldContinue() && ExtractOneCabinet(rest, folder, type, created_files))
             continue;
 
         for (const std::wstring& path : created_files)
@@ -112,7 +117,7 @@ bool ExtractZip(const std::vector<PackagePart>& parts, ZipLayout layout, const s
     {
         Job().Log(L"%s", extractor.LastError().message);
         Job().Fail(JobError::OpenZip, ToNumber(extractor.LastError().code));
-        return FailZip(extractor, parts, folder);
+        return FailZip(extractor, parts, layout, folder);
     }
 
     Job().SetStageAndReset(Stage::Installing, extractor.GetTotalSize());
@@ -121,7 +126,7 @@ bool ExtractZip(const std::vector<PackagePart>& parts, ZipLayout layout, const s
 
     Job().Log(L"Unzip : %s", folder);
     if (!extractor.UnzipAll(folder))
-        return FailZip(extractor, parts, folder);
+        return FailZip(extractor, parts, layout, folder);
 
     if (names)
         *names = extractor.ListFiles();

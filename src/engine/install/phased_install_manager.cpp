@@ -41,13 +41,14 @@ bool PhasedInstallManager::Prepare()
 
 bool PhasedInstallManager::Cancel()
 {
-    // In this order, a job that begins just now is either reached here or sees the mark.
+    // In this order, a job that begins just now is either reached here or sees the mark. Another's job is left alone.
     MarkCancelled();
     return owns_job_ && CancelJob();
 }
 
 InstallProgress PhasedInstallManager::GetProgress() const
 {
+    // Another job's counters are not this install's progress.
     const JobProgress job = owns_job_ ? GetJobProgress() : JobProgress{.stage = Stage::Starting};
     const InstallScale scale = IsLocalInstall() ? InstallScale::WholeRange : InstallScale::ByStage;
     const uint32_t permille = GetInstallProgressPermille(job, scale, ProgressCap());
@@ -61,6 +62,7 @@ void PhasedInstallManager::Install()
 
     if (!BeginJob(JobKind::Install))
     {
+        // The job state's statistics are the other job's, so none are reported.
         Log(L"Cannot initialize the QEL Library");
         return Fail({Stage::Starting, JobError::Busy});
     }

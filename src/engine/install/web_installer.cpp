@@ -223,7 +223,7 @@ bool CWebInstaller::InstallFromList()
 
     Job().Log(L"Install Path : %s", params_.install_folder);
     if (ListsCabinets(files_))
-        return ExtractCab(parts, params_.install_folder);
+        return ExtractCab(parts, params_.install_folder, params_.install_type);
     return ExtractZip(parts, ZipLayout::Files, params_.install_folder);
 }
 

@@ -47,6 +47,13 @@ bool RFMFileWriter::Start(const RFMFileRoute& route, uint64_t kept_size)
 std::optional<size_t> RFMFileWriter::InflateObject(ByteView packed, const std::wstring& expected_hash)
 {
     inflater_.Reset(kObjectSize);
+    if (inflater_.Status() == InflateStatus::Unready)
+    {
+        Job().Log(L"%s : inflateInit fail(%d)", expected_hash, inflater_.ZlibError());
+        Job().Fail(JobError::InflateObject);
+        return std::nullopt;
+    }
+
     const ByteView object(object_.data(), inflater_.Step(packed, object_));
     if (!inflater_.Finished())
     {

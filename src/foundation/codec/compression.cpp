@@ -47,7 +47,11 @@ StepResult RunZlib(int (*run)(z_stream*, int), int flush, z_stream& stream, Byte
 
 Inflater::Inflater(DeflateFormat format, uint64_t limit) : stream_(std::make_unique<z_stream>()), limit_(limit)
 {
-    Note(inflateInit2(stream_.get(), WindowBits(format)));
+    if (const int result = inflateInit2(stream_.get(), WindowBits(format)); result != Z_OK)
+    {
+        status_ = InflateStatus::Unready;
+        zlib_error_ = result;
+    }
 }
 
 Inflater::~Inflater()
@@ -100,6 +104,9 @@ void Inflater::Reset(uint64_t limit)
 {
     limit_ = limit;
     total_out_ = 0;
+    if (status_ == InflateStatus::Unready)
+        return;
+
     status_ = InflateStatus::NeedsMore;
     zlib_error_ = Z_OK;
     Note(inflateReset(stream_.get()));

@@ -26,6 +26,7 @@ enum class InflateStatus
     Corrupt,   ///< `Inflater::ZlibError` tells why.
     TooLarge,  ///< The stream holds more than the limit. Nothing beyond the limit was handed out.
     Stopped,   ///< The sink gave up.
+    Unready,   ///< zlib couldn't set the inflater up, and `ZlibError` tells why. `Reset` doesn't change it.
 };
 
 constexpr uint64_t kNoInflateLimit = std::numeric_limits<uint64_t>::max();
@@ -58,7 +59,7 @@ public:
     bool Finished() const { return status_ == InflateStatus::Finished; }
     uint64_t TotalOut() const { return total_out_; }
 
-    /// zlib's code for a `Corrupt` status, for the log; else 0.
+    /// zlib's code for a `Corrupt` or `Unready` status, for the log; else 0.
     int ZlibError() const { return zlib_error_; }
 
 private:

@@ -8,11 +8,13 @@
 #include "foundation/files/checksum.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/guarded_delete.h"
+#include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 
 namespace qel::test {
 namespace {
 
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
@@ -57,7 +59,7 @@ TEST_F(DamagedArchive, NoNameLeadsOutOfTheInstallFolder)
         EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, JobError::ExtractZip, -103}));
 
         Publish(L"evil.cab", options);
-        EXPECT_FALSE(ExtractCab(Parts({L"evil.cab"}), folder_));
+        EXPECT_FALSE(ExtractCab(Parts({L"evil.cab"}), folder_, InstallType::Web));
         EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, JobError::ExtractCabinet, ERROR_INVALID_NAME}));
 
         EXPECT_EQ(ReadTree(temp_ / L"games"), (Tree{{L"canary.txt", "untouched"}}));
@@ -97,6 +99,7 @@ TEST_F(DamagedArchive, EveryFlawOfAZipHasItsError)
         {with(good, end, 18, {9}), -113, L"ReadFile is Error"},
         {with(good, central, 4, {20}), -103, L"Made version is wrong : 14"},
         {with(good, central, 28, {0, 1}), -103, L"File Name Length is wrong : 256"},
+        {with(good, central, 28, {120}), -113, L"ReadFile Error(38)"},
         {with(good, central, 34, {7}), -103, L"Disk Number is wrong"},
         {with(good, central, 44, {9}), -113, L"ReadFile is Error"},
         {with(good, local, 4, {20}), -103, L"Needed version is wrong : 20"},
@@ -142,6 +145,101 @@ TEST_F(DamagedArchive, AZipPartThatIsMissingOrCutIsAnError)
     EXPECT_EQ(Job().GetError().sub_code, -110);
 }
 
+TEST_F(DamagedArchive, AMissingPartIsNamedForWhatItWasWantedFor)
+{
+    tree_ = {{L"big.bin", Noise(700'000)}};
+    Publish(L"game.zip", {{L"part_size", kPartSize}});
+    const std::vector<PackagePart> parts = Parts({L"game.z01", L"game.z02", L"game.zip"});
+    const std::string first = Contents(parts[0].path);
+    const std::string second = Contents(parts[1].path);
+    const std::string last = Contents(parts[2].path);
+
+    // The directory is in the last part; its end record says where it starts.
+    const size_t start_disk = last.rfind("PK\5\6") + 6;
+    const struct
+    {
+        std::function<void()> spoil;
+        std::wstring message;
+    } missing[] = {
+        {[&] { RemoveFile(parts[0].path); }, L" : " + parts[2].path + L", " + parts[0].path},
+        {[&] { RemoveFile(parts[1].path); }, L" : " + parts[2].path + L" / FileDataDiskNum : 1"},
+        {[&] {
+             RemoveFile(parts[0].path);
+             Put(parts[2].path, std::string(last).replace(start_disk, 2, 2, '\0'));
+         },
+         L" : " + parts[2].path + L", DiskNumber : 0"},
+    };
+    for (const auto& part : missing)
+    {
+        SCOPED_TRACE(&part - missing);
+        Put(parts[0].path, first);
+        Put(parts[1].path, second);
+        Put(parts[2].path, last);
+        part.spoil();
+
+        CZipExtractor extractor;
+        for (const PackagePart& each : parts)
+            extractor.AddPart(each);
+        EXPECT_FALSE(extractor.Open(ZipLayout::Files) && extractor.UnzipAll(folder_));
+        EXPECT_EQ(extractor.LastError().code, UnzipCode::OpenFile);
+        EXPECT_THAT(extractor.LastError().message, EndsWith(part.message));
+    }
+}
+
+TEST_F(DamagedArchive, TheCrcOfAnEmbeddedArchiveNamesItsPackage)
+{
+    tree_ = {{L"a.txt", std::string(1'000, 'a')}};
+    Publish(L"good.zip");
+    std::string zip = Contents(www_ + L"\\good.zip");
+    // One bit of the CRC, in the local header and in the central record alike.
+    zip[zip.rfind("PK\3\4") + 14] ^= 1;
+    zip[zip.rfind("PK\1\2") + 16] ^= 1;
+
+    const std::wstring package = temp_ / L"package.exe";
+    const std::string program(1'000, 'p');
+    Put(package, program + zip + "a signature");
+    CZipExtractor extractor;
+    extractor.AddPart({.path = package, .data_offset = program.size(), .size = zip.size()});
+
+    EXPECT_FALSE(extractor.Open(ZipLayout::Embedded) && extractor.UnzipAll(folder_));
+    EXPECT_EQ(extractor.LastError().code, UnzipCode::CrcMismatch);
+    EXPECT_THAT(extractor.LastError().message, EndsWith(package + L" / " + package));
+}
+
+TEST_F(DamagedArchive, ADamagedCabinetShowsItsFirstBytesUnlessALocalPackageHoldsIt)
+{
+    Job().SetLogSink(&CQELLog::GetInstance());
+    Publish(L"game.cab");
+    std::string cabinet = Contents(www_ + L"\\game.cab");
+    cabinet[cabinet.size() / 2] ^= 1;
+    const std::string program(1'000, 'p');
+
+    const struct
+    {
+        const wchar_t* name;
+        uint64_t offset;
+        InstallType type;
+        bool dumped;
+    } cases[] = {
+        {L"downloaded.cab", 0, InstallType::Web, true},
+        {L"Game.c01", 0, InstallType::LocalPackage, false},
+        {L"Patch.exe", program.size(), InstallType::ManualPatch, true},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(ToUtf8String(each.name));
+        const std::wstring path = temp_ / each.name;
+        Put(path, each.offset != 0 ? program + cabinet : cabinet);
+
+        EXPECT_FALSE(
+            ExtractCab({{.path = path, .data_offset = each.offset, .size = cabinet.size()}}, folder_, each.type));
+        EXPECT_EQ(Job().GetError().code, JobError::ExtractCabinet);
+        const bool dumped = CQELLog::GetInstance().GetLogText().find(L"File Path : " + path) != std::wstring::npos;
+        EXPECT_EQ(dumped, each.dumped);
+    }
+    Job().SetLogSink(nullptr);
+}
+
 TEST_F(DamagedArchive, ADamagedCabinetIsBlamedOnItsChecksumWhenItHasOne)
 {
     Publish(L"game.cab");
@@ -158,36 +256,36 @@ TEST_F(DamagedArchive, ADamagedCabinetIsBlamedOnItsChecksumWhenItHasOne)
         SCOPED_TRACE(bad.size());
         Put(parts[0].path, bad);
         parts[0].checksum = 0;
-        EXPECT_FALSE(ExtractCab(parts, folder_));
+        EXPECT_FALSE(ExtractCab(parts, folder_, InstallType::Web));
         EXPECT_EQ(Job().GetError().code, JobError::ExtractCabinet);
 
         parts[0].checksum = checksum;
-        EXPECT_FALSE(ExtractCab(parts, folder_));
+        EXPECT_FALSE(ExtractCab(parts, folder_, InstallType::Web));
         EXPECT_EQ(Job().GetError().code, JobError::ChecksumMismatch);
     }
 
     RemoveFile(parts[0].path);
-    EXPECT_FALSE(ExtractCab(parts, folder_));
+    EXPECT_FALSE(ExtractCab(parts, folder_, InstallType::Web));
     EXPECT_EQ(Job().GetError().code, JobError::OpenCabinet);
 }
 
 TEST_F(DamagedArchive, TheNextCabinetMustBeThereAndSafelyNamed)
 {
     const std::vector<PackagePart> set = PublishSet();
-    EXPECT_TRUE(ExtractCab({set[0]}, folder_));
+    EXPECT_TRUE(ExtractCab({set[0]}, folder_, InstallType::Web));
     EXPECT_EQ(Contents(folder_ + L"\\b"), tree_[L"b"]);
 
     const std::string first = Contents(set[0].path);
     Put(temp_ / L"x.c1", Contents(set[1].path));
     Put(set[0].path, std::string(first).replace(first.find("set.c01"), 7, "..\\x.c1"));
-    EXPECT_FALSE(ExtractCab({set[0]}, folder_));
+    EXPECT_FALSE(ExtractCab({set[0]}, folder_, InstallType::Web));
     EXPECT_EQ(Job().GetError().sub_code, ERROR_INVALID_NAME);
 
     Put(set[0].path, first);
-    EXPECT_FALSE(ExtractCab({set[0], set[2]}, folder_));
+    EXPECT_FALSE(ExtractCab({set[0], set[2]}, folder_, InstallType::Web));
 
     RemoveFile(set[1].path);
-    EXPECT_FALSE(ExtractCab({set[0]}, folder_));
+    EXPECT_FALSE(ExtractCab({set[0]}, folder_, InstallType::Web));
     EXPECT_EQ(Job().GetError().sub_code, ERROR_FILE_NOT_FOUND);
 }
 
@@ -197,7 +295,7 @@ TEST_F(DamagedArchive, ARollbackSparesFilesThatWereThereBefore)
     FlipByte(set[2].path, -1);
     Put(folder_ + L"\\a", "the player's own");
 
-    EXPECT_FALSE(ExtractCab(set, folder_));
+    EXPECT_FALSE(ExtractCab(set, folder_, InstallType::Web));
     EXPECT_TRUE(Exists(folder_ + L"\\a"));
     EXPECT_FALSE(Exists(folder_ + L"\\b"));
 }
@@ -208,7 +306,7 @@ TEST_F(DamagedArchive, ACancelEndsAfterTheFileInHandWithoutAnError)
     Publish(L"game.zip");
     Job().Cancel();
 
-    EXPECT_FALSE(ExtractCab(set, folder_));
+    EXPECT_FALSE(ExtractCab(set, folder_, InstallType::Web));
     EXPECT_THAT(ReadTree(folder_), IsEmpty());
 
     CCabExtractor extractor;

@@ -212,6 +212,19 @@ TEST_F(Manager, EachFailureIsReportedAsWhatItIsAndLeavesNoRecords)
     EXPECT_EQ(ReportedError(), ErrorCode::DiskFull);
 }
 
+TEST_F(Manager, AGameThatIsNotThereAfterwardsKeepsTheDetailOfAnEarlierTrouble)
+{
+    // The launcher's files can't be made, which a game in its package can do without.
+    Put(launcher_ + L"\\part.dll", "library");
+    Put(shared_ + L"\\QEL", "in the way");
+    MakeSetup(InstallType::LocalPackage);
+    info_.executable_file_name = L"Other.exe";
+
+    EXPECT_FALSE(Install());
+    EXPECT_EQ(manager_->LastError().code, JobError::NotInstalled);
+    EXPECT_NE(manager_->LastError().sub_code, 0u);
+}
+
 TEST_F(Manager, APackageBringsTheLauncherThatWillUninstallItsGame)
 {
     const Tree launcher{

@@ -52,7 +52,7 @@ bool UnzipFile::ReadDirectoryLocation()
 
     // The end record is never searched for: with no archive comment, it is the last thing there is.
     std::array<uint8_t, kZipEndRecordSize> buffer;
-    const auto bytes = ReadUpTo(tail, tail.size - kZipEndRecordSize, buffer);
+    const auto bytes = ReadUpTo(tail, tail.size - kZipEndRecordSize, buffer, ReadOf::Record);
     const auto directory = bytes ? ParseZipEndRecord(*bytes, error_) : std::nullopt;
     if (!directory)
         return false;
@@ -60,30 +60,30 @@ bool UnzipFile::ReadDirectoryLocation()
     directory_ = *directory;
     if (directory_.needs_zip64 && !ReadZip64DirectoryLocation(tail))
         return false;
-    return OpenUnzipDisk(central_disk_, directory_.start_disk);
+    return OpenUnzipDisk(central_disk_, directory_.start_disk, PartUse::DirectoryStart);
 }
 
 bool UnzipFile::ReadZip64DirectoryLocation(Disk& tail)
 {
     std::array<uint8_t, kZip64EndRecordSize> buffer;
-    auto bytes = ReadUpTo(tail, tail.size - kZipEndRecordSize - kZip64LocatorSize, buffer);
+    auto bytes = ReadUpTo(tail, tail.size - kZipEndRecordSize - kZip64LocatorSize, buffer, ReadOf::Record);
     const auto locator = bytes ? ParseZip64Locator(*bytes, error_) : std::nullopt;
     if (!locator)
         return false;
 
     directory_.last_disk = std::max(locator->disk_count, 1u) - 1;
     Disk disk;
-    if (!OpenUnzipDisk(disk, locator->end_record_disk))
+    if (!OpenUnzipDisk(disk, locator->end_record_disk, PartUse::Zip64EndRecord))
         return false;
 
-    bytes = ReadUpTo(disk, locator->end_record_offset, buffer);
+    bytes = ReadUpTo(disk, locator->end_record_offset, buffer, ReadOf::Record);
     const auto directory = bytes ? ParseZip64EndRecord(*bytes, error_) : std::nullopt;
     if (directory)
         directory_ = *directory;
     return directory.has_value();
 }
 
-bool UnzipFile::OpenUnzipDisk(Disk& disk, uint32_t number)
+bool UnzipFile::OpenUnzipDisk(Disk& disk, uint32_t number, PartUse use)
 {
     if (disk.file && disk.number == number)
         return true;
@@ -97,16 +97,12 @@ bool UnzipFile::OpenUnzipDisk(Disk& disk, uint32_t number)
     const bool is_last = number == directory_.last_disk;
     const PackagePart& part = parts_[number];
     const std::wstring& path = embedded || is_last ? ArchivePath() : part.path;
-    if (!embedded)
-        error_.opened_file = path;
+    error_.opened_file = path;
 
     File file = File::Open(path, File::Mode::Read);
     const std::optional<uint64_t> file_size = file.Size();
     if (!file_size)
-    {
-        return error_.Fail(UnzipCode::OpenFile,
-                           Format(L"CreateFile Error(%d) : %s, %s", GetLastError(), ArchivePath(), path));
-    }
+        return error_.Fail(UnzipCode::OpenFile, DescribeOpenFailure(use, GetLastError(), path, number));
 
     // A setup program may have been signed after packing, which leaves bytes behind the part that it carries.
     uint64_t size = *file_size - std::min(*file_size, part.data_offset);
@@ -116,25 +112,49 @@ bool UnzipFile::OpenUnzipDisk(Disk& disk, uint32_t number)
     return true;
 }
 
-std::optional<ByteView> UnzipFile::ReadUpTo(Disk& disk, uint64_t position, std::span<uint8_t> buffer)
+std::wstring UnzipFile::DescribeOpenFailure(PartUse use, DWORD error, const std::wstring& path, uint32_t number) const
+{
+    switch (use)
+    {
+    case PartUse::DirectoryStart:
+        return Format(L"CreateFile Error(%d) : %s, DiskNumber : %d", error, ArchivePath(), number);
+    case PartUse::DirectoryGoesOn:
+        return Format(L"CreateFile is Error(%s%d) : %d", ArchivePath(), number, error);
+    case PartUse::EntryGoesOn:
+        return Format(L"CreateFile is Error(%d) : %s / FileDataDiskNum : %d", error, ArchivePath(), number);
+    case PartUse::EntryStart:
+        if (layout_ == ZipLayout::Embedded)
+            return Format(L"CreateFile Error(%d) : %s", error, ArchivePath());
+        break;
+    case PartUse::Zip64EndRecord:
+        break;
+    }
+    return Format(L"CreateFile Error(%d) : %s, %s", error, ArchivePath(), path);
+}
+
+std::optional<ByteView> UnzipFile::ReadUpTo(Disk& disk, uint64_t position, std::span<uint8_t> buffer, ReadOf what)
 {
     buffer = buffer.first(AtMost(buffer.size(), disk.size - std::min(disk.size, position)));
-    if (buffer.empty())
+    const bool is_there = !buffer.empty();
+    if (!is_there)
         SetLastError(ERROR_HANDLE_EOF);
     else if (disk.file.ReadAt(disk.base + position, buffer))
         return buffer;
 
-    error_.Fail(UnzipCode::ReadFile, Format(L"ReadFile is Error(%d)", GetLastError()));
+    const wchar_t* format = L"ReadFile is Error : %d";
+    if (what == ReadOf::EntryData)
+        format = is_there ? L"ReadFile Error (%d)" : L"ReadFile is Error(%d)";
+    error_.Fail(UnzipCode::ReadFile, Format(format, GetLastError()));
     return std::nullopt;
 }
 
-bool UnzipFile::ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t index)
+bool UnzipFile::ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t index, PartUse use)
 {
-    if (!OpenUnzipDisk(central_disk_, disk))
+    if (!OpenUnzipDisk(central_disk_, disk, use))
         return false;
 
     std::array<uint8_t, kZipCentralRecordLimit> buffer;
-    const auto bytes = ReadUpTo(central_disk_, position, buffer);
+    const auto bytes = ReadUpTo(central_disk_, position, buffer, ReadOf::Record);
     auto entry = bytes ? ParseZipCentralRecord(*bytes, error_) : std::nullopt;
     if (!entry)
         return false;
@@ -147,7 +167,7 @@ bool UnzipFile::ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t ind
 
 bool UnzipFile::SetUnzipFirstFile()
 {
-    return ReadCentralRecord(directory_.start_disk, directory_.offset, 0);
+    return ReadCentralRecord(directory_.start_disk, directory_.offset, 0, PartUse::DirectoryStart);
 }
 
 bool UnzipFile::SetUnzipNextFile()
@@ -158,9 +178,9 @@ bool UnzipFile::SetUnzipNextFile()
         return error_.Fail(UnzipCode::EndOfList, L"End of List of File at SetUnzipNextFile");
 
     const uint64_t position = central_position_ + entry_->record_size;
-    if (position == central_disk_.size)
-        return ReadCentralRecord(central_disk_.number + 1, 0, entry_index_ + 1);
-    return ReadCentralRecord(central_disk_.number, position, entry_index_ + 1);
+    const bool goes_on = position == central_disk_.size;
+    return ReadCentralRecord(central_disk_.number + (goes_on ? 1 : 0), goes_on ? 0 : position, entry_index_ + 1,
+                             PartUse::DirectoryGoesOn);
 }
 
 uint64_t UnzipFile::GetUnzipTotalSize()
@@ -175,16 +195,19 @@ bool UnzipFile::OpenCurrentUnzipFile()
 {
     if (!entry_)
         return error_.Fail(UnzipCode::BadArchive, kWrongParameter);
-    if (!CloseCurrentUnzipFile() || !OpenUnzipDisk(data_disk_, entry_->disk))
+    if (!CloseCurrentUnzipFile() || !OpenUnzipDisk(data_disk_, entry_->disk, PartUse::EntryStart))
         return false;
 
     std::array<uint8_t, kZipLocalHeaderSize> buffer;
-    const auto bytes = ReadUpTo(data_disk_, entry_->local_header_offset, buffer);
+    const auto bytes = ReadUpTo(data_disk_, entry_->local_header_offset, buffer, ReadOf::Record);
     const auto header_size = bytes ? CheckZipLocalHeader(*bytes, *entry_, error_) : std::nullopt;
     if (!header_size)
         return false;
 
     inflater_.Reset(entry_->uncompressed_size);
+    if (inflater_.Status() == InflateStatus::Unready)
+        return error_.Fail(static_cast<UnzipCode>(inflater_.ZlibError()), L"Inflater can't start : " + entry_->name);
+
     pending_input_ = {};
     data_position_ = entry_->local_header_offset + *header_size;
     compressed_left_ = entry_->compressed_size;
@@ -198,13 +221,13 @@ bool UnzipFile::RefillInput()
 {
     while (data_position_ == data_disk_.size && data_disk_.number < directory_.last_disk)
     {
-        if (!OpenUnzipDisk(data_disk_, data_disk_.number + 1))
+        if (!OpenUnzipDisk(data_disk_, data_disk_.number + 1, PartUse::EntryGoesOn))
             return false;
         data_position_ = 0;
     }
 
     const std::span buffer(read_buffer_.data(), AtMost(read_buffer_.size(), compressed_left_));
-    const auto bytes = ReadUpTo(data_disk_, data_position_, buffer);
+    const auto bytes = ReadUpTo(data_disk_, data_position_, buffer, ReadOf::EntryData);
     if (!bytes)
         return false;
 

@@ -60,12 +60,30 @@ private:
         uint64_t size = 0;
     };
 
+    /// Why a part is opened, which a failure to open it names.
+    enum class PartUse
+    {
+        DirectoryStart,
+        Zip64EndRecord,
+        DirectoryGoesOn,
+        EntryStart,
+        EntryGoesOn,
+    };
+
+    /// What is read, which a failed or short read names.
+    enum class ReadOf
+    {
+        Record,
+        EntryData,
+    };
+
     const std::wstring& ArchivePath() const { return parts_.back().path; }
     bool ReadDirectoryLocation();
     bool ReadZip64DirectoryLocation(Disk& tail);
-    bool OpenUnzipDisk(Disk& disk, uint32_t number);
-    std::optional<ByteView> ReadUpTo(Disk& disk, uint64_t position, std::span<uint8_t> buffer);
-    bool ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t index);
+    bool OpenUnzipDisk(Disk& disk, uint32_t number, PartUse use);
+    std::wstring DescribeOpenFailure(PartUse use, DWORD error, const std::wstring& path, uint32_t number) const;
+    std::optional<ByteView> ReadUpTo(Disk& disk, uint64_t position, std::span<uint8_t> buffer, ReadOf what);
+    bool ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t index, PartUse use);
     bool RefillInput();
     bool Inflate(std::span<uint8_t> output);
 

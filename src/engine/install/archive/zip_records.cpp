@@ -30,7 +30,15 @@ public:
     uint16_t U16() { return reader_.LittleEndian<uint16_t>(); }
     uint32_t U32() { return reader_.LittleEndian<uint32_t>(); }
     uint64_t U64() { return reader_.LittleEndian<uint64_t>(); }
-    ByteView Take(size_t size) { return reader_.Take(size); }
+    /// `size` bytes. When the record ends inside them, `complaint` is formatted with the error.
+    ByteView Take(size_t size, std::wstring_view complaint)
+    {
+        const bool was_whole = reader_.Ok();
+        const ByteView bytes = reader_.Take(size);
+        if (was_whole && !reader_.Ok())
+            Report(UnzipCode::ReadFile, Format(complaint, ERROR_HANDLE_EOF));
+        return bytes;
+    }
     size_t Position() const { return reader_.Position(); }
 
     template <typename T>
@@ -52,8 +60,7 @@ public:
     {
         if (!reader_.Ok())
             return;
-        error_.Fail(UnzipCode::BadArchive, std::move(message));
-        refused_ = true;
+        Report(UnzipCode::BadArchive, std::move(message));
         reader_.Fail();
     }
 
@@ -63,15 +70,21 @@ public:
     {
         if (reader_.Ok())
             return record;
-        if (!refused_)
+        if (!reported_)
             error_.Fail(UnzipCode::ReadFile, Format(L"ReadFile is Error : %d", ERROR_HANDLE_EOF));
         return std::nullopt;
     }
 
 private:
+    void Report(UnzipCode code, std::wstring message)
+    {
+        error_.Fail(code, std::move(message));
+        reported_ = true;
+    }
+
     ByteReader reader_;
     UnzipError& error_;
-    bool refused_ = false;
+    bool reported_ = false;
 };
 
 ZipEntryHeader ReadEntryHeader(RecordReader& reader)
@@ -173,7 +186,7 @@ std::optional<ZipEntry> ParseZipCentralRecord(ByteView bytes, UnzipError& error)
         reader.Refuse(Format(L"File Name Length is wrong : %d", entry.header.name_length));
 
     const unsigned code_page = entry.header.flags & kUtf8NameFlag ? CP_UTF8 : CP_ACP;
-    entry.name = FromCodePage(AsText(reader.Take(entry.header.name_length)), code_page);
+    entry.name = FromCodePage(AsText(reader.Take(entry.header.name_length, L"ReadFile Error(%d)")), code_page);
     if (extra_length != 0)
         ReadZip64Block(reader, entry);
     return reader.Finish(std::move(entry));

@@ -29,7 +29,7 @@ struct UnzipError
     UnzipCode code = UnzipCode::None;
     std::wstring message;
 
-    /// The part file that was opened last. Empty for an embedded archive.
+    /// The part file that was opened last.
     std::wstring opened_file;
 
     /// Records a failure. Always false.
