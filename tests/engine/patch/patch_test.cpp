@@ -356,6 +356,20 @@ TEST_F(PatchTest, AReleaseThatComesOutDuringThePatchIsLeftForTheNextCheck)
     EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty());
 }
 
+TEST_F(PatchTest, AWholeFileThatInflatesToAnotherChecksumIsAnErrorOfItsOwn)
+{
+    const std::string content = "not what the list says";
+    const Bytes packed = *Deflate(AsBytes(content), DeflateFormat::Gzip);
+    sandbox::Serve(L"/game/a.gz", AsText(packed));
+    sandbox::Serve(L"/game/files.nfo2", "NFO300\na,a.gz,1," + std::to_string(content.size()) + "," +
+                                            std::to_string(packed.size()) + ",30973889,0,0,0");
+
+    EXPECT_FALSE(Patch(sandbox::Url(L"/game")));
+    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Downloading, JobError::ChecksumMismatch}));
+    EXPECT_TRUE(log_.Has(L"File CRC Mismatch at Decompress (" + game_ + L"\\a) : src(1) vs local(" +
+                         std::to_wstring(Adler32(AsBytes(content))) + L")"));
+}
+
 TEST_F(PatchTest, TheDeleteListStaysInsideTheGame)
 {
     const Tree kept{{L"a", "a"}, {L"html", "named by an error page"}};
