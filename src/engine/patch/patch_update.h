@@ -31,9 +31,9 @@ struct StorePatchUrlResult
     uint32_t status = 0;
 };
 
-/// After a good patch: records the list that it `applied` as the cache, drops the restore flag and tells the web API the
-/// location. Of several `locations` it takes the last that serves a list. Without an applied list (the empty cache),
-/// the cache becomes the list that the location serves now.
+/// After a good patch: records the list that it `applied` as the cache, drops the restore flag and tells the web API
+/// the location. Of several `locations` it takes the last that serves a list. Without an applied list (the empty
+/// cache), the cache becomes the list that the location serves now.
 StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locations, const std::wstring& folder,
                                   const FileListCache& applied);
 

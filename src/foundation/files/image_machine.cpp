@@ -6,7 +6,7 @@
 namespace qel {
 namespace {
 
-constexpr uint16_t kDosSignature = 0x5A4D; // "MZ"
+constexpr uint16_t kDosSignature = 0x5A4D;       // "MZ"
 constexpr uint32_t kImageSignature = 0x00004550; // "PE\0\0"
 constexpr size_t kHeaderOffsetField = 0x3C;
 
