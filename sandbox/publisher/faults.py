@@ -10,6 +10,7 @@ from .messages import Request, Response
 
 KINDS = {
     "status": "answers with an error page of `status`",
+    "restatus": "answers with the routes' own body, but with `status`",
     "redirect": "answers 302, pointing to `location`",
     "drop": "closes the connection without an answer",
     "silence": "sends nothing until the faults are cleared",
@@ -64,6 +65,8 @@ class Fault:
         """The answer that is sent in place of the routes' own."""
         if self.kind == "status":
             return Response.error(self.status)
+        if self.kind == "restatus":
+            return dataclasses.replace(response, status=self.status)
         if self.kind == "redirect":
             return Response(302, headers={"Location": self.location})
         if self.kind == "corrupt" and self.after < len(response.body):

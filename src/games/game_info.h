@@ -102,7 +102,8 @@ struct CQELGameInfo : CZQSerializable
     /// Members of the wrong kind and over-long paths are skipped. False, with nothing changed, for any other text.
     bool ParseJson(std::string_view text);
 
-    /// Starts from the defaults and asks the web API for `key`. Sets `load_state`, and `error` where there is a code.
+    /// Starts from the defaults and asks the web API for `key`. Sets `load_state`, and `error` where there is a code:
+    /// the transport's, the HTTP status of an answer that isn't a success, or 927 for a body that isn't a description.
     bool LoadFromAPI(const std::wstring& key, uint32_t* error = nullptr);
 
     bool SaveToDataFile(const std::wstring& path) const;

@@ -241,10 +241,13 @@ bool CQELGameInfo::LoadFromAPI(const std::wstring& key, uint32_t* error)
         return fail(LoadState::NotLoaded, answer.error_code);
     if (answer.status_code == http_status::kNoContent)
         return fail(LoadState::NoContent, 0);
+
+    // An error page may well be JSON too, even with a game code in it; only a success is a description.
+    if (!http_status::CarriesFile(answer.status_code))
+        return fail(LoadState::NotLoaded, answer.status_code);
     if (answer.body.empty())
         return fail(LoadState::NotLoaded, 0);
 
-    // A server's error message may well be JSON too, but it has no game code, and must not end up in the cache.
     SetDefaults();
     if (!ParseJson(ToUtf8String(answer.body)) || game_code == 0)
         return fail(LoadState::NotLoaded, kMalformedAnswer);

@@ -11,6 +11,7 @@ constexpr wchar_t kHostFileName[] = L"QEL.exe";
 constexpr wchar_t kHost64FileName[] = L"QEL64.exe";
 constexpr wchar_t kLibraryFileName[] = L"QELDll.dll";
 constexpr wchar_t kResourceFileName[] = L"QELResource.dll";
+constexpr wchar_t kWebViewRenderFileName[] = L"webview-render.exe";
 
 /// The launcher's data folder, which holds its installed modules. Created when missing; empty when that fails.
 std::optional<std::wstring> GetLauncherDataFolder();

@@ -41,7 +41,7 @@ struct Case
 void PublishUpdate(Situation& s)
 {
     const std::wstring url = sandbox::PublishRelease(L"/patch", {{L"a", "1"}}).url;
-    StorePatchUrl(kCode, url, s.folder.Path());
+    StorePatchUrl(kCode, url, s.folder.Path(), {});
     sandbox::PublishRelease(L"/patch", {{L"a", "2"}});
 }
 

@@ -170,6 +170,21 @@ def test_the_launcher_uninstalls_itself_through_a_copy(launcher, game):
     assert game.differences() == []
 
 
+def test_the_launcher_stays_while_another_of_its_runs_waits(launcher, game):
+    waiting = launcher.start("-mode:install", game.switch)
+    launcher.wait_for(FOLDER_PANE)
+    assert launcher.run("-mode:uninstall", "-game:0") == 0
+    launcher.press(DIALOG, YES)
+    launcher.press(MESSAGE_BOX, "btn_confirm_only")
+    launcher.wait_for_step(83)
+    assert (launcher.folder / "QEL.exe").exists()
+    assert launcher.steps()[-2:] == [81, 83]
+
+    launcher.press(FOLDER_PANE, "btn_cancel")
+    launcher.press(MESSAGE_BOX, "btn_black_yes")
+    assert launcher.finish(waiting) == 1
+
+
 def make_setup_program(launcher, game, kind: str):
     """Takes the launcher off the machine, and packs it with the game's information, which is its cache."""
     launcher.run("-mode:none", game.switch)

@@ -67,6 +67,16 @@ TEST_F(GameLoading, NoBadAnswerSpoilsTheCache)
         EXPECT_EQ(LoadedName(), L"Cached") << answer;
         EXPECT_EQ(Contents(kCache), cache);
     }
+
+    // An error status whose body holds a description, as a failing server may send.
+    sandbox::Serve(kApiPath, R"({"game_code": 149073, "game_name": "From an error"})");
+    for (const int status : {500, 404, 403})
+    {
+        sandbox::Inject(kApiPath, L"restatus", {{L"status", status}});
+        EXPECT_EQ(LoadedName(), L"Cached") << status;
+        EXPECT_EQ(Contents(kCache), cache);
+        sandbox::ClearFaults();
+    }
 }
 
 TEST_F(GameLoading, TriesTwiceUnlessThePublisherKnowsNoSuchGame)

@@ -2,6 +2,7 @@
 
 #include "foundation/base/lock.h"
 #include "foundation/machine/machine.h"
+#include "foundation/process/host_handover.h"
 
 namespace qel::test {
 
@@ -22,7 +23,8 @@ public:
     /// The bytes that are free on every volume.
     std::optional<uint64_t> free_space;
 
-    /// The shell only records what it is asked, and fails with this error unless it is 0.
+    /// The shell only records what it is asked, and fails with this error unless it is 0. A program that it "starts"
+    /// takes a run that is handed to it, as a host that can would.
     DWORD shell_error = ERROR_SUCCESS;
 
     /// Has the real shell do what was recorded.
@@ -54,6 +56,8 @@ public:
         SetLastError(shell_error);
         if (shell_error != ERROR_SUCCESS)
             return std::nullopt;
+        if (const HandedOverRun run = HandedOverRun::Take())
+            run.Confirm();
         return UniqueHandle();
     }
 

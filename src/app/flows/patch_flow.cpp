@@ -1,4 +1,5 @@
 #include "app/qel_main.h"
+#include "engine/job/job_objects.h"
 #include "engine/patch/patch_update.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/path.h"
@@ -110,7 +111,8 @@ void CQELMain::RecordPatch(const PatchParams& params, bool patched)
     // The location in a restore flag may be older than the one that the publisher knows by now.
     const std::wstring current = flagged_restore_ ? QueryPatchUrl(options_.game_code) : std::wstring();
     if (current.empty() || current == params.download_locations)
-        StorePatchUrl(options_.game_code, params.download_locations, params.install_folder);
+        StorePatchUrl(options_.game_code, params.download_locations, params.install_folder,
+                      CQELPatchObject::GetInstance().GetAppliedList());
 }
 
 /// Runs the caller's command in place of the game, in its program's folder.

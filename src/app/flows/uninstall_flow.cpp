@@ -1,3 +1,4 @@
+#include "app/launcher_uninstaller.h"
 #include "app/qel_main.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
@@ -5,10 +6,12 @@
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/process.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/format.h"
+#include "foundation/text/html.h"
 #include "games/custom_scheme.h"
 #include "games/game_uninstaller.h"
 #include "games/launcher_environment.h"
@@ -52,6 +55,21 @@ bool CopyLauncherTo(const std::wstring& folder, const CQELGameInfo& info)
 
 } // namespace
 
+bool CLauncherUninstaller::Uninstall() const
+{
+    const std::vector<RunningLauncherProgram> running = FindRunningPrograms();
+    if (running.empty())
+    {
+        UninstallLauncher();
+        return true;
+    }
+
+    for (const RunningLauncherProgram& program : running)
+        Log(L"Launcher still running (%u) : %s", program.process.id, program.file);
+    CExtraFrame().ShowMessageBox(EscapeHtml(DescribeRunningPrograms(running)), Buttons::Ok, Look::Notice);
+    return false;
+}
+
 CQELMain::Uninstalled CQELMain::UninstallGame()
 {
     if (RunsInsideTarget())
@@ -71,15 +89,22 @@ CQELMain::Uninstalled CQELMain::UninstallGame()
         return Uninstalled::No;
     }
 
+    bool removed = true;
     if (!is_game)
-        UninstallLauncher();
+        removed = CLauncherUninstaller(CLauncherUninstaller::InstalledPrograms()).Uninstall();
     else if (CGameUninstaller uninstaller(game_);
              !CQELUninstallDlg(game_.GetDisplayName(), uninstaller).DoModal(GetActiveWindow()))
         reporter_.SetError(ErrorCode::Uninstall, ErrorResult::None, GetLastError());
 
-    const bool failed = reporter_.HasError();
-    reporter_.SetStep(failed ? Step::UninstallFailed : Step::UninstallDone);
-    return failed ? Uninstalled::No : Uninstalled::Yes;
+    if (reporter_.HasError())
+    {
+        reporter_.SetStep(Step::UninstallFailed);
+        return Uninstalled::No;
+    }
+
+    // A launcher that still runs stops the removal, without an error.
+    reporter_.SetStep(removed ? Step::UninstallDone : Step::UninstallEnded);
+    return removed ? Uninstalled::Yes : Uninstalled::No;
 }
 
 /// False also after a hand-over: the copy does the whole run again, and this one must end.

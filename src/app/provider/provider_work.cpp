@@ -113,7 +113,7 @@ bool PatchGame(uint32_t game_code)
     if (!RunInBackgroundMode(params))
         return false;
 
-    StorePatchUrl(game_code, location, *root);
+    StorePatchUrl(game_code, location, *root, CQELPatchObject::GetInstance().GetAppliedList());
     return true;
 }
 

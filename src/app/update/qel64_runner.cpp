@@ -9,6 +9,7 @@
 #include "foundation/machine/machine.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/process/firewall.h"
+#include "foundation/process/host_handover.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/strings.h"
 #include "games/custom_scheme.h"
@@ -32,6 +33,20 @@ std::optional<std::wstring> FindFirewallName(std::wstring_view registration_info
     return std::nullopt;
 }
 
+std::optional<std::wstring_view> Judge64BitHost(ImageMachine library)
+{
+    switch (library)
+    {
+    case ImageMachine::X64:
+        return std::nullopt;
+    case ImageMachine::X86:
+        return L"its library is a 32-bit one";
+    case ImageMachine::Unknown:
+        break;
+    }
+    return L"it has no library";
+}
+
 QEL64Runner::QEL64Runner(std::wstring folder) : folder_(std::move(folder)), path_(JoinPath(folder_, kHost64FileName)) {}
 
 bool QEL64Runner::Run(const std::wstring& arguments) const
@@ -48,8 +63,21 @@ bool QEL64Runner::Run(const std::wstring& arguments) const
         }
     }
 
+    // Links would go to the program as well.
+    if (!CanTakeRun())
+        return false;
+
     CCustomScheme().Register(kHost64FileName);
     return Start(arguments);
+}
+
+bool QEL64Runner::CanTakeRun() const
+{
+    const std::wstring library = FindHostLibrary(folder_, kLibraryFileName, true);
+    const std::optional<std::wstring_view> fault = Judge64BitHost(GetImageMachine(library));
+    if (fault)
+        Log(L"QEL x64 cannot take the run - %s : %s", *fault, library);
+    return !fault;
 }
 
 bool QEL64Runner::Download() const
@@ -82,8 +110,19 @@ bool QEL64Runner::Start(const std::wstring& arguments) const
 {
     // The shell would cut longer arguments short.
     constexpr size_t kMaxArgumentLength = 2000;
-    return arguments.size() <= kMaxArgumentLength &&
-           Machine::Current().ShellExecute({.file = path_, .parameters = arguments, .owner = GetForegroundWindow()});
+    if (arguments.size() > kMaxArgumentLength)
+        return false;
+
+    const RunHandOver hand_over;
+    const std::optional<UniqueHandle> host =
+        Machine::Current().ShellExecute({.file = path_, .parameters = arguments, .owner = GetForegroundWindow()});
+    if (!host)
+        return false;
+    if (hand_over.WaitForConfirmation(host->Get()))
+        return true;
+
+    Log(L"QEL x64 did not take the run - %s", path_);
+    return false;
 }
 
 } // namespace qel

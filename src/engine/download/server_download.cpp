@@ -185,7 +185,14 @@ bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& en
         return checksum.has_value();
     });
 
-    if (checksum != entry.checksum || !CommitPatchedFile(file, target, entry.time))
+    if (!checksum)
+        return false;
+    if (*checksum != entry.checksum)
+    {
+        Job().Log(L"File CRC Mismatch at Decompress (%s) : src(%u) vs local(%u)", target, entry.checksum, *checksum);
+        return Job().Fail(JobError::ChecksumMismatch);
+    }
+    if (!CommitPatchedFile(file, target, entry.time))
         return false;
 
     entry.kind = PatchKind::InPlace;

@@ -2,6 +2,7 @@
 
 #include "engine/job/job_state.h"
 #include "foundation/net/winhttp_client.h"
+#include "foundation/text/display.h"
 
 namespace qel {
 namespace {
@@ -24,8 +25,17 @@ bool WinHTTPConnect(CWinHTTPClient& client, const Url& url)
     return false;
 }
 
-bool WinHTTPReadFile(CWinHTTPClient& client, File& file, const DownloadTarget& target, DownloadPosition& position)
+/// Sets `write_error` when this machine, not the server, is why the transfer failed.
+bool WinHTTPReadFile(CWinHTTPClient& client, File& file, const DownloadTarget& target, DownloadPosition& position,
+                     DWORD& write_error)
 {
+    const auto cannot_write = [&] {
+        write_error = GetLastError();
+        return Job().Fail(JobError::WriteFile, static_cast<int32_t>(write_error));
+    };
+
+    if (!file.Truncate(0))
+        return cannot_write();
     while (!target.IsExceededBy(position.bytes))
     {
         const std::optional<ByteView> block = Job().ShouldContinue() ? client.Read() : std::nullopt;
@@ -34,7 +44,7 @@ bool WinHTTPReadFile(CWinHTTPClient& client, File& file, const DownloadTarget& t
         if (block->empty())
             break;
         if (!position.Append(file, *block))
-            return Job().Fail(JobError::WriteFile, GetLastError());
+            return cannot_write();
     }
     return true;
 }
@@ -64,11 +74,16 @@ bool CWinHTTPStrategy::DownloadFile(File& file, const std::wstring& path, const 
         return false;
 
     position = {};
+    DWORD write_error = ERROR_SUCCESS;
     const std::optional<Url> url = ParseUrl(LocationUrl(base_url_, path));
-    if (url && WinHTTPConnect(client, *url) && file.Truncate(0) && WinHTTPReadFile(client, file, target, position))
+    if (url && WinHTTPConnect(client, *url) && WinHTTPReadFile(client, file, target, position, write_error))
         return true;
 
-    Job().Log(L"Error - DownloadUsingWinHTTP Fail (%d) - %s", FailureCode(client), client.ErrorText());
+    // The server's status would stand here for a full disk.
+    if (write_error != ERROR_SUCCESS)
+        Job().Log(L"Error - DownloadUsingWinHTTP Fail (%d) - %s", write_error, GetSystemErrorText(write_error));
+    else
+        Job().Log(L"Error - DownloadUsingWinHTTP Fail (%d) - %s", FailureCode(client), client.ErrorText());
     return false;
 }
 

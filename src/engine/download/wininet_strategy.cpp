@@ -88,13 +88,14 @@ bool CWinInetStrategy::SendPatiently(const std::wstring& path, const wchar_t* st
 bool CWinInetStrategy::CheckValidRemoteFile(const std::wstring& path, uint64_t expected_size, Prefetch prefetch)
 {
     const auto head = [&] { return prefetch == Prefetch::WholeFile ? client_.HeadThenGet(path) : client_.Head(path); };
+    // The detail tells a server that can't be reached from one whose file is missing or isn't the listed one.
     if (!SendPatiently(path, L"CheckValidRemoteFile", head))
-        return Job().Fail(JobError::RemoteFileInvalid);
+        return Job().Fail(JobError::RemoteFileInvalid, static_cast<int32_t>(client_.LastError()));
 
     if (const uint32_t status = client_.QueryStatusCode(); !http_status::CarriesFile(status))
     {
         Job().Log(L"Cannot retrieve file (%s) at CheckValidRemoteFile : HTTP status %u", path, status);
-        return Job().Fail(JobError::RemoteFileInvalid);
+        return Job().Fail(JobError::RemoteFileInvalid, static_cast<int32_t>(status));
     }
 
     const uint64_t remote_size = client_.QueryContentLength().value_or(kUnknownLength);

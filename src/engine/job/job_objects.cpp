@@ -57,6 +57,10 @@ bool CQELPatchObject::StartPatch(const PatchParams& params)
 
     // Pollers act on the final stage, so it comes after everything that they will then read.
     SetProgressInfo(context.GetProgressInfo());
+    {
+        std::scoped_lock held(applied_lock_);
+        applied_list_ = patched ? context.GetAppliedList() : FileListCache();
+    }
     if (patched)
     {
         Job().SetStage(Stage::PatchFinished);
@@ -74,6 +78,12 @@ bool CQELPatchObject::StartPatch(const PatchParams& params)
         Job().SetStage(shortages.empty() ? Stage::PatchFailed : Stage::DiskShortage);
     }
     return patched;
+}
+
+FileListCache CQELPatchObject::GetAppliedList() const
+{
+    std::scoped_lock held(applied_lock_);
+    return applied_list_;
 }
 
 } // namespace qel

@@ -2,6 +2,7 @@
 
 #include "engine/job/progress_info.h"
 #include "engine/job/size_account.h"
+#include "engine/patch/file_list_cache.h"
 #include "foundation/base/lock.h"
 #include "games/job_params.h"
 
@@ -49,6 +50,14 @@ public:
     /// Runs one patch. It ends in the stage finished, failed, short of disk space or cancelled; a cancelled patch
     /// leaves the restore flag, so that the game's next launch finishes it.
     bool StartPatch(const PatchParams& params);
+
+    /// The server's file list that the last patch brought the game up to. The empty cache after a patch that failed
+    /// or used none.
+    FileListCache GetAppliedList() const;
+
+private:
+    mutable Mutex applied_lock_;
+    FileListCache applied_list_;
 };
 
 } // namespace qel

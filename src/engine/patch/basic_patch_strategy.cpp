@@ -6,6 +6,7 @@
 #include "engine/patch/local_check.h"
 #include "engine/patch/manual_patch.h"
 #include "engine/patch/patch_file.h"
+#include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
@@ -148,6 +149,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
         return false;
 
     info.list = std::move(*list);
+    info.fetched_list = MakeFileListCache(info.list_time, ReadWholeFile(list_path, kMaxFileListSize).value_or(Bytes()));
     Job().Log(L"FileVersion : %d", info.list.version);
     return true;
 }
@@ -187,6 +189,7 @@ bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
 
     DeleteFolderTree(info.patch_root);
     ProcessDeleteList(info.base_url, install_folder_);
+    applied_list_ = std::move(info.fetched_list);
     return true;
 }
 

@@ -18,6 +18,7 @@ public:
     bool Run() override;
     ProgressInfo GetProgressInfo() const override;
     std::vector<SizeShortage> GetSizeList() const override { return account_.GetSizeList(); }
+    FileListCache GetAppliedList() const override { return applied_list_; }
 
 protected:
     const PatchParams& Params() const { return params_; }
@@ -29,6 +30,7 @@ protected:
     bool DownloadFileList(CPatchDownInfo& info) const;
 
     /// Patches, and then either applies the location's delete list or puts the last listed file back.
+    /// When it succeeds, the location's list is the one applied.
     bool PatchFromList(CPatchDownInfo& info);
 
     virtual bool DownloadPatchFiles(CPatchDownInfo& info);
@@ -50,6 +52,7 @@ private:
     PatchSizeAccount account_;
     std::unique_ptr<CQELDownload> download_;
     uint64_t downloaded_bytes_ = 0;
+    FileListCache applied_list_;
 };
 
 } // namespace qel

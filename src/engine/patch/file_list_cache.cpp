@@ -93,14 +93,18 @@ FileListCache FetchRemoteFileList(const std::wstring& location)
     if (!remote)
         return {};
 
-    const Bytes bytes = HttpGetBytes(url);
+    return MakeFileListCache(remote.last_modified, HttpGetBytes(url));
+}
+
+FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes)
+{
     std::wstring text = IsUtf8(bytes) ? Utf8ToUtf16(bytes) : AnsiToWide(AsText(bytes));
 
     // A hotel's login page also comes with status 200.
     std::wstring_view lines = text;
     if (ParseListHeader(TakeListLine(lines)) == 0)
         return {};
-    return {remote.last_modified, std::move(text)};
+    return {last_modified, std::move(text)};
 }
 
 } // namespace qel

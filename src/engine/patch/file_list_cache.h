@@ -33,4 +33,7 @@ FileListMap LoadCachedFileList(uint32_t game_code, const std::wstring& folder);
 /// The empty cache unless `location` serves a list.
 FileListCache FetchRemoteFileList(const std::wstring& location);
 
+/// A list as it came from a server, with its Last-Modified time. The empty cache unless `bytes` begin like a list.
+FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes);
+
 } // namespace qel

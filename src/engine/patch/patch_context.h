@@ -16,6 +16,7 @@ public:
     bool Run() { return strategy_->Run(); }
     ProgressInfo GetProgressInfo() const { return strategy_->GetProgressInfo(); }
     std::vector<SizeShortage> GetSizeList() const { return strategy_->GetSizeList(); }
+    FileListCache GetAppliedList() const { return strategy_->GetAppliedList(); }
 
 private:
     static std::unique_ptr<IPatchStrategyInterface> CreateStrategy(const PatchParams& params);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/patch/file_list.h"
+#include "engine/patch/file_list_cache.h"
 
 namespace qel {
 
@@ -20,6 +20,9 @@ struct CPatchDownInfo
 
     /// The list's Last-Modified time.
     SYSTEMTIME list_time{};
+
+    /// The list as it came, with that time: what the game holds once the patch has ended well.
+    FileListCache fetched_list;
 
     /// The entries that are out of date, and the patch file of each, in the list's order.
     std::vector<FileListEntry> patch_list;

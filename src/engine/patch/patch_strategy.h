@@ -2,6 +2,7 @@
 
 #include "engine/job/progress_info.h"
 #include "engine/job/size_account.h"
+#include "engine/patch/file_list_cache.h"
 
 namespace qel {
 
@@ -18,6 +19,9 @@ public:
 
     /// Not empty when the run failed for lack of disk space.
     virtual std::vector<SizeShortage> GetSizeList() const = 0;
+
+    /// The server's file list that the run brought the game up to; the empty cache when it used none.
+    virtual FileListCache GetAppliedList() const { return {}; }
 };
 
 } // namespace qel

@@ -48,11 +48,15 @@ std::wstring QueryPatchUrl(uint32_t game_code)
     return answer.body;
 }
 
-StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locations, const std::wstring& folder)
+StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locations, const std::wstring& folder,
+                                  const FileListCache& applied)
 {
-    // An empty cache would switch the update check off, so a failed fetch leaves the old one.
+    // The publisher may have released again while the patch ran: what the server serves now is not what the game
+    // holds, and the next update check must find it. An empty cache would switch that check off, so a failed fetch
+    // leaves the old one.
     const std::wstring location = LastLocation(locations);
-    if (const FileListCache cache = FetchRemoteFileList(location); !cache.nfo_content.empty())
+    const FileListCache cache = applied.nfo_content.empty() ? FetchRemoteFileList(location) : applied;
+    if (!cache.nfo_content.empty())
         SaveFileListCache(game_code, folder, cache);
 
     DeleteOldFileListCache(game_code, folder);

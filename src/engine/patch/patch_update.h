@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/patch/file_list_cache.h"
+
 #include <cstdint>
 #include <string>
 
@@ -29,8 +31,10 @@ struct StorePatchUrlResult
     uint32_t status = 0;
 };
 
-/// After a good patch: refreshes the cache, drops the restore flag and tells the web API the location.
-/// Of several `locations` it takes the last that serves a list.
-StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locations, const std::wstring& folder);
+/// After a good patch: records the list that it `applied` as the cache, drops the restore flag and tells the web API
+/// the location. Of several `locations` it takes the last that serves a list. Without an applied list (the empty
+/// cache), the cache becomes the list that the location serves now.
+StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locations, const std::wstring& folder,
+                                  const FileListCache& applied);
 
 } // namespace qel

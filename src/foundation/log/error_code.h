@@ -35,6 +35,9 @@ enum class ErrorCode : int32_t
     UnstableDisk = -90,
 };
 
+/// WinINet's error numbers begin here. A download's detail below it is an HTTP status, or 0.
+constexpr uint64_t kFirstInternetError = 12000;
+
 /// Says more exactly what an `ErrorCode` means. The engine's `JobError`s share these numbers and are recorded as they
 /// are.
 enum class ErrorResult : uint32_t
@@ -42,6 +45,7 @@ enum class ErrorResult : uint32_t
     None = 0,
     CreateProcess = 104,
     ShellExecute = 108,
+    RemoteFileInvalid = 208, ///< With a detail below `kFirstInternetError`, the server answered: its file is at fault.
     DownloadLibraries = 218,
     LoginRefused = 604,
     OneTimeCode = 606,

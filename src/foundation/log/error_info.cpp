@@ -27,11 +27,13 @@ struct Message
     Argument argument = Argument::None;
     std::optional<ErrorResult> only_result = {};
     std::wstring_view only_mentioning = {};
+    std::optional<uint64_t> only_detail_below = {};
 
     bool Describes(const ReporterErrorInfo& error) const
     {
         return code == error.code && (!only_result || ToNumber(*only_result) == error.result) &&
-               error.text.find(only_mentioning) != std::wstring::npos;
+               error.text.find(only_mentioning) != std::wstring::npos &&
+               (!only_detail_below || error.detail < *only_detail_below);
     }
 };
 
@@ -61,6 +63,10 @@ constexpr Message kMessages[] = {
     {ErrorCode::RestoreFolder, Text::ErrorRestoreFolder},
     {ErrorCode::RestoreLocation, Text::ErrorRestoreLocation},
     {ErrorCode::GameFolderMissing, Text::ErrorGameFolderMissing},
+    {.code = ErrorCode::Download,
+     .text = Text::ErrorServerFile,
+     .only_result = ErrorResult::RemoteFileInvalid,
+     .only_detail_below = kFirstInternetError},
     {ErrorCode::Download, Text::ErrorDownload},
     {ErrorCode::DiskFull, Text::ErrorDiskFull},
     {ErrorCode::Recover, Text::ErrorRecover},

@@ -1,8 +1,8 @@
 #include "foundation/base/module.h"
-#include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/path.h"
 #include "foundation/net/url.h"
+#include "foundation/process/host_handover.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
@@ -11,12 +11,9 @@
 namespace qel {
 namespace {
 
-/// Beside the host; but a 64-bit host that stands among the 32-bit files has its own in a subfolder.
 std::wstring FindLibrary()
 {
-    const std::wstring folder = GetParentFolder(GetProgramPath());
-    const std::wstring own = JoinPath(folder, L"x64", kLibraryFileName);
-    return sizeof(void*) == sizeof(uint64_t) && FileExists(own) ? own : JoinPath(folder, kLibraryFileName);
+    return FindHostLibrary(GetParentFolder(GetProgramPath()), kLibraryFileName, sizeof(void*) == sizeof(uint64_t));
 }
 
 /// A browser passes a link quoted and percent-encoded.
@@ -30,8 +27,14 @@ std::wstring GetArguments()
 
 bool RunLauncher()
 {
+    const HandedOverRun handed_over = HandedOverRun::Take();
     const HMODULE library = LoadLibraryExW(FindLibrary().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (const auto run = FindExport<decltype(&QELMainWideCharArg)>(library, "QELMainWideCharArg"))
+    const auto run = FindExport<decltype(&QELMainWideCharArg)>(library, "QELMainWideCharArg");
+
+    // A launcher that handed its run over goes on with it when this host can't take it, or has taken too long.
+    if (handed_over && !(run && handed_over.Confirm()))
+        return false;
+    if (run)
         return run(library, GetArguments().c_str()) == 1;
 
     MessageBoxW(nullptr, L"Cannot load the launcher.", L"Error!", MB_ICONERROR);

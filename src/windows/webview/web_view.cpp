@@ -11,7 +11,7 @@
 namespace qel {
 namespace {
 
-constexpr wchar_t kRenderProgram[] = L"webview-render.exe";
+constexpr const wchar_t* kRenderProgram = kWebViewRenderFileName;
 constexpr Milliseconds kFirstLoadPatience = 30s;
 
 /// Null when it is missing or won't load. It is never unloaded: a browser leaves threads behind.

@@ -4,7 +4,9 @@
 #include "app/update/font_loader.h"
 #include "app/update/qel64_runner.h"
 #include "foundation/base/com.h"
+#include "foundation/files/image_machine.h"
 #include "foundation/locale/locale_manager.h"
+#include "foundation/process/host_handover.h"
 #include "foundation/registry/registry.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
@@ -54,9 +56,43 @@ protected:
         attempt();
     }
 
+    /// A library's first bytes, as far as the 64-bit host's check reads them.
+    static std::string LibraryHead(uint16_t machine)
+    {
+        std::string head(0x100, '\0');
+        head[0] = 'M';
+        head[1] = 'Z';
+        head[0x3C] = 0x80;
+        head.replace(0x80, 4, std::string("PE\0\0", 4));
+        head[0x84] = static_cast<char>(machine & 0xFF);
+        head[0x85] = static_cast<char>(machine >> 8);
+        return head;
+    }
+
+    /// An x86 set whose 64-bit host has its own library.
+    void PutLibraries() const
+    {
+        Put(data_ + L"\\QELDll.dll", LibraryHead(IMAGE_FILE_MACHINE_I386));
+        Put(data_ + L"\\x64\\QELDll.dll", LibraryHead(IMAGE_FILE_MACHINE_AMD64));
+    }
+
     const std::string fresh_ = Noise(5000);
     std::wstring data_;
 };
+
+/// Starts a copy of this build's host, as a launcher that hands it a run does, and tells whether it took the run.
+bool HandToHost(const std::wstring& folder)
+{
+    const std::wstring host = folder + L"\\QEL64.exe";
+    Put(host, Contents(BuildFile(L"bin\\QEL.exe")));
+    const RunHandOver hand_over;
+    const std::optional<UniqueHandle> process =
+        Machine().ShellExecute({.file = host, .parameters = L"\"qel://ZorunComTPAAuth/?token=x\""});
+
+    // A host that can't take the run ends at once, without asking the player anything.
+    EXPECT_TRUE(process && WaitForAny({process->Get()}, kPatience));
+    return process && hand_over.WaitForConfirmation(process->Get());
+}
 
 TEST_F(Modules, TheExtensionIsReplacedOnlyByTheListedFile)
 {
@@ -171,6 +207,7 @@ TEST_F(Modules, The64BitHostIsFetchedOnlyWhenMissingAndGetsTheArguments)
     const ComApartment com;
     const std::wstring path = data_ + L"\\QEL64.exe";
     FakeMachine machine;
+    PutLibraries();
     Publish("publish_host", fresh_, {{L"name", L"QEL64.exe"}});
 
     ASSERT_TRUE(QEL64Runner(data_).Run(L"-dll:a b"));
@@ -204,6 +241,39 @@ TEST_F(Modules, A64BitHostThatCantBeFetchedOrRegisteredIsNeitherKeptNorStarted)
     EXPECT_THAT(machine.ShellRequests(), IsEmpty());
 }
 
+TEST_F(Modules, The64BitHostIsHandedOnlyARunThatItCanTake)
+{
+    const ComApartment com;
+    FakeMachine machine;
+    const std::pair<Tree, std::optional<std::wstring_view>> cases[] = {
+        {{{L"QELDll.dll", LibraryHead(IMAGE_FILE_MACHINE_I386)}}, L"its library is a 32-bit one"},
+        {{{L"x64\\QELDll.dll", "not a library"}, {L"QELDll.dll", LibraryHead(IMAGE_FILE_MACHINE_AMD64)}},
+         L"it has no library"},
+        {{}, L"it has no library"},
+        {{{L"QELDll.dll", LibraryHead(IMAGE_FILE_MACHINE_AMD64)}}, std::nullopt},
+    };
+    Put(data_ + L"\\QEL64.exe", fresh_);
+    for (const auto& [files, fault] : cases)
+    {
+        PutTree(data_, files);
+        EXPECT_EQ(Judge64BitHost(GetImageMachine(FindHostLibrary(data_, L"QELDll.dll", true))), fault);
+        EXPECT_EQ(QEL64Runner(data_).Run({}), !fault);
+        EXPECT_EQ(machine.ShellRequests().empty(), fault.has_value());
+        for (const auto& [name, content] : files)
+            DeleteFileW((data_ + L'\\' + name).c_str());
+    }
+}
+
+TEST_F(Modules, AHostSaysWhetherItHasTakenTheRun)
+{
+    Put(data_ + L"\\QELDll.dll", "not a library");
+    EXPECT_FALSE(HandToHost(data_));
+
+    for (const wchar_t* name : {L"QELDll.dll", L"QELResource.dll"})
+        Put(data_ + L'\\' + name, Contents(BuildFile(std::wstring(L"bin\\") + name)));
+    EXPECT_TRUE(HandToHost(data_));
+}
+
 /// A run without a mode, which has nothing to do and fails, as a 32-bit process on 64-bit Windows.
 bool RunUnderWow64()
 {
@@ -215,6 +285,7 @@ bool RunUnderWow64()
 
 TEST_F(Modules, A32BitRunEndsWellOnceThe64BitHostHasStarted)
 {
+    PutLibraries();
     Publish("publish_host", fresh_, {{L"name", L"QEL64.exe"}});
     EXPECT_EXIT(RunUnderWow64(), testing::ExitedWithCode(0), "");
     EXPECT_EQ(Contents(data_ + L"\\QEL64.exe"), fresh_);

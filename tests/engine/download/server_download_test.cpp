@@ -1,7 +1,10 @@
 #include "engine/download/download.h"
 #include "engine/download/download_strategy.h"
+#include "engine/download/winhttp_strategy.h"
 #include "engine/job/job_fixture.h"
 #include "foundation/files/file_system.h"
+#include "foundation/net/http_client.h"
+#include "foundation/text/display.h"
 
 namespace qel::test {
 namespace {
@@ -88,6 +91,7 @@ TEST_F(ServerDownload, TheServerMustHaveTheFileAtTheListedSize)
     record_.size += 1;
     EXPECT_FALSE(Download());
     EXPECT_EQ(GetJobLastError().code, JobError::RemoteFileInvalid);
+    EXPECT_EQ(GetJobLastError().sub_code, 0);
     EXPECT_EQ(download_->GetProgressInfo().end_state, DownloadEndState::Failed);
 
     // Any length will do, but not an error page.
@@ -109,6 +113,7 @@ TEST_F(ServerDownload, ARequestThatTimesOutGetsFiveAttempts)
     EXPECT_FALSE(Download({.timeout = 500ms}));
     EXPECT_THAT(sandbox::Requests(), SizeIs(5));
     EXPECT_EQ(GetJobLastError().code, JobError::RemoteFileInvalid);
+    EXPECT_EQ(GetJobLastError().sub_code, static_cast<int32_t>(CHTTPClient::kErrorTimeout));
     EXPECT_TRUE(Download({.timeout = 500ms}));
 }
 
@@ -119,6 +124,23 @@ TEST_F(ServerDownload, ACancelDeletesThePartialFileAndStartsNoFallback)
     EXPECT_FALSE(Exists(target_));
     EXPECT_THAT(FetchedPaths(L"*"), SizeIs(1));
     EXPECT_EQ(GetJobLastError().code, JobError::None);
+}
+
+TEST_F(ServerDownload, TheFallbackNamesAFileThatCantBeWrittenAsTheCause)
+{
+    Put(target_, "");
+    File read_only = File::Open(target_, File::Mode::Read);
+    DownloadPosition position;
+    EXPECT_FALSE(CWinHTTPStrategy(sandbox::Url(L"/files"))
+                     .DownloadFile(read_only, UrlEscape(record_.name), {record_.size, record_.checksum}, position));
+    const JobFailure failure = GetJobLastError();
+    EXPECT_EQ(failure.code, JobError::WriteFile);
+
+    // Not the status of the server, which answered well.
+    const std::wstring log = log_.Text();
+    EXPECT_EQ(log.substr(log.rfind(L"Error - ")),
+              Format(L"Error - DownloadUsingWinHTTP Fail (%d) - %s\n", failure.sub_code,
+                     GetSystemErrorText(static_cast<uint32_t>(failure.sub_code))));
 }
 
 TEST_F(ServerDownload, RefusesANameThatLeavesTheFolder)

@@ -1,8 +1,11 @@
+#include "engine/job/job_objects.h"
+#include "engine/patch/file_list_cache.h"
 #include "engine/patch/manual_patch.h"
 #include "engine/patch/patch_fixture.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"
 #include "foundation/base/scope_exit.h"
+#include "foundation/codec/checksum.h"
 #include "foundation/codec/compression.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
@@ -299,7 +302,7 @@ TEST_F(PatchTest, SizeAndTimeSettleAFileAndThePreviousListKnowsItsChecksum)
 
     ASSERT_TRUE(Patch(first.url));
     EXPECT_THAT(FetchedPaths(L"*.bin.*"), IsEmpty());
-    StorePatchUrl(kPatchedGame, first.url, game_);
+    StorePatchUrl(kPatchedGame, first.url, game_, {});
 
     ASSERT_TRUE(Patch(PublishRelease(L"/game", {{L"a.bin", Edited(big)}}).url));
     EXPECT_THAT(FetchedPaths(L"*.bin.*"), ElementsAre(EndsWith(L".delta"), EndsWith(L".zrgz")));
@@ -324,10 +327,47 @@ TEST_F(PatchTest, SeveralLocationsArePatchedInTurnUpToTheFirstUnusable)
 
     ASSERT_TRUE(Patch(locations));
     EXPECT_TRUE(GameIs({{L"a", "base"}, {L"b", "extra"}}));
-    EXPECT_TRUE(StorePatchUrl(kPatchedGame, locations, game_).stored);
+    EXPECT_TRUE(StorePatchUrl(kPatchedGame, locations, game_, {}).stored);
     EXPECT_EQ(QueryPatchUrl(kPatchedGame), extra);
 
     EXPECT_FALSE(Patch(L"no address;" + base));
+}
+
+TEST_F(PatchTest, AReleaseThatComesOutDuringThePatchIsLeftForTheNextCheck)
+{
+    const sandbox::Release applied = PublishRelease(L"/game", {{L"a.bin", "applied"}});
+    Inject(L"/game/a.bin*", L"stall", {{L"method", L"GET"}});
+    bool patched = false;
+    Thread patch;
+    ASSERT_TRUE(patch.Start([&] { patched = Patch(applied.url); }));
+    ASSERT_TRUE(WaitUntil([] { return !FetchedPaths(L"/game/a.bin*").empty(); }));
+    PublishRelease(L"/game", {{L"a.bin", "published meanwhile"}});
+    sandbox::ClearFaults();
+    patch.Join();
+    ASSERT_TRUE(patched);
+    ASSERT_TRUE(GameIs({{L"a.bin", "applied"}}));
+
+    StorePatchUrl(kPatchedGame, applied.url, game_, CQELPatchObject::GetInstance().GetAppliedList());
+    EXPECT_EQ(LoadCachedFileList(kPatchedGame, game_).at(L"a.bin").checksum, Adler32(AsBytes(std::string("applied"))));
+    EXPECT_TRUE(CheckPatchUpdate(kPatchedGame, game_).needed);
+
+    // A patch that fails applies nothing.
+    EXPECT_FALSE(Patch(sandbox::Url(L"/missing")));
+    EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty());
+}
+
+TEST_F(PatchTest, AWholeFileThatInflatesToAnotherChecksumIsAnErrorOfItsOwn)
+{
+    const std::string content = "not what the list says";
+    const Bytes packed = *Deflate(AsBytes(content), DeflateFormat::Gzip);
+    sandbox::Serve(L"/game/a.gz", AsText(packed));
+    sandbox::Serve(L"/game/files.nfo2", "NFO300\na,a.gz,1," + std::to_string(content.size()) + "," +
+                                            std::to_string(packed.size()) + ",30973889,0,0,0");
+
+    EXPECT_FALSE(Patch(sandbox::Url(L"/game")));
+    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Downloading, JobError::ChecksumMismatch}));
+    EXPECT_TRUE(log_.Has(L"File CRC Mismatch at Decompress (" + game_ + L"\\a) : src(1) vs local(" +
+                         std::to_wstring(Adler32(AsBytes(content))) + L")"));
 }
 
 TEST_F(PatchTest, TheDeleteListStaysInsideTheGame)

@@ -34,7 +34,7 @@ TEST_F(PatchUpdate, IsFoundByTheUpperHalfOfTheListsTime)
     // The first whole second after the upper half has ticked.
     constexpr int64_t kTick = 1699999668;
     sandbox::SetLastModified(L"/game/files.nfo2", kTick);
-    ASSERT_TRUE(StorePatchUrl(kPatchedGame, url_, game_).stored);
+    ASSERT_TRUE(StorePatchUrl(kPatchedGame, url_, game_, {}).stored);
 
     for (const auto& [later, needed] : {std::pair{-1000, false}, {0, false}, {428, false}, {430, true}})
     {
@@ -54,7 +54,7 @@ TEST_F(PatchUpdate, StoringTidiesUpEvenWhenTheWebApiRefuses)
     WriteRestoreFlag(kPatchedGame, url_, game_, RestoreKind::LaunchFailed);
     sandbox::Inject(L"/patch-url/*", L"status");
 
-    const StorePatchUrlResult result = StorePatchUrl(kPatchedGame, url_, game_);
+    const StorePatchUrlResult result = StorePatchUrl(kPatchedGame, url_, game_, {});
     EXPECT_FALSE(result.stored);
     EXPECT_EQ(result.status, 500u);
     EXPECT_FALSE(Exists(game_ + L"\\4660_QEL_v1"));
@@ -66,11 +66,11 @@ TEST_F(PatchUpdate, StoringTidiesUpEvenWhenTheWebApiRefuses)
 
 TEST_F(PatchUpdate, AFailedFetchKeepsTheCache)
 {
-    StorePatchUrl(kPatchedGame, url_, game_);
+    StorePatchUrl(kPatchedGame, url_, game_, {});
     for (const std::wstring& broken : {sandbox::Url(L"/missing"), sandbox::Url(L"/portal")})
     {
         sandbox::Serve(L"/portal/files.nfo2", "<html>Please log in</html>");
-        StorePatchUrl(kPatchedGame, broken, game_);
+        StorePatchUrl(kPatchedGame, broken, game_, {});
         EXPECT_TRUE(LoadCachedFileList(kPatchedGame, game_).contains(L"\uD55C\uAE00.txt"));
     }
 
@@ -93,7 +93,7 @@ TEST_F(PatchUpdate, TheRestoreFlagIsUsedOnce)
 TEST_F(PatchUpdate, ARestoreIsNeededWhenAListedFileHasAnotherSize)
 {
     EXPECT_FALSE(IsRestoreNeeded(kPatchedGame, game_));
-    StorePatchUrl(kPatchedGame, url_, game_);
+    StorePatchUrl(kPatchedGame, url_, game_, {});
     EXPECT_FALSE(IsRestoreNeeded(kPatchedGame, game_));
     Put(game_ + L"\\b", "longer");
     EXPECT_TRUE(IsRestoreNeeded(kPatchedGame, game_));

@@ -177,6 +177,11 @@ TEST_F(Reporter, DescribesErrorsToThePlayer)
         {{.code = ErrorCode::Install, .result = 921}, 317},
         {{.code = ErrorCode::Install, .result = 922}, 187},
         {{.code = ErrorCode::GameStart, .result = 929, .text = L"unused"}, 40037},
+        // A server whose file isn't the listed one, or that hasn't it, against one that can't be reached.
+        {{.code = ErrorCode::Download, .result = 208}, 196},
+        {{.code = ErrorCode::Download, .result = 208, .detail = 404}, 196},
+        {{.code = ErrorCode::Download, .result = 208, .detail = 12029}, 194},
+        {{.code = ErrorCode::Download, .result = 207}, 194},
     };
     for (const auto& [error, number] : kCases)
         EXPECT_EQ(GetErrorMessage(error), LoadString(static_cast<Text>(number))) << number;
