@@ -1,11 +1,10 @@
 #include "engine/patch/delta.h"
 
 #include "engine/job/job_state.h"
-#include "foundation/base/thread.h"
+#include "engine/patch/old_file_reader.h"
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
 namespace qel {
 namespace {
@@ -84,177 +83,42 @@ private:
     ByteView pending_;
 };
 
-/// A run of a copy command that lands in the current batch: `length` bytes of the old file from `offset`, for the
-/// batch's bytes from `place` on.
-struct Piece
-{
-    uint64_t offset;
-    size_t place;
-    size_t length;
-};
-
-/// Neighbouring pieces that one read of the old file brings in.
-struct Span
-{
-    uint64_t offset;
-    size_t length;
-    std::span<Piece> pieces;
-};
-
-/// Reads the old file for a batch of copies in the order of the file, on several threads at once. A delta may copy
-/// from anywhere, and each read costs a system call, so pieces that lie close together are read as one span and
-/// the spans are shared out among the readers.
-class OldFileReader
-{
-public:
-    explicit OldFileReader(File& file) : file_size_(file.Size().value_or(0)) { readers_.push_back({&file}); }
-
-    uint64_t Size() const { return file_size_; }
-
-    /// Fills each piece's place in `batch`. Gives the first place that couldn't be read, or the batch's size.
-    size_t Fill(std::vector<Piece>& pieces, std::span<uint8_t> batch)
-    {
-        std::ranges::sort(pieces, {}, &Piece::offset);
-        const std::vector<Span> spans = GatherSpans(pieces);
-        const std::vector<std::span<const Span>> shares = ShareOut(spans, ReadersFor(pieces.size()));
-
-        std::vector<Thread> helpers(shares.size() - 1);
-        for (size_t i = 1; i < shares.size(); ++i)
-        {
-            if (!helpers[i - 1].Start([&, i] { readers_[i].Read(shares[i], batch); }))
-                readers_[i].Read(shares[i], batch);
-        }
-        readers_.front().Read(shares.front(), batch);
-        for (Thread& helper : helpers)
-            helper.Join();
-
-        size_t failed_at = batch.size();
-        for (Reader& reader : readers_)
-            failed_at = std::min(std::exchange(reader.failed_at, SIZE_MAX), failed_at);
-        return failed_at;
-    }
-
-private:
-    // A read costs about as much as copying this many bytes more, so closer pieces are read together.
-    static constexpr uint64_t kLargestGap = 16 * kKiB;
-    static constexpr size_t kLargestSpan = kMiB;
-    static constexpr size_t kMostReaders = 4;
-    // Fewer pieces than this are not worth a thread.
-    static constexpr size_t kPiecesForAReader = 512;
-
-    /// One handle of the old file, with its own position, and a buffer for spans.
-    struct Reader
-    {
-        File* file;
-        File own{};
-        Bytes span_buffer{};
-        size_t failed_at = SIZE_MAX;
-
-        void Read(std::span<const Span> spans, std::span<uint8_t> batch)
-        {
-            for (const Span& span : spans)
-            {
-                if (!ReadSpan(span, batch))
-                    failed_at = std::min(failed_at, std::ranges::min(span.pieces, {}, &Piece::place).place);
-            }
-        }
-
-        bool ReadSpan(const Span& span, std::span<uint8_t> batch)
-        {
-            if (span.pieces.size() == 1)
-                return file->Seek(span.offset) && file->ReadExactly(batch.subspan(span.pieces[0].place, span.length));
-
-            span_buffer.resize(kLargestSpan);
-            const std::span<uint8_t> bytes(span_buffer.data(), span.length);
-            if (!file->Seek(span.offset) || !file->ReadExactly(bytes))
-                return false;
-            for (const Piece& piece : span.pieces)
-                std::memcpy(&batch[piece.place], &bytes[piece.offset - span.offset], piece.length);
-            return true;
-        }
-    };
-
-    static std::vector<Span> GatherSpans(std::span<Piece> pieces)
-    {
-        std::vector<Span> spans;
-        for (size_t first = 0, end = 0; first < pieces.size(); first = end)
-        {
-            uint64_t span_end = pieces[first].offset + pieces[first].length;
-            for (end = first + 1; end < pieces.size() && pieces[end].offset <= span_end + kLargestGap; ++end)
-            {
-                const uint64_t piece_end = pieces[end].offset + pieces[end].length;
-                if (std::max(span_end, piece_end) - pieces[first].offset > kLargestSpan)
-                    break;
-                span_end = std::max(span_end, piece_end);
-            }
-            const auto length = static_cast<size_t>(span_end - pieces[first].offset);
-            spans.push_back({pieces[first].offset, length, pieces.subspan(first, end - first)});
-        }
-        return spans;
-    }
-
-    /// About the same work for each of `count` readers, counting each read as a gap's worth of bytes.
-    static std::vector<std::span<const Span>> ShareOut(const std::vector<Span>& spans, size_t count)
-    {
-        const auto cost = [](const Span& span) { return span.length + kLargestGap; };
-        uint64_t total = 0;
-        for (const Span& span : spans)
-            total += cost(span);
-
-        std::vector<std::span<const Span>> shares;
-        size_t first = 0;
-        uint64_t done = 0;
-        for (size_t i = 0; i < spans.size(); ++i)
-        {
-            done += cost(spans[i]);
-            if (done * count >= total * (shares.size() + 1) && shares.size() + 1 < count)
-                shares.push_back(std::span(spans).subspan(first, std::exchange(first, i + 1) - first));
-        }
-        shares.push_back(std::span(spans).subspan(first));
-        return shares;
-    }
-
-    /// Opens handles for the helper threads as a batch first needs them; fewer when the file won't open again.
-    size_t ReadersFor(size_t pieces)
-    {
-        const size_t wanted = std::clamp<size_t>(pieces / kPiecesForAReader, 1, kMostReaders);
-        while (readers_.size() < wanted)
-        {
-            File own = readers_.front().file->Reopen();
-            if (!own)
-                break;
-            readers_.push_back({nullptr, std::move(own)});
-            readers_.back().file = &readers_.back().own;
-        }
-        return std::min(wanted, readers_.size());
-    }
-
-    uint64_t file_size_;
-    std::deque<Reader> readers_; // a deque, so that each helper's `file` stays where it points
-};
-
-/// The output, a batch at a time: what the adds bring is put in place at once, while the copies wait for the old
-/// file to be read in its own order.
+/// One batch of the output: what the adds bring is put in place at once, while the copies wait for the old file to
+/// be read in its own order.
 class DeltaBatch
 {
 public:
-    DeltaBatch(DeltaInput& input, OldFileReader& old) : input_(input), old_(old), bytes_(kBatchSize) {}
-
-    /// Takes commands until `room` bytes are placed or the delta ends; false once it has ended.
-    bool Collect(size_t room)
+    /// Carries out commands until `room` bytes are placed or the delta ends; false once it has ended. `command` is the
+    /// one under way, which the next batch goes on with.
+    bool Collect(DeltaInput& input, DeltaCommand& command, uint64_t old_size, size_t room)
     {
         used_ = 0;
         pieces_.clear();
+        if (bytes_.size() < room)
+            bytes_.resize(room);
+
         while (used_ < room && pieces_.size() < kMostPieces)
         {
-            if (command_.length == 0 && (command_ = input_.NextCommand()).kind == DeltaCommand::Kind::End)
+            if (command.length == 0 && (command = input.NextCommand()).kind == DeltaCommand::Kind::End)
                 return false;
-            const size_t wanted = std::min<size_t>(command_.length, room - used_);
-            const size_t placed = command_.kind == DeltaCommand::Kind::Add ? PlaceAdd(wanted) : PlaceCopy(wanted);
-            if (placed == 0)
-                command_.length = 0; // the stream or the old file ended first
-            command_.offset += placed;
-            command_.length -= static_cast<uint32_t>(placed);
+
+            const size_t wanted = std::min<size_t>(command.length, room - used_);
+            size_t placed = 0;
+            if (command.kind == DeltaCommand::Kind::Add)
+            {
+                const ByteView data = input.Take(wanted);
+                std::memcpy(&bytes_[used_], data.data(), data.size());
+                placed = data.size();
+            }
+            else if (command.offset < old_size)
+            {
+                placed = static_cast<size_t>(std::min<uint64_t>(wanted, old_size - command.offset));
+                pieces_.push_back({command.offset, used_, placed});
+            }
+
+            // A command that gets nothing ends early: the stream or the old file has ended.
+            command.offset += placed;
+            command.length = placed == 0 ? 0 : command.length - static_cast<uint32_t>(placed);
             used_ += placed;
         }
         return true;
@@ -262,34 +126,19 @@ public:
 
     size_t Placed() const { return used_; }
 
-    /// The bytes of the batch that are right: all of them, unless part of the old file couldn't be read.
-    ByteView Finish() { return std::span(bytes_).first(std::min(used_, old_.Fill(pieces_, bytes_))); }
+    /// Reads the copies' bytes. Gives the bytes of the batch that are right: all of them, unless part of the old file
+    /// couldn't be read.
+    ByteView Read(OldFileReader& old)
+    {
+        return std::span(bytes_).first(old.Fill(pieces_, std::span(bytes_).first(used_)));
+    }
 
 private:
     static constexpr size_t kMostPieces = 128 * 1024;
 
-    size_t PlaceAdd(size_t wanted)
-    {
-        const ByteView data = input_.Take(wanted);
-        std::memcpy(&bytes_[used_], data.data(), data.size());
-        return data.size();
-    }
-
-    size_t PlaceCopy(size_t wanted)
-    {
-        if (command_.offset >= old_.Size())
-            return 0;
-        const auto length = static_cast<size_t>(std::min<uint64_t>(wanted, old_.Size() - command_.offset));
-        pieces_.push_back({command_.offset, used_, length});
-        return length;
-    }
-
-    DeltaInput& input_;
-    OldFileReader& old_;
     Bytes bytes_;
     size_t used_ = 0;
-    std::vector<Piece> pieces_;
-    DeltaCommand command_;
+    std::vector<CopyPiece> pieces_;
 };
 
 /// Hands `bytes` to the sink a block at a time, so that progress and a cancel show as they would for a copy.
@@ -333,19 +182,21 @@ DeltaCommand ReadDeltaCommand(ByteReader& reader)
 
 bool RunDelta(GzipReader& delta, File& old_file, uint64_t limit, const DeltaSink& sink)
 {
-    DeltaInput input(delta);
+    DeltaBatch batch;
     OldFileReader old(old_file);
-    DeltaBatch batch(input, old);
+    DeltaInput input(delta);
+    DeltaCommand command;
 
-    for (uint64_t written = 0; written < limit;)
+    for (uint64_t placed = 0; placed < limit;)
     {
-        const bool more = batch.Collect(static_cast<size_t>(std::min<uint64_t>(limit - written, kBatchSize)));
-        const ByteView bytes = batch.Finish();
+        const size_t room = static_cast<size_t>(std::min<uint64_t>(limit - placed, kBatchSize));
+        const bool more = batch.Collect(input, command, old.Size(), room);
+        const ByteView bytes = batch.Read(old);
         if (!Emit(bytes, sink))
             return false;
-        written += bytes.size();
         if (!more || bytes.size() < batch.Placed())
             break;
+        placed += bytes.size();
     }
     return Job().ShouldContinue();
 }

@@ -112,7 +112,7 @@ File File::Open(const std::wstring& path, Mode mode, SECURITY_ATTRIBUTES* securi
 
 File File::Reopen() const
 {
-    return File(UniqueHandle(ReOpenFile(Handle(), GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL)));
+    return File(UniqueHandle(ReOpenFile(Handle(), GENERIC_READ, FILE_SHARE_READ, 0)));
 }
 
 std::optional<size_t> File::Read(std::span<uint8_t> buffer)
