@@ -16,7 +16,11 @@ LONGEST_CHANGE = 512
 
 
 def write_changed(old: Path, new: Path, seed: int) -> None:
-    """Writes `old` changed in scattered places: about half the changes insert new bytes, the others delete."""
+    """Writes `old` changed in scattered places: about half the changes insert new bytes, the others delete.
+
+    The inserted bytes are random, so that neither tool can shrink them: the sizes compare what the two find and how
+    tightly they write it, not the compression that follows (xdelta3's own is stronger than the gzip of ours).
+    """
     generator = random.Random(f"changes {seed}")  # apart from the old file's own generator, whose bytes it would repeat
     content = old.read_bytes()
     count = round(len(content) * CHANGED_SHARE / (LONGEST_CHANGE / 2))
