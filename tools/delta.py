@@ -60,10 +60,12 @@ def find_matches(old: Source, new: Source) -> list[tuple[int, int, int]]:
     with tempfile.TemporaryDirectory() as folder:
         paths = [_on_disk(source, Path(folder) / name) for source, name in ((old, "old"), (new, "new"))]
         try:
-            found = subprocess.run([MATCHER, *paths], capture_output=True, check=True).stdout
+            result = subprocess.run([MATCHER, *paths], capture_output=True)
         except FileNotFoundError:
             raise RuntimeError(f"{MATCHER}: missing; ./dev build makes it") from None
-    return list(struct.iter_unpack("<3Q", found))
+    if result.returncode != 0:
+        raise RuntimeError(f"{MATCHER.name}: {result.stderr.decode(errors='replace').strip()}")
+    return list(struct.iter_unpack("<3Q", result.stdout))
 
 
 def apply_delta(old: bytes, stream: bytes) -> bytes:
