@@ -13,8 +13,8 @@ namespace {
 // A read costs about as much as copying this many bytes more, so pieces that lie closer are read together.
 constexpr uint64_t kLargestGap = 16 * kKiB;
 constexpr size_t kLargestSpan = kMiB;
-constexpr size_t kMostHelpers = 4;
-// Fewer pieces than this are read at once by the caller: a handful isn't worth handing over.
+constexpr size_t kMostHelpers = 3;
+// Each helper takes this many pieces at the least: a handful isn't worth handing over.
 constexpr size_t kPiecesForAHelper = 512;
 
 } // namespace
@@ -172,20 +172,17 @@ size_t OldFileReader::Fill(std::vector<CopyPiece>& pieces, std::span<uint8_t> ba
     std::ranges::sort(pieces, {}, &CopyPiece::offset);
     const std::vector<Span> spans = GatherSpans(pieces);
 
-    StartHelpers(std::min(pieces.size() / kPiecesForAHelper, kMostHelpers));
-    if (helpers_.empty() || pieces.size() < kPiecesForAHelper)
-    {
-        own_->Read(spans, batch);
-        return std::min(own_->TakeFailure(), batch.size());
-    }
+    // The caller reads a share too, rather than wait idle.
+    const size_t helpers = std::min(pieces.size() / kPiecesForAHelper, kMostHelpers);
+    StartHelpers(helpers);
+    const std::vector<std::span<const Span>> shares = ShareOut(spans, std::min(helpers, helpers_.size()) + 1);
+    for (size_t i = 1; i < shares.size(); ++i)
+        helpers_[i - 1]->Begin(shares[i], batch);
+    own_->Read(shares.front(), batch);
 
-    const std::vector<std::span<const Span>> shares = ShareOut(spans, helpers_.size());
-    for (size_t i = 0; i < shares.size(); ++i)
-        helpers_[i]->Begin(shares[i], batch);
-
-    size_t failed_at = batch.size();
-    for (size_t i = 0; i < shares.size(); ++i)
-        failed_at = std::min(failed_at, helpers_[i]->Finish());
+    size_t failed_at = std::min(own_->TakeFailure(), batch.size());
+    for (size_t i = 1; i < shares.size(); ++i)
+        failed_at = std::min(failed_at, helpers_[i - 1]->Finish());
     return failed_at;
 }
 

@@ -19,7 +19,7 @@ struct CopyPiece
 
 /// Reads the old file for a batch of copies in the file's own order. A delta may copy from anywhere and every read
 /// is a system call, so pieces that lie close together are read as one span, and the spans are shared out among
-/// several handles of the file, each read on a thread of its own.
+/// several handles of the file, read on threads of their own and the caller's.
 class OldFileReader
 {
 public:
