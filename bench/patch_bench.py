@@ -87,6 +87,21 @@ class Workloads:
         ours, floor = self.bench.medians(apply, lambda: self.floor("copy-floor", old, self.empty_game() / "data.bin"))
         self.bench.report("Patch: a 1 % delta of a 512 MiB file, in a million commands", ours, floor, 1.5)
 
+    def shuffled_copies(self) -> None:
+        old, delta_file = self.work / "old.bin", self.work / "old.delta"
+        write_game_data(old, self.bench.scaled(256 * MIB))
+        new = write_shuffled_delta(old, delta_file, self.bench.scaled(150_000))
+        with open(old, "rb") as file:
+            os.fsync(file)
+
+        def apply() -> float:
+            target = self.empty_game() / "data.bin"
+            target.hardlink_to(old)
+            return self.ours("delta", target, delta_file, str(new.checksum), str(new.size))
+
+        ours, floor = self.bench.medians(apply, lambda: self.floor("copy-floor", old, self.empty_game() / "data.bin"))
+        self.bench.report("Patch: a delta of 150,000 copies in shuffled order, 256 MiB", ours, floor, 1.5)
+
     def downloaders(self, location: str, entries: list[Entry]):
         """Ours and the floor, each fetching a whole release into an empty folder."""
         addresses = [f"/{location}/{entry.whole_name(400)}".replace("\\", "/") for entry in entries]
@@ -149,6 +164,24 @@ def write_scattered_delta(old: Path, target: Path) -> Content:
     return new
 
 
+def write_shuffled_delta(old: Path, target: Path, count: int) -> Content:
+    """Writes a delta that copies the whole file in `count` pieces of random lengths, in random order."""
+    generator = random.Random(2)
+    content = old.read_bytes()
+    cuts = sorted({0, len(content), *generator.sample(range(1, len(content)), count - 1)})
+    pieces = list(zip(cuts, cuts[1:]))
+    generator.shuffle(pieces)
+
+    new = Content(0, 0)
+    with gzip.open(target, "wb", 1) as stream:
+        stream.write(delta.HEADER)
+        for start, end in pieces:
+            stream.write(delta.encode_copy(start, end - start))
+            new = Content(new.size + end - start, zlib.adler32(content[start:end], new.checksum))
+        stream.write(delta.END)
+    return new
+
+
 def run(bench: Bench) -> None:
     workloads = Workloads(bench)
     for workload in (
@@ -157,6 +190,7 @@ def run(bench: Bench) -> None:
         workloads.nothing_to_do,
         workloads.checksums,
         workloads.short_delta_commands,
+        workloads.shuffled_copies,
     ):
         workloads.work.mkdir()
         workload()

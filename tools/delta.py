@@ -1,7 +1,9 @@
 """Makes the delta streams that the launcher applies to a game's files (docs/formats.md)."""
 
 import struct
-from collections.abc import Iterator
+import subprocess
+import tempfile
+from pathlib import Path
 
 HEADER = b"QELD"
 END = b"\0"
@@ -9,8 +11,11 @@ END = b"\0"
 _COPY = 0x80
 _LONGEST_COMMAND = (1 << 29) - 1
 _COPY_FORMS = [(2, 0), (2, 1), (3, 1), (4, 3)]  # the bytes of offset and of further length that follow
-_SMALLEST_BLOCK = 16
-_MOST_BLOCKS = 1 << 20
+
+# Finding the runs is too slow in Python for large files; ./dev builds this Linux program from delta_matches.cpp.
+MATCHER = Path(__file__).resolve().parents[1] / "build" / "host" / "delta_matches"
+
+Source = bytes | Path  # a file's content, or the file
 
 
 def encode_add(data: bytes) -> bytes:
@@ -30,10 +35,12 @@ def encode_copy(offset: int, length: int) -> bytes:
     return b"".join(_copy_command(offset + start, min(length - start, _LONGEST_COMMAND)) for start in starts)
 
 
-def make_delta(old: bytes, new: bytes) -> bytes:
+def make_delta(old: Source, new: Source) -> bytes:
     """The stream, not yet compressed, that turns `old` into `new`."""
+    matches = find_matches(old, new)
+    new = new.read_bytes() if isinstance(new, Path) else new
     commands, done = [HEADER], 0
-    for position, offset, length in find_matches(old, new):
+    for position, offset, length in matches:
         commands += [encode_add(new[done:position]), encode_copy(offset, length)]
         done = position + length
     return b"".join([*commands, encode_add(new[done:]), END])
@@ -48,33 +55,44 @@ def _copy_command(offset: int, length: int) -> bytes:
     return struct.pack("<BQI", _COPY, offset, length)
 
 
-def find_matches(old: bytes, new: bytes) -> Iterator[tuple[int, int, int]]:
+def find_matches(old: Source, new: Source) -> list[tuple[int, int, int]]:
     """The runs of `new` that `old` also has, in order: (position in new, offset in old, length)."""
-    block = max(_SMALLEST_BLOCK, len(old) // _MOST_BLOCKS)
-    index = {old[offset : offset + block]: offset for offset in reversed(range(0, len(old) - block + 1, block))}
+    with tempfile.TemporaryDirectory() as folder:
+        paths = [_on_disk(source, Path(folder) / name) for source, name in ((old, "old"), (new, "new"))]
+        try:
+            result = subprocess.run([MATCHER, *paths], capture_output=True)
+        except FileNotFoundError:
+            raise RuntimeError(f"{MATCHER}: missing; ./dev build makes it") from None
+    if result.returncode != 0:
+        raise RuntimeError(f"{MATCHER.name}: {result.stderr.decode(errors='replace').strip()}")
+    return list(struct.iter_unpack("<3Q", result.stdout))
 
-    done = position = 0
-    while position + block <= len(new):
-        # A run of two blocks or more starts one of old's blocks within any `block` positions in a row.
-        for start in range(position, position + block):
-            if (offset := index.get(new[start : start + block])) is not None:
-                before = _common_length(old, offset, new, start, min(offset, start - done), backwards=True)
-                after = _common_length(old, offset, new, start, min(len(old) - offset, len(new) - start))
-                yield start - before, offset - before, before + after
-                done = position = start + after
-                break
+
+def apply_delta(old: bytes, stream: bytes) -> bytes:
+    """What the launcher makes of `old` with a stream, not compressed: to check a delta before it is published."""
+    pieces, position = [], len(HEADER)
+    while position < len(stream) and (op := stream[position]) != 0:
+        form, length = op >> 5 & 3, op & 31
+        if op == _COPY:
+            offset, length = struct.unpack_from("<QI", stream, position + 1)
+            position += 1 + struct.calcsize("<QI")
+        elif op & _COPY:
+            offset_size, rest_size = _COPY_FORMS[form]
+            fields = stream[position + 1 : position + 1 + offset_size + rest_size]
+            offset = int.from_bytes(fields[:offset_size], "little")
+            length |= int.from_bytes(fields[offset_size:], "little") << 5
+            position += 1 + offset_size + rest_size
         else:
-            # The longer nothing has matched, the longer the stride; a run that is found is followed back to its start.
-            position += block + (position - done) // 64
+            length |= int.from_bytes(stream[position + 1 : position + 1 + form], "little") << 5
+            pieces.append(stream[position + 1 + form : position + 1 + form + length])
+            position += 1 + form + length
+            continue
+        pieces.append(old[offset : offset + length])
+    return b"".join(pieces)
 
 
-def _common_length(old: bytes, offset: int, new: bytes, position: int, limit: int, backwards: bool = False) -> int:
-    """For how many bytes, at most `limit`, the two agree from the given places on, or up to them."""
-    length, step = 0, _SMALLEST_BLOCK
-    while step := min(step, limit - length):
-        shift = -length - step if backwards else length
-        if old[offset + shift : offset + shift + step] == new[position + shift : position + shift + step]:
-            length, step = length + step, min(2 * step, 1 << 20)
-        else:
-            limit, step = length + step - 1, step // 2
-    return length
+def _on_disk(source: Source, path: Path) -> Path:
+    if isinstance(source, Path):
+        return source
+    path.write_bytes(source)
+    return path

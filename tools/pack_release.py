@@ -19,7 +19,7 @@ from pathlib import Path
 if not __package__:
     sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
-from tools.delta import make_delta
+from tools.delta import apply_delta, make_delta
 
 LIST_NAME = "files.nfo2"
 DELETE_LIST_NAME = "delete-files.nfo2"
@@ -29,6 +29,7 @@ _BLOCK = 1 << 20
 _LONGEST_NAME = 255
 _DELTAS_IN_VERSION_200 = 2
 _LARGEST_DELTA_SHARE = 0.9  # of the packed whole file: a larger delta saves too little to be worth offering
+_DELTA_LEVEL = 9  # deltas are small, so the best compression costs little
 _UNIX_EPOCH_AS_FILETIME = 116_444_736_000_000_000
 _TICKS_PER_SECOND = 10_000_000
 _SAME_TIME_SECONDS = 2
@@ -145,7 +146,7 @@ class Release:
                 if abs(base.stat().st_mtime - entry.time) < _SAME_TIME_SECONDS:
                     raise PackError(f"{name}: changed, but has its old size and time, so it would count as current")
             if self._may_offer_delta(entry, old):
-                self._add_delta(entry, old, make_delta(base.read_bytes(), path.read_bytes()))
+                self._add_delta(entry, old, base, path)
         return entry
 
     def _may_offer_delta(self, entry: Entry, old: Content) -> bool:
@@ -153,9 +154,9 @@ class Release:
             return False
         return old.checksum != 0 and all(old.checksum != base for base, _ in entry.deltas)
 
-    def _add_delta(self, entry: Entry, old: Content, stream: bytes) -> None:
+    def _add_delta(self, entry: Entry, old: Content, base: Path, path: Path) -> None:
         """Offers the delta if it is clearly smaller than the whole file."""
-        packed = gzip.compress(stream, self.level, mtime=0)
+        packed = make_checked_delta(base, path)
         if len(packed) < _LARGEST_DELTA_SHARE * entry.packed.size:
             path = self._place(entry.delta_name(self.version, len(entry.deltas) + 1, old.checksum))
             path.write_bytes(packed)
@@ -184,6 +185,14 @@ class Release:
         path = self.folder / (os.fsdecode(ansi) if self.ansi_names else relative)
         path.parent.mkdir(parents=True, exist_ok=True)
         return path
+
+
+def make_checked_delta(base: Path, path: Path) -> bytes:
+    """The compressed delta that turns `base` into `path`, once applying it is seen to give `path`."""
+    stream = make_delta(base, path)
+    if apply_delta(base.read_bytes(), stream) != path.read_bytes():
+        raise PackError(f"{path}: the delta from {base} doesn't make it")
+    return gzip.compress(stream, _DELTA_LEVEL, mtime=0)
 
 
 def list_files(folder: Path) -> dict[str, Path]:

@@ -10,7 +10,7 @@ from pathlib import Path
 import pytest
 
 from tools import pack_release
-from tools.delta import make_delta
+from tools.delta import END, HEADER, apply_delta, encode_add, make_delta
 
 
 def make(folder: Path, files: dict[str, bytes]) -> Path:
@@ -58,3 +58,27 @@ def test_a_delta_is_about_as_small_as_the_change():
     inserted = random.Random(2).randbytes(50_000)
     new = old[700_001:] + inserted + old[3:500_000] + b"!" + old[500_001:600_000]
     assert len(inserted) < len(make_delta(old, new)) < len(inserted) + 100
+
+
+@pytest.mark.parametrize(
+    "old, new",
+    [
+        (b"", b"new"),
+        (b"old", b""),
+        (b"short", b"a short text"),
+        (b"\0" * 100_000, b"\0" * 99_999 + b"!"),
+        (bytes(range(256)) * 64, bytes(range(256)) * 64),
+        (random.Random(3).randbytes(5000), random.Random(3).randbytes(5000)[17:] + b"tail"),
+    ],
+    ids=["from nothing", "to nothing", "shorter than a block", "zeros", "repeats", "shifted"],
+)
+def test_every_delta_makes_the_new_file(old, new):
+    assert apply_delta(old, make_delta(old, new)) == new
+
+
+def test_a_delta_that_would_not_make_the_file_is_not_published(tmp_path, monkeypatch):
+    monkeypatch.setattr(pack_release, "make_delta", lambda old, new: HEADER + encode_add(b"wrong") + END)
+    old, new = make(tmp_path / "old", {"a": b"old" * 100}), make(tmp_path / "new", {"a": b"new" * 99})
+    with pytest.raises(pack_release.PackError):
+        pack_release.Release(tmp_path / "out").pack(new, [old])
+    assert not (tmp_path / "out" / "files.nfo2").exists()

@@ -1,6 +1,7 @@
 #include "engine/patch/delta.h"
 
 #include "engine/job/job_state.h"
+#include "engine/patch/old_file_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,10 @@ namespace {
 
 constexpr size_t kHeaderSize = 4;
 constexpr size_t kLongestCommand = 13;
+
+// The output is made this much at a time, and its copies are read in the old file's order: the larger a batch, the
+// more of a delta's scattered copies lie close enough together to be read as one.
+constexpr size_t kBatchSize = 16 * kMiB;
 
 // A command byte is the copy flag, two bits for the form, and the lowest five bits of the length.
 constexpr uint8_t kCopyFlag = 0x80;
@@ -78,72 +83,74 @@ private:
     ByteView pending_;
 };
 
-/// The old file, through a window. Deltas mostly walk forward in short steps, so the window grows while they do;
-/// after a jump it is small again, or each scattered copy would cost a whole block.
-class OldFileWindow
+/// One batch of the output: what the adds bring is put in place at once, while the copies wait for the old file to
+/// be read in its own order.
+class DeltaBatch
 {
 public:
-    explicit OldFileWindow(File& file) : file_(file), file_size_(file.Size().value_or(0)), buffer_(kFileBlockSize) {}
-
-    /// Up to `most` bytes from `offset`; none beyond the file's end or when it can't be read.
-    ByteView At(uint64_t offset, size_t most)
+    /// Carries out commands until `room` bytes are placed or the delta ends; false once it has ended. `command` is the
+    /// one under way, which the next batch goes on with.
+    bool Collect(DeltaInput& input, DeltaCommand& command, uint64_t old_size, size_t room)
     {
-        if (offset >= file_size_)
-            return {};
-        if ((offset < start_ || offset - start_ >= size_) && !MoveTo(offset, most))
-            return {};
+        used_ = 0;
+        pieces_.clear();
+        if (bytes_.size() < room)
+            bytes_.resize(room);
 
-        const auto skipped = static_cast<size_t>(offset - start_);
-        return {buffer_.data() + skipped, std::min(most, size_ - skipped)};
+        while (used_ < room && pieces_.size() < kMostPieces)
+        {
+            if (command.length == 0 && (command = input.NextCommand()).kind == DeltaCommand::Kind::End)
+                return false;
+
+            const size_t wanted = std::min<size_t>(command.length, room - used_);
+            size_t placed = 0;
+            if (command.kind == DeltaCommand::Kind::Add)
+            {
+                const ByteView data = input.Take(wanted);
+                std::memcpy(&bytes_[used_], data.data(), data.size());
+                placed = data.size();
+            }
+            else if (command.offset < old_size)
+            {
+                placed = static_cast<size_t>(std::min<uint64_t>(wanted, old_size - command.offset));
+                pieces_.push_back({command.offset, used_, placed});
+            }
+
+            // A command that gets nothing ends early: the stream or the old file has ended.
+            command.offset += placed;
+            command.length = placed == 0 ? 0 : command.length - static_cast<uint32_t>(placed);
+            used_ += placed;
+        }
+        return true;
+    }
+
+    size_t Placed() const { return used_; }
+
+    /// Reads the copies' bytes. Gives the bytes of the batch that are right: all of them, unless part of the old file
+    /// couldn't be read.
+    ByteView Read(OldFileReader& old)
+    {
+        return std::span(bytes_).first(old.Fill(pieces_, std::span(bytes_).first(used_)));
     }
 
 private:
-    static constexpr size_t kSmallestWindow = 4 * kKiB;
+    static constexpr size_t kMostPieces = 128 * 1024;
 
-    bool MoveTo(uint64_t offset, size_t wanted)
-    {
-        const bool walks_on = offset >= start_ && offset - start_ < 2 * size_;
-        const size_t size = std::min(std::max(wanted, walks_on ? 2 * size_ : kSmallestWindow), buffer_.size());
-
-        start_ = offset;
-        size_ = static_cast<size_t>(std::min<uint64_t>(size, file_size_ - offset));
-        if (!file_.ReadAt(start_, {buffer_.data(), size_}))
-            size_ = 0;
-        return size_ != 0;
-    }
-
-    File& file_;
-    uint64_t file_size_;
-    Bytes buffer_;
-    uint64_t start_ = 0;
-    size_t size_ = 0;
-};
-
-/// Gathers the commands' short pieces into blocks for the sink.
-class DeltaOutput
-{
-public:
-    DeltaOutput(uint64_t limit, const DeltaSink& sink) : sink_(sink), buffer_(kFileBlockSize), allowed_(limit) {}
-
-    /// How many bytes the next `Append` may bring; 0 once the limit is reached.
-    size_t Room() const { return static_cast<size_t>(std::min<uint64_t>(allowed_, buffer_.size() - used_)); }
-
-    bool Append(ByteView bytes)
-    {
-        std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-        used_ += bytes.size();
-        allowed_ -= bytes.size();
-        return used_ < buffer_.size() || Flush();
-    }
-
-    bool Flush() { return Job().ShouldContinue() && sink_({buffer_.data(), std::exchange(used_, 0)}); }
-
-private:
-    const DeltaSink& sink_;
-    Bytes buffer_;
+    Bytes bytes_;
     size_t used_ = 0;
-    uint64_t allowed_;
+    std::vector<CopyPiece> pieces_;
 };
+
+/// Hands `bytes` to the sink a block at a time, so that progress and a cancel show as they would for a copy.
+bool Emit(ByteView bytes, const DeltaSink& sink)
+{
+    for (size_t done = 0; done < bytes.size(); done += kFileBlockSize)
+    {
+        if (!Job().ShouldContinue() || !sink(bytes.subspan(done, std::min(kFileBlockSize, bytes.size() - done))))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -175,30 +182,23 @@ DeltaCommand ReadDeltaCommand(ByteReader& reader)
 
 bool RunDelta(GzipReader& delta, File& old_file, uint64_t limit, const DeltaSink& sink)
 {
+    DeltaBatch batch;
+    OldFileReader old(old_file);
     DeltaInput input(delta);
-    OldFileWindow old(old_file);
-    DeltaOutput output(limit, sink);
+    DeltaCommand command;
 
-    while (output.Room() != 0)
+    for (uint64_t placed = 0; placed < limit;)
     {
-        DeltaCommand command = input.NextCommand();
-        if (command.kind == DeltaCommand::Kind::End)
+        const size_t room = static_cast<size_t>(std::min<uint64_t>(limit - placed, kBatchSize));
+        const bool more = batch.Collect(input, command, old.Size(), room);
+        const ByteView bytes = batch.Read(old);
+        if (!Emit(bytes, sink))
+            return false;
+        if (!more || bytes.size() < batch.Placed())
             break;
-
-        while (const size_t wanted = std::min<size_t>(command.length, output.Room()))
-        {
-            const ByteView piece =
-                command.kind == DeltaCommand::Kind::Add ? input.Take(wanted) : old.At(command.offset, wanted);
-            if (piece.empty())
-                break;
-            if (!output.Append(piece))
-                return false;
-
-            command.offset += piece.size();
-            command.length -= static_cast<uint32_t>(piece.size());
-        }
+        placed += bytes.size();
     }
-    return output.Flush();
+    return Job().ShouldContinue();
 }
 
 } // namespace qel

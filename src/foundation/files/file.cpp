@@ -110,6 +110,11 @@ File File::Open(const std::wstring& path, Mode mode, SECURITY_ATTRIBUTES* securi
     return OpenWith(path, ArgumentsFor(mode), security);
 }
 
+File File::Reopen() const
+{
+    return File(UniqueHandle(ReOpenFile(Handle(), GENERIC_READ, FILE_SHARE_READ, 0)));
+}
+
 std::optional<size_t> File::Read(std::span<uint8_t> buffer)
 {
     return ReadFrom(Handle(), std::nullopt, buffer);

@@ -37,6 +37,9 @@ public:
     explicit operator bool() const { return static_cast<bool>(handle_); }
     HANDLE Handle() const { return handle_.Get(); }
 
+    /// The same file for reading, with a position of its own, so that another thread can read it meanwhile.
+    File Reopen() const;
+
     /// How many bytes were read: fewer than asked only at the end of the file.
     [[nodiscard]] std::optional<size_t> Read(std::span<uint8_t> buffer);
 

@@ -118,6 +118,13 @@ TEST_F(Applier, AWrongDeltaLeavesTheOldFile)
     EXPECT_EQ(GetJobLastError().code, JobError::None);
 }
 
+TEST_F(Applier, ACopyThatRunsPastTheOldFileGivesWhatIsThere)
+{
+    Put(target_, "old file");
+    EXPECT_EQ(Delta(LongCopy(4, 100) + "\x01!" + LongCopy(8, 1) + LongCopy(0, 3), "file!old"), ApplyResult::Applied);
+    EXPECT_TRUE(Contents(target_) == "file!old");
+}
+
 TEST_F(Applier, ADeltaEndsAtTheListedSize)
 {
     Put(target_, Noise(kMiB));
