@@ -16,6 +16,7 @@ namespace {
 /// The machine's first.
 const HKEY kRoots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
 
+/// Both registry views share the classes keys, so the process's own view will do.
 std::wstring ClassKey(const std::wstring& scheme)
 {
     return L"Software\\Classes\\" + scheme;

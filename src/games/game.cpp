@@ -70,6 +70,7 @@ std::wstring_view CGame::ExecutableValueName() const
 
 std::wstring CGame::ExpandRegRoot() const
 {
+    // The root key usually ends in a backslash, and the executable key brings its own.
     return ReplaceAll(info_.registry_executable_key, L"%RegRoot%", WithoutTrailingBackslash(info_.registry_root_key));
 }
 
@@ -147,6 +148,7 @@ std::optional<std::wstring> CGame::GetInstallPath() const
         const std::wstring root = CLocaleManager::GetInstance().GetDefaultInstallRoot();
         path = JoinPath(root, LoadString(Text::PublisherName), *folder);
     }
+    // A relative folder would be wherever the launcher runs, and an install empties its folder.
     return path && IsAbsolutePath(*path) && path->size() < MAX_PATH ? path : std::nullopt;
 }
 

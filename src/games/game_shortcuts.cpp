@@ -29,6 +29,7 @@ bool IsDesktopShortcutItem(const QELShortcutItem& item)
     return item.path.find(L"$DeskTop$") != std::wstring::npos;
 }
 
+/// Empty for a token without a value here, or a relative path, which would land wherever the launcher runs.
 std::optional<std::wstring> ExpandShortcutPath(std::wstring_view path)
 {
     const std::optional<std::wstring> expanded = ExpandPathTokens(path);

@@ -62,6 +62,7 @@ bool CPXUManager::Run(uint32_t game_code, std::wstring_view serial_text, std::ws
 
 bool CPXUManager::Execute(const std::wstring& parameters) const
 {
+    // The tool gets its folder as its working folder; the launcher's own, which every thread shares, stays.
     const ShellRequest request{.file = executable_path_, .parameters = parameters, .folder = folder_, .show = SW_HIDE};
     return Machine::Current().ShellExecute(request).has_value();
 }

@@ -11,6 +11,7 @@
 namespace qel {
 namespace {
 
+/// The one timer: the worker leaves the window alone, and the tick that finds it ended enables the button.
 constexpr UINT_PTR kPollTimer = 101;
 constexpr Milliseconds kPollInterval = 200ms;
 

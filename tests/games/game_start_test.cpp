@@ -133,6 +133,39 @@ TEST_F(GameStart, AWaitingGameTakesTheArgumentsIfTheyFit)
     EXPECT_TRUE(WaitUntil([&] { return !game.TerminateGame() && !game.IsGameRunning(); }));
 }
 
+// The names and the message as a waiting game knows them, written out rather than built the launcher's way.
+TEST_F(GameStart, AWaitingGameIsFoundByItsOwnNamesAndReadsAJsonMessage)
+{
+    info.command_line_info = L"%ARG%";
+    Install();
+    info.game_code = 106542;
+    CGame game = Game();
+    const LaunchArguments arguments{.pass_argument = LR"(say "hi" C:\x)"};
+
+    const UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, L"928-92E6B-97AD4AD4-1A02E-A43-CA66716-CD1625-56CA"));
+    ASSERT_TRUE(event);
+
+    // Without its section the arguments can't reach the game; a second game isn't started in its place.
+    EXPECT_FALSE(game.ExecuteGame(arguments));
+    EXPECT_EQ(WaitForSingleObject(event.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(LastError().code, ErrorCode::GameStart);
+
+    constexpr size_t kSectionSize = 4096;
+    const UniqueHandle section(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSectionSize,
+                                                  L"Local\\928-92E6B-97AD4AD4-1A02E-A43-CA66716-CD1625-20584EFFB1"));
+    ASSERT_TRUE(section);
+    const UniqueView view(MapViewOfFile(section.Get(), FILE_MAP_WRITE, 0, 0, kSectionSize));
+    ASSERT_TRUE(view);
+    const std::span bytes(static_cast<char*>(view.Get()), kSectionSize);
+    std::ranges::fill(bytes, '\xAB');
+
+    EXPECT_TRUE(game.ExecuteGame(arguments));
+    EXPECT_EQ(WaitForSingleObject(event.Get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    const std::string message = std::string(R"({"executionArgument":"say \"hi\" C:\\x"})") + '\0';
+    EXPECT_EQ(std::string(bytes.data(), message.size()), message);
+    EXPECT_TRUE(std::ranges::all_of(bytes.subspan(message.size()), [](char byte) { return byte == '\xAB'; }));
+}
+
 TEST_F(GameStart, AFailureIsClassifiedAndReportedWithoutCredentials)
 {
     const struct
