@@ -8,6 +8,7 @@
 #include "engine/vesk/vesk_install_manager.h"
 #include "foundation/base/com.h"
 #include "foundation/base/thread.h"
+#include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
@@ -17,6 +18,7 @@
 #include "foundation/net/core_report.h"
 #include "foundation/process/companion.h"
 #include "foundation/registry/registry.h"
+#include "foundation/registry/registry_journal.h"
 #include "games/custom_scheme.h"
 #include "games/game_shortcuts.h"
 #include "games/launcher_environment.h"
@@ -237,10 +239,13 @@ bool InstallManager::InstallLauncher()
 
 bool InstallManager::RegisterGame()
 {
-    if (std::optional<InstallError> error = WriteGameRecords())
+    // A failure takes back only what this install wrote: the records of an earlier install, or of another program
+    // whose key has the same name, stay.
+    RegistryJournal journal;
+    if (std::optional<InstallError> error = WriteGameRecords(journal))
     {
         SetLastInstallError(std::move(*error));
-        game_.UnregisterGameInfo();
+        journal.Rollback();
         return false;
     }
 
@@ -250,9 +255,9 @@ bool InstallManager::RegisterGame()
     return true;
 }
 
-std::optional<InstallError> InstallManager::WriteGameRecords() const
+std::optional<InstallError> InstallManager::WriteGameRecords(RegistryJournal& journal) const
 {
-    if (!game_.RegisterGameInfo(params_))
+    if (!game_.RegisterGameInfo(params_, &journal))
         return InstallError{Stage::RegisteringGame, JobError::WriteRegistry, GetLastError()};
 
     if (game_.Info().Has(GameFlag::UseQelUninstall))
@@ -262,7 +267,7 @@ std::optional<InstallError> InstallManager::WriteGameRecords() const
             Log(L"%s", text);
             return InstallError{Stage::CopyingLauncher, JobError::CopyLauncherFiles, GetLastError()};
         }
-        if (!game_.RegisterUninstaller(params_))
+        if (!game_.RegisterUninstaller(params_, &journal))
             return InstallError{Stage::RegisteringUninstaller, JobError::RegisterUninstaller, GetLastError()};
     }
 
