@@ -110,9 +110,17 @@ bool InstallManager::Init()
 bool InstallManager::UseDefaultFolder()
 {
     const std::optional<std::wstring> folder = game_.GetInstallPath();
-    if (folder)
-        params_.install_folder = *folder;
-    return folder.has_value();
+    if (!folder)
+        return false;
+
+    // Without a window, nobody can say yes to deleting what is in the folder: the install goes in beside it.
+    params_.install_folder = *folder;
+    if (params_.delete_target && !ListFolder(*folder).empty())
+    {
+        Log(L"The install folder is kept, since it holds files : %s", *folder);
+        params_.delete_target = false;
+    }
+    return true;
 }
 
 SetupRequest InstallManager::MakeSetupRequest(uint64_t required_size, uint64_t download_size) const
