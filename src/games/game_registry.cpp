@@ -57,6 +57,13 @@ std::optional<std::wstring> EntryKey(std::wstring_view name)
     return JoinWithBackslash(GetUninstallKeyPath(), name);
 }
 
+/// Whether an entry is the one that a launcher wrote for the game, and not another program's of the same name.
+bool IsEntryOf(const std::wstring& key, uint32_t game_code)
+{
+    const std::optional<std::wstring> command = RegQueryValueByPath(key, L"UninstallString").Text();
+    return command && command->find(Format(L" -mode:uninstall -game:%u ", game_code)) != std::wstring::npos;
+}
+
 std::optional<std::wstring> FindUninstaller(const std::wstring& install_folder)
 {
     for (const std::wstring& path :
@@ -169,7 +176,12 @@ bool CGame::RegisterUninstaller(const PatchParams& job, RegistryJournal* journal
 
     const std::optional<std::wstring> uninstaller = FindUninstaller(job.install_folder);
     if (!uninstaller)
+    {
+        // Our entry would name an uninstaller that is gone, and could never remove the game.
+        if (IsEntryOf(*key, GameCode()))
+            RegDeleteTreeByPath(*key);
         return FailWith(ERROR_FILE_NOT_FOUND);
+    }
 
     const std::wstring command = Format(L"\"%s\" -mode:uninstall -game:%u -service:%u -locale:%s -use_local_dll",
                                         *uninstaller, GameCode(), info_.channel, job.language);
