@@ -1,5 +1,6 @@
 #include "app/qel_main.h"
 #include "engine/patch/patch_update.h"
+#include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
@@ -128,9 +129,11 @@ bool CQELMain::RunPatchCommand()
             ? Format(L"\"%s\" %s", program, AsLinkArguments(GetCommandArguments(options_.patch_command)))
             : options_.patch_command;
     const std::wstring folder = GetParentFolder(program);
-    if (!FileExists(program))
-        SetLastError(ERROR_FILE_NOT_FOUND); // Windows might try the name with ".exe" behind it
-    if (!FileExists(program) || !StartProcess(program, command, IsFolder(folder) ? folder : std::wstring()))
+    const bool started =
+        FileExists(program) // else Windows might try the name with ".exe" behind it
+            ? static_cast<bool>(StartProcess(program, command, IsFolder(folder) ? folder : std::wstring()))
+            : FailWith(ERROR_FILE_NOT_FOUND);
+    if (!started)
     {
         if (const DWORD error = GetLastError(); error != ERROR_CANCELLED)
             reporter_.SetError(ErrorCode::GameStart, ErrorResult::CreateProcess, error, program);

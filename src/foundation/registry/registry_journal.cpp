@@ -3,7 +3,7 @@
 #include "foundation/base/last_error.h"
 #include "foundation/text/strings.h"
 
-#include <ranges>
+#include <iterator>
 
 namespace qel {
 namespace {
@@ -45,8 +45,9 @@ void RegistryJournal::Adopt(RegistryJournal&& other)
 void RegistryJournal::Rollback()
 {
     const KeepLastError keep;
-    for (const Write& write : std::views::reverse(writes_))
+    for (auto newest = writes_.rbegin(); newest != writes_.rend(); ++newest)
     {
+        const Write& write = *newest;
         if (write.before.Exists())
             RegSetValueByPath(write.key, write.name, write.before, write.view);
         else
