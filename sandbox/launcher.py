@@ -5,6 +5,7 @@ import shutil
 import subprocess
 import tempfile
 from pathlib import Path
+from urllib.parse import quote
 
 from . import sample_game
 from .machine import PATIENCE, Prefix, never_started, wait_until
@@ -42,6 +43,11 @@ class Launcher:
         quiet = dict.fromkeys(("stdout", "stderr"), subprocess.DEVNULL)
         words = " ".join(switches).split(" ") if switches else []  # or Wine would quote a switch that holds a blank
         return self.prefix.start(program or self.folder / "QEL.exe", *words, **quiet)
+
+    def start_link(self, switches: str, scheme: str = "qel") -> subprocess.Popen:
+        """Starts the launcher as the shell does for a browser that follows a link with these switches."""
+        # The blank makes Wine quote the argument, as the registered command does.
+        return self.prefix.start(self.folder / "QEL.exe", f"{scheme}:// " + quote(switches))
 
     def finish(self, process: subprocess.Popen) -> int:
         """Waits for a run to end, and gives its exit code."""

@@ -124,6 +124,18 @@ class Prefix:
             text = output.read().decode(errors="replace").replace("\r\n", "\n")
         return subprocess.CompletedProcess(process.args, process.wait(), text + ending)
 
+    def is_running(self, name: str) -> bool:
+        """Whether a program of this prefix whose command line holds `name` runs."""
+        for process in Path("/proc").iterdir():
+            try:
+                command = (process / "cmdline").read_bytes().decode(errors="replace")
+                environment = (process / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if name.lower() in command.lower() and f"WINEPREFIX={self.folder}".encode() in environment:
+                return True
+        return False
+
     def windows_path(self, path: Path) -> str:
         """What programs in the prefix call `path`."""
         if path.is_relative_to(self.drive_c):

@@ -2,7 +2,7 @@
 
 #include "foundation/files/folders.h"
 #include "foundation/files/path.h"
-#include "foundation/net/url.h"
+#include "foundation/process/link_mark.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
@@ -159,12 +159,6 @@ bool ApplySwitch(const Switch& given, RunOptions& options)
     return true;
 }
 
-bool IsLink(std::wstring_view command_line)
-{
-    const std::wstring_view text = TrimLeft(command_line, L" \t\"");
-    return StartsWithNoCase(text, L"qel:") || StartsWithNoCase(text, L"qelj:");
-}
-
 bool Holds(std::wstring_view command_line, std::wstring_view word)
 {
     return command_line.find(word) != command_line.npos;
@@ -172,7 +166,7 @@ bool Holds(std::wstring_view command_line, std::wstring_view word)
 
 } // namespace
 
-RunOptions ParseCommandLine(std::wstring_view command_line)
+RunOptions ParseCommandLine(std::wstring_view command_line, bool marked_as_link)
 {
     RunOptions options;
     if (const size_t link = command_line.find(kActivationLink); link != command_line.npos)
@@ -182,7 +176,7 @@ RunOptions ParseCommandLine(std::wstring_view command_line)
         return options;
     }
 
-    options.from_link = IsLink(command_line);
+    options.from_link = marked_as_link || IsLinkText(command_line);
     options.stealth = Holds(command_line, L"-stealth");
     options.use_local_files = Holds(command_line, L"-use_local_dll");
     options.serial_text = ExtractPassportNumber(command_line);
@@ -204,6 +198,7 @@ RunOptions ParseCommandLine(std::wstring_view command_line)
 
     if (options.from_link)
     {
+        options.stealth = false;
         options.process_id = 0;
         options.download_folder.clear();
         options.game_folder.clear();
@@ -211,7 +206,7 @@ RunOptions ParseCommandLine(std::wstring_view command_line)
     return options;
 }
 
-RunOptions ParseSetupCommandLine(std::wstring_view command_line, const SetupBlock& block)
+RunOptions ParseSetupCommandLine(std::wstring_view command_line, const SetupBlock& block, bool marked_as_link)
 {
     constexpr std::wstring_view kPathSwitch = L"-sfxpath:'";
 
@@ -220,7 +215,8 @@ RunOptions ParseSetupCommandLine(std::wstring_view command_line, const SetupBloc
     options.game_code = block.game_code;
     options.setup = block;
     options.setup_path = GetProgramPath();
-    options.stealth = Holds(command_line, L"-stealth");
+    options.from_link = marked_as_link;
+    options.stealth = !marked_as_link && Holds(command_line, L"-stealth");
     options.explicit_install = true;
     options.use_local_files = true;
 
@@ -246,8 +242,7 @@ std::wstring BuildCommandLineWithMode(std::wstring_view command_line, LaunchMode
         text.replace(start, text.find(L" -", start) - start, word->word);
     }
 
-    // As a browser would pass it, for the host to decode again.
-    return IsLink(text) ? L'"' + PercentEncode(ToUtf8String(TrimLeft(text, L" \t\"")), "-._~:/' =?&") + L'"' : text;
+    return IsLinkText(text) ? AsLinkArguments(text) : text;
 }
 
 } // namespace qel

@@ -38,6 +38,7 @@ struct RunOptions
     ArchitectureMode architecture = ArchitectureMode::NotGiven;
 
     /// Any web page can make such a command line, so it gets no say about files and processes outside the game.
+    /// So are the runs of everything that such a run starts.
     bool from_link = false;
 
     bool mini = false;
@@ -75,11 +76,12 @@ struct RunOptions
     std::wstring activation_data;
 };
 
-/// A switch that is too long to be taken whole gives `LaunchMode::None`.
-RunOptions ParseCommandLine(std::wstring_view command_line);
+/// A switch that is too long to be taken whole gives `LaunchMode::None`. A link, or a command line of a process that a
+/// link's run started (`marked_as_link`), gets no say about files and processes outside the game, nor about windows.
+RunOptions ParseCommandLine(std::wstring_view command_line, bool marked_as_link = false);
 
 /// A setup run reads no switches.
-RunOptions ParseSetupCommandLine(std::wstring_view command_line, const SetupBlock& block);
+RunOptions ParseSetupCommandLine(std::wstring_view command_line, const SetupBlock& block, bool marked_as_link = false);
 
 /// Arguments that start the host again in another mode. Those of a link stay a link.
 std::wstring BuildCommandLineWithMode(std::wstring_view command_line, LaunchMode mode);

@@ -12,6 +12,7 @@
 #include "foundation/log/log.h"
 #include "foundation/net/url.h"
 #include "foundation/process/launch_arguments.h"
+#include "foundation/process/process.h"
 #include "foundation/registry/registry.h"
 #include "foundation/settings/settings.h"
 #include "foundation/text/strings.h"
@@ -99,11 +100,13 @@ bool ModeResolver::IsAcceptablePatch() const
     const auto is_the_games = [&](const std::wstring& path) {
         return root && IsAbsolutePath(path) && IsSameOrInsideFolder(path, *root);
     };
+    // A batch file would hand the whole command to the command interpreter.
+    const std::wstring program = GetCommandProgram(options_.patch_command);
     if ((options_.patch_folder.empty() || is_the_games(options_.patch_folder)) &&
-        (options_.patch_command.empty() || is_the_games(GetCommandProgram(options_.patch_command))))
+        (options_.patch_command.empty() || (is_the_games(program) && IsWindowsProgram(program))))
         return true;
 
-    Log(L"A link names a patch folder or command outside the game");
+    Log(L"A link names a patch folder outside the game, or a command that is no program of the game");
     return false;
 }
 

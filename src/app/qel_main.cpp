@@ -19,6 +19,7 @@
 #include "foundation/net/core_report.h"
 #include "foundation/process/companion.h"
 #include "foundation/process/launch_arguments.h"
+#include "foundation/process/link_mark.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/numbers.h"
 #include "games/game_shortcuts.h"
@@ -78,11 +79,13 @@ bool CQELMain::Run(std::wstring command_line, const SetupBlock* setup)
 }
 
 CQELMain::CQELMain(std::wstring command_line, const SetupBlock* setup)
-    : command_line_(std::move(command_line)),
-      options_(setup ? ParseSetupCommandLine(command_line_, *setup) : ParseCommandLine(command_line_)),
+    : command_line_(std::move(command_line)), options_(setup ? ParseSetupCommandLine(command_line_, *setup, IsLinkRun())
+                                                             : ParseCommandLine(command_line_, IsLinkRun())),
       prompts_([this] { return RestartElevated(LaunchMode::Recover); })
 {
     options_.use_local_files |= IsSpecialSwitchOn(L"NoDownload");
+    if (options_.from_link)
+        MarkLinkRun();
 }
 
 bool CQELMain::IsKorea()

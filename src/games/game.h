@@ -8,6 +8,7 @@
 
 namespace qel {
 
+class RegistryJournal;
 class RegistryValue;
 
 /// The values of a game's registry key.
@@ -165,11 +166,12 @@ public:
 
     // Registry records
 
-    /// Writes the game's key and its extra values, up to the first failure.
-    bool RegisterGameInfo(const PatchParams& job) const;
+    /// Writes the game's key and its extra values, up to the first failure. `journal`, when given, notes each write.
+    bool RegisterGameInfo(const PatchParams& job, RegistryJournal* journal = nullptr) const;
 
-    /// Writes the game's entry in the Windows list of programs, whole or not at all.
-    bool RegisterUninstaller(const PatchParams& job) const;
+    /// Writes the game's entry in the Windows list of programs, whole or not at all: a failure takes back only what
+    /// it wrote. `journal`, when given, takes over the writes of a success.
+    bool RegisterUninstaller(const PatchParams& job, RegistryJournal* journal = nullptr) const;
 
     /// Deletes the game's key and its entry in the list of programs.
     void UnregisterGameInfo() const;
@@ -189,7 +191,7 @@ public:
 
     /// A value of the game's key. Nothing is written for a game that has no key of its own.
     RegistryValue ReadGameValue(std::wstring_view name) const;
-    bool WriteGameValue(std::wstring_view name, const RegistryValue& value) const;
+    bool WriteGameValue(std::wstring_view name, const RegistryValue& value, RegistryJournal* journal = nullptr) const;
 
     /// `registry_root_key` under the resolved root. Empty when the description names no key of the game's own.
     std::optional<std::wstring> GameKey() const;

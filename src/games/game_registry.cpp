@@ -9,6 +9,7 @@
 #include "foundation/locale/text_ids.h"
 #include "foundation/log/log_reporter.h"
 #include "foundation/registry/registry.h"
+#include "foundation/registry/registry_journal.h"
 #include "foundation/text/format.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
@@ -32,20 +33,19 @@ struct UninstallEntry
     RegistryValue uninstall_string;
 };
 
-bool AbandonEntry(const std::wstring& key)
+/// All or nothing. A failure takes back only what it wrote: the key may be another program's, which was there before.
+bool WriteEntry(const std::wstring& key, const UninstallEntry& entry, RegistryJournal* journal = nullptr)
 {
-    const KeepLastError keep;
-    RegDeleteTreeByPath(key);
-    return false;
-}
-
-bool WriteEntry(const std::wstring& key, const UninstallEntry& entry)
-{
-    const bool written = RegSetValueByPath(key, L"DisplayName", entry.display_name) &&
-                         RegSetValueByPath(key, L"DisplayIcon", entry.display_icon) &&
-                         RegSetValueByPath(key, L"InstallLocation", entry.install_location) &&
-                         RegSetValueByPath(key, L"UninstallString", entry.uninstall_string);
-    return written || AbandonEntry(key);
+    RegistryJournal writes;
+    const bool written = writes.SetValue(key, L"DisplayName", entry.display_name) &&
+                         writes.SetValue(key, L"DisplayIcon", entry.display_icon) &&
+                         writes.SetValue(key, L"InstallLocation", entry.install_location) &&
+                         writes.SetValue(key, L"UninstallString", entry.uninstall_string);
+    if (!written)
+        writes.Rollback();
+    else if (journal)
+        journal->Adopt(std::move(writes));
+    return written;
 }
 
 /// Empty without a name: that would be the list itself.
@@ -55,6 +55,13 @@ std::optional<std::wstring> EntryKey(std::wstring_view name)
     if (name.empty())
         return std::nullopt;
     return JoinWithBackslash(GetUninstallKeyPath(), name);
+}
+
+/// Whether an entry is the one that a launcher wrote for the game, and not another program's of the same name.
+bool IsEntryOf(const std::wstring& key, uint32_t game_code)
+{
+    const std::optional<std::wstring> command = RegQueryValueByPath(key, L"UninstallString").Text();
+    return command && command->find(Format(L" -mode:uninstall -game:%u ", game_code)) != std::wstring::npos;
 }
 
 std::optional<std::wstring> FindUninstaller(const std::wstring& install_folder)
@@ -79,7 +86,7 @@ RegistryValue MakeExtraValue(uint32_t type, const std::wstring& text)
     return {type, Bytes(terminated.begin(), terminated.end())};
 }
 
-bool WriteExtraRegistryItems(const CQELGameInfo& info, const std::wstring& install_folder)
+bool WriteExtraRegistryItems(const CQELGameInfo& info, const std::wstring& install_folder, RegistryJournal& journal)
 {
     return std::ranges::all_of(info.extra_registry_list, [&](const QELExtraRegistryItem& item) {
         std::wstring text = item.value;
@@ -88,9 +95,9 @@ bool WriteExtraRegistryItems(const CQELGameInfo& info, const std::wstring& insta
         else if (text == L"%Executable%")
             text = JoinWithBackslash(install_folder, info.executable_file_name);
 
-        return !item.key_name.empty() && RegSetValueByPath(JoinWithBackslash(item.root_key, item.key_name),
-                                                           item.value_name, MakeExtraValue(item.type, text),
-                                                           item.is_64bit ? RegistryView::Bits64 : RegistryView::Bits32);
+        return !item.key_name.empty() && journal.SetValue(JoinWithBackslash(item.root_key, item.key_name),
+                                                          item.value_name, MakeExtraValue(item.type, text),
+                                                          item.is_64bit ? RegistryView::Bits64 : RegistryView::Bits32);
     });
 }
 
@@ -128,14 +135,19 @@ RegistryValue CGame::ReadGameValue(std::wstring_view name) const
     return Registry::GetInstance().ReadValue(JoinWithBackslash(info_.registry_root_key, name));
 }
 
-bool CGame::WriteGameValue(std::wstring_view name, const RegistryValue& value) const
+bool CGame::WriteGameValue(std::wstring_view name, const RegistryValue& value, RegistryJournal* journal) const
 {
     const std::optional<std::wstring> key = GameKey();
-    return key && RegSetValueByPath(*key, std::wstring(name), value);
+    if (!key)
+        return false;
+    return journal ? journal->SetValue(*key, std::wstring(name), value)
+                   : RegSetValueByPath(*key, std::wstring(name), value);
 }
 
-bool CGame::RegisterGameInfo(const PatchParams& job) const
+bool CGame::RegisterGameInfo(const PatchParams& job, RegistryJournal* journal) const
 {
+    RegistryJournal unnoted;
+    RegistryJournal& writes = journal ? *journal : unnoted;
     std::wstring root = job.install_folder;
     if (HasQuirk(GameCode(), GameQuirk::RegistersExecutableFolder))
     {
@@ -146,14 +158,15 @@ bool CGame::RegisterGameInfo(const PatchParams& job) const
     }
 
     const std::wstring& x64_name = info_.executable_file_name_x64;
-    return WriteGameValue(kRootPath, root) &&
-           WriteGameValue(kExecutable, JoinWithBackslash(root, info_.executable_file_name)) &&
-           (x64_name.empty() || WriteGameValue(kExecutable64, JoinWithBackslash(job.install_folder, x64_name))) &&
-           (info_.channel == 0 || WriteGameValue(kServiceCode, info_.channel)) &&
-           WriteExtraRegistryItems(info_, job.install_folder);
+    return WriteGameValue(kRootPath, root, &writes) &&
+           WriteGameValue(kExecutable, JoinWithBackslash(root, info_.executable_file_name), &writes) &&
+           (x64_name.empty() ||
+            WriteGameValue(kExecutable64, JoinWithBackslash(job.install_folder, x64_name), &writes)) &&
+           (info_.channel == 0 || WriteGameValue(kServiceCode, info_.channel, &writes)) &&
+           WriteExtraRegistryItems(info_, job.install_folder, writes);
 }
 
-bool CGame::RegisterUninstaller(const PatchParams& job) const
+bool CGame::RegisterUninstaller(const PatchParams& job, RegistryJournal* journal) const
 {
     CQELLogReporter::GetInstance().SetProgress(Stage::RegisteringUninstaller);
 
@@ -163,15 +176,22 @@ bool CGame::RegisterUninstaller(const PatchParams& job) const
 
     const std::optional<std::wstring> uninstaller = FindUninstaller(job.install_folder);
     if (!uninstaller)
-        return AbandonEntry(*key);
+    {
+        // Our entry would name an uninstaller that is gone, and could never remove the game.
+        if (IsEntryOf(*key, GameCode()))
+            RegDeleteTreeByPath(*key);
+        return FailWith(ERROR_FILE_NOT_FOUND);
+    }
 
     const std::wstring command = Format(L"\"%s\" -mode:uninstall -game:%u -service:%u -locale:%s -use_local_dll",
                                         *uninstaller, GameCode(), info_.channel, job.language);
     const auto text = RegistryValue::FromUnterminatedText;
-    return WriteEntry(*key, {.display_name = text(info_.game_name),
-                             .display_icon = text(JoinWithBackslash(job.install_folder, ExecutableFileName())),
-                             .install_location = text(job.install_folder),
-                             .uninstall_string = text(command)});
+    return WriteEntry(*key,
+                      {.display_name = text(info_.game_name),
+                       .display_icon = text(JoinWithBackslash(job.install_folder, ExecutableFileName())),
+                       .install_location = text(job.install_folder),
+                       .uninstall_string = text(command)},
+                      journal);
 }
 
 void CGame::UnregisterGameInfo() const

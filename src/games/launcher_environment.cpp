@@ -2,6 +2,7 @@
 
 #include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/file_version.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
@@ -10,6 +11,7 @@
 #include "foundation/machine/machine.h"
 #include "foundation/machine/os_version.h"
 #include "foundation/net/remote_file.h"
+#include "foundation/process/link_mark.h"
 #include "foundation/text/display.h"
 #include "foundation/text/format.h"
 #include "games/game_info.h"
@@ -26,6 +28,11 @@ constexpr size_t kMaxSelfArgumentsLength = 2000;
 std::optional<std::wstring> GetLauncherDataFolder()
 {
     return GetQELDataFolder(LoadString(Text::CompanyName), IfMissing::Create);
+}
+
+bool IsLauncherProgram(const std::wstring& path)
+{
+    return GetFileVersionString(path, L"ProductName") == kProductName;
 }
 
 std::optional<std::wstring> GetWebViewFolder()
@@ -96,8 +103,10 @@ bool CopyLauncherModules(const InstallParams& job, std::wstring* error)
     return true;
 }
 
-bool RunSelf(const std::wstring& arguments, RunSelfOptions options)
+bool RunSelf(const std::wstring& given, RunSelfOptions options)
 {
+    // An elevated process gets a new environment, so the mark of a link's run goes on the command line.
+    const std::wstring arguments = KeepLinkMark(given);
     if (arguments.size() > kMaxSelfArgumentsLength)
     {
         MessageBoxW(nullptr, L"Argument Length is Too Long!", L"Error!", MB_ICONERROR);

@@ -13,6 +13,12 @@ constexpr wchar_t kLibraryFileName[] = L"QELDll.dll";
 constexpr wchar_t kResourceFileName[] = L"QELResource.dll";
 constexpr wchar_t kWebViewRenderFileName[] = L"webview-render.exe";
 
+/// The product that the version resource of each of our modules names.
+constexpr wchar_t kProductName[] = L"QEL";
+
+/// Whether a program is one of our hosts, by whatever name: judged by what it says it is, not by its file name.
+bool IsLauncherProgram(const std::wstring& path);
+
 /// The launcher's data folder, which holds its installed modules. Created when missing; empty when that fails.
 std::optional<std::wstring> GetLauncherDataFolder();
 
@@ -52,7 +58,8 @@ struct RunSelfOptions
     bool exit_after = false;
 };
 
-/// Starts the host program again with `arguments`. Tells the player of a failure, unless they declined to elevate.
+/// Starts the host program again with `arguments`, as a link when this is a link's run. Tells the player of a failure,
+/// unless they declined to elevate.
 bool RunSelf(const std::wstring& arguments, RunSelfOptions options = {});
 
 } // namespace qel

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "foundation/process/link_mark.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,13 @@ TEST(CommandLine, ALinkLosesItsLocalSwitchesAndStaysALinkOverARestart)
     EXPECT_TRUE(link.from_link);
     EXPECT_EQ(link.process_id, 0u);
     EXPECT_EQ(link.download_folder + link.game_folder, L"");
+
+    // So does any command line of a process that a link's run started, and none of them is stealthy.
+    const RunOptions marked = ParseCommandLine(switches + L" -stealth", true);
+    EXPECT_TRUE(marked.from_link && !marked.stealth && !ParseCommandLine(L"qel://-stealth").stealth);
+    EXPECT_EQ(marked.process_id, 0u);
+    EXPECT_FALSE(ParseSetupCommandLine(L"-stealth", SetupBlock{}, true).stealth);
+    EXPECT_EQ(AsLinkArguments(L"-mode:launch -passarg:'\"a\"'"), L"\"qel:// -mode:launch -passarg:'%22a%22'\"");
 
     EXPECT_EQ(BuildCommandLineWithMode(L"-mode:patch -patchurl:patch", LaunchMode::Recover),
               L"-mode:recover -patchurl:patch");

@@ -3,7 +3,10 @@
 import json
 import re
 import socket
+import urllib.error
 import urllib.request
+
+import pytest
 
 from sandbox.launcher import FOLDER_PANE, MESSAGE_BOX, Game
 from sandbox.machine import PATIENCE, wait_until
@@ -18,13 +21,29 @@ def is_listening(game: Game) -> bool:
         return probe.connect_ex(("127.0.0.1", game.code & 0xFFFF)) == 0
 
 
-def fetch(game: Game, path: str) -> bytes:
+def fetch(game: Game, path: str, origin: str | None = None, allowed: str | None = "*") -> bytes:
+    """The body of an answer that the page of `origin` may read, or a program when there is none."""
+    request = urllib.request.Request(f"http://127.0.0.1:{game.code & 0xFFFF}{path}")
+    if origin:
+        request.add_header("Origin", origin)
     direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
-    with direct.open(f"http://127.0.0.1:{game.code & 0xFFFF}{path}", timeout=PATIENCE) as answer:
+    with direct.open(request, timeout=PATIENCE) as answer:
         assert (answer.status, answer.reason) == (200, "OK")
         assert answer.headers["Content-Type"] == "application/json"
-        assert answer.headers["Access-Control-Allow-Origin"] == "*"
+        assert answer.headers["Access-Control-Allow-Origin"] == allowed
         return answer.read()
+
+
+def refused(game: Game, path: str, origin: str) -> bool:
+    request = urllib.request.Request(f"http://127.0.0.1:{game.code & 0xFFFF}{path}", headers={"Origin": origin})
+    direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with pytest.raises(urllib.error.HTTPError) as answer:
+        direct.open(request, timeout=PATIENCE)
+    return (
+        answer.value.code == 403
+        and not answer.value.read()
+        and "Access-Control-Allow-Origin" not in answer.value.headers
+    )
 
 
 def test_a_run_answers_for_as_long_as_it_lasts(launcher):
@@ -42,17 +61,22 @@ def test_a_run_answers_for_as_long_as_it_lasts(launcher):
     wait_until(lambda: not is_listening(game), "the port to close")
 
 
-def test_a_pc_information_run_describes_the_machine(launcher):
+def test_a_pc_information_run_describes_the_machine_to_the_publishers_pages_alone(launcher):
     game = Game(launcher, code=GAME_WITH_MACHINE_ID)
     game.describe()
-    run = launcher.start("-mode:getpcinfo", game.switch)
+    # As any page can make it.
+    run = launcher.start_link(f"-mode:getpcinfo {game.switch}")
     wait_until(lambda: is_listening(game), "the server")
 
-    facts = json.loads(fetch(game, "/getpcinfo"))
+    page = launcher.publisher.url
+    facts = json.loads(fetch(game, "/getpcinfo", origin=page, allowed=page))
     assert list(facts) == "OS CPU RAM DirectX Video VideoDriverName VideoDriverVersion Sound DiskFree".split()
     assert "Windows" in facts["OS"] and re.fullmatch(r"C:\\\d+MB", facts["DiskFree"][0])
-    assert re.fullmatch(rb'\{"MachineID" : "[0-9A-F]{32}"\}', fetch(game, "/getmachineid"))
-    assert fetch(game, "/qel/status/") == STATUS
+    assert re.fullmatch(rb'\{"MachineID" : "[0-9A-F]{32}"\}', fetch(game, "/getmachineid", allowed=None))
+
+    for other in ("https://evil.example", page.replace("http:", "https:"), f"{page}.evil.example", "null"):
+        assert refused(game, "/getmachineid", other) and refused(game, "/getpcinfo", other), other
+    assert fetch(game, "/qel/status/", origin="https://evil.example") == STATUS
     assert launcher.finish(run) == 0
 
 

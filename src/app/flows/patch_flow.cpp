@@ -1,12 +1,15 @@
 #include "app/qel_main.h"
 #include "engine/job/job_objects.h"
 #include "engine/patch/patch_update.h"
+#include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/log/log.h"
 #include "foundation/process/launch_arguments.h"
+#include "foundation/process/link_mark.h"
 #include "foundation/process/process.h"
+#include "foundation/text/format.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
 #include "games/m3vt_manager.h"
@@ -120,12 +123,19 @@ bool CQELMain::RunPatchCommand()
 {
     CM3VTManager::GetInstance().Write();
 
-    // Windows guesses where an unquoted path ends. A link's command gets exactly the program that was checked.
-    const std::wstring& command = options_.patch_command;
-    const std::wstring program = GetCommandProgram(command);
+    // Windows guesses where an unquoted path ends, so the command gets exactly the program that it names. A launcher
+    // of ours gets a link's command line as a link.
+    const std::wstring program = GetCommandProgram(options_.patch_command);
+    const std::wstring command =
+        options_.from_link && IsLauncherProgram(program)
+            ? Format(L"\"%s\" %s", program, AsLinkArguments(GetCommandArguments(options_.patch_command)))
+            : options_.patch_command;
     const std::wstring folder = GetParentFolder(program);
-    if (!StartProcess(options_.from_link ? program : std::wstring(), command,
-                      IsFolder(folder) ? folder : std::wstring()))
+    const bool started =
+        FileExists(program) // else Windows might try the name with ".exe" behind it
+            ? static_cast<bool>(StartProcess(program, command, IsFolder(folder) ? folder : std::wstring()))
+            : FailWith(ERROR_FILE_NOT_FOUND);
+    if (!started)
     {
         if (const DWORD error = GetLastError(); error != ERROR_CANCELLED)
             reporter_.SetError(ErrorCode::GameStart, ErrorResult::CreateProcess, error, program);

@@ -8,6 +8,7 @@
 #include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
 #include "foundation/process/launch_arguments.h"
+#include "foundation/process/link_mark.h"
 #include "foundation/process/process.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/format.h"
@@ -136,7 +137,7 @@ bool CQELMain::HandOverToTemporaryCopy()
     instance_.Release();
     const std::wstring program = JoinPath(*folder, kHostFileName);
     if (CopyLauncherTo(*folder, game_.Info()) &&
-        StartProcess(program, Format(L"\"%s\" %s", program, GetLaunchArguments()), *folder))
+        StartProcess(program, Format(L"\"%s\" %s", program, KeepLinkMark(GetLaunchArguments())), *folder))
         return true;
 
     MessageBoxW(nullptr, Format(L"Uninstall Failed! (error code=%d)\r\n", GetLastError()).c_str(), L"ERROR!",

@@ -12,6 +12,7 @@
 #include "foundation/machine/os_version.h"
 #include "foundation/net/core_report.h"
 #include "foundation/process/launch_arguments.h"
+#include "foundation/process/link_mark.h"
 #include "foundation/text/strings.h"
 
 #include <cstdlib>
@@ -41,7 +42,7 @@ void CQELMain::HandOverTo64BitHost() const
 {
     if (!MaintainsLauncher() || !IsWow64())
         return;
-    if (QEL64Runner(FindDataFolder()).Run(GetLaunchArguments()))
+    if (QEL64Runner(FindDataFolder()).Run(KeepLinkMark(GetLaunchArguments())))
         std::exit(0);
 
     Log(L"QEL64.exe failed to run");

@@ -49,6 +49,22 @@ void SendResponse(HANDLE queue, HTTP_REQUEST_ID request, HTTPResponse response)
     HttpSendHttpResponse(queue, request, 0, &record, nullptr, &sent, nullptr, 0, nullptr, nullptr);
 }
 
+HTTPRequestInfo DescribeRequest(const HTTP_REQUEST& request)
+{
+    HTTPRequestInfo info;
+    const std::span headers(request.Headers.pUnknownHeaders, request.Headers.UnknownHeaderCount);
+    for (const HTTP_UNKNOWN_HEADER& header : headers)
+    {
+        if (EqualsNoCase(std::string_view(header.pName, header.NameLength), "Origin"))
+        {
+            // An origin is ASCII; any other byte keeps a value of its own, which no host of ours matches.
+            const std::string_view value(header.pRawValue, header.RawValueLength);
+            info.origin = std::wstring(value.begin(), value.end());
+        }
+    }
+    return info;
+}
+
 } // namespace
 
 HTTPServer::~HTTPServer()
@@ -143,7 +159,7 @@ void HTTPServer::HandleRequest(const Bytes& buffer)
 
     // The text runs on to the end of the address, so a query makes it another path.
     if (const auto route = routes_.find(request.CookedUrl.pAbsPath); route != routes_.end())
-        SendResponse(queue_.Get(), request.RequestId, route->second());
+        SendResponse(queue_.Get(), request.RequestId, route->second(DescribeRequest(request)));
 }
 
 } // namespace qel

@@ -5,6 +5,7 @@
 #include "foundation/text/strings.h"
 
 #include <map>
+#include <optional>
 
 namespace qel {
 
@@ -17,8 +18,15 @@ struct HTTPResponse
     std::string body;
 };
 
+/// What a handler learns of its request.
+struct HTTPRequestInfo
+{
+    /// The page that asks, as its browser names it; missing when a program asks.
+    std::optional<std::wstring> origin;
+};
+
 /// Runs on the server's thread.
-using HTTPHandler = std::function<HTTPResponse()>;
+using HTTPHandler = std::function<HTTPResponse(const HTTPRequestInfo& request)>;
 
 struct HTTPServerResult
 {

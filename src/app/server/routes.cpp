@@ -8,6 +8,7 @@
 #include "foundation/machine/drives.h"
 #include "foundation/machine/system_info_reader.h"
 #include "foundation/net/transfer.h"
+#include "foundation/settings/settings.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "games/special_games.h"
@@ -41,6 +42,23 @@ HTTPResponse Answer(const std::vector<std::wstring>& members, uint16_t status = 
             .body = ToUtf8String(Format(L"{%s}", Join(members, L", ")))};
 }
 
+/// What only the publisher's own pages may read: no page of another origin gets an answer, nor makes the launcher
+/// look. A request without an origin comes from a program on this machine, not from a page.
+HTTPHandler ForPublisherPages(std::function<HTTPResponse()> handler)
+{
+    return [handler = std::move(handler)](const HTTPRequestInfo& request) {
+        if (request.origin && !IsPublisherOrigin(*request.origin))
+        {
+            Log(L"A page of %s may not read the machine's information", *request.origin);
+            return HTTPResponse{.status = http_status::kForbidden, .reason = "Forbidden"};
+        }
+
+        HTTPResponse response = handler();
+        response.allow_origin = request.origin ? ToUtf8String(*request.origin) : std::string();
+        return response;
+    };
+}
+
 std::vector<std::wstring> DescribeFreeSpace()
 {
     std::vector<std::wstring> texts;
@@ -59,11 +77,11 @@ uint16_t GetLocalServerPort(uint32_t game_code)
 
 bool StartLocalServer(HTTPServer& server, uint32_t game_code, RouteSet routes)
 {
-    server.AddRoute(L"/qel/status/", StatusRoute);
+    server.AddRoute(L"/qel/status/", [](const HTTPRequestInfo&) { return StatusRoute(); });
     if (routes == RouteSet::StatusAndPcInfo)
     {
-        server.AddRoute(L"/getpcinfo", PcInfoRoute);
-        server.AddRoute(L"/getmachineid", [game_code] { return MachineIdRoute(game_code); });
+        server.AddRoute(L"/getpcinfo", ForPublisherPages(PcInfoRoute));
+        server.AddRoute(L"/getmachineid", ForPublisherPages([game_code] { return MachineIdRoute(game_code); }));
     }
 
     HTTPServerResult result = server.Initialize(GetLocalServerPort(game_code));

@@ -8,6 +8,7 @@
 #include "engine/vesk/vesk_install_manager.h"
 #include "foundation/base/com.h"
 #include "foundation/base/thread.h"
+#include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
@@ -17,6 +18,7 @@
 #include "foundation/net/core_report.h"
 #include "foundation/process/companion.h"
 #include "foundation/registry/registry.h"
+#include "foundation/registry/registry_journal.h"
 #include "games/custom_scheme.h"
 #include "games/game_shortcuts.h"
 #include "games/launcher_environment.h"
@@ -108,9 +110,17 @@ bool InstallManager::Init()
 bool InstallManager::UseDefaultFolder()
 {
     const std::optional<std::wstring> folder = game_.GetInstallPath();
-    if (folder)
-        params_.install_folder = *folder;
-    return folder.has_value();
+    if (!folder)
+        return false;
+
+    // Without a window, nobody can say yes to deleting what is in the folder: the install goes in beside it.
+    params_.install_folder = *folder;
+    if (params_.delete_target && !ListFolder(*folder).empty())
+    {
+        Log(L"The install folder is kept, since it holds files : %s", *folder);
+        params_.delete_target = false;
+    }
+    return true;
 }
 
 SetupRequest InstallManager::MakeSetupRequest(uint64_t required_size, uint64_t download_size) const
@@ -238,10 +248,13 @@ bool InstallManager::InstallLauncher()
 
 bool InstallManager::RegisterGame()
 {
-    if (std::optional<InstallError> error = WriteGameRecords())
+    // A failure takes back only what this install wrote: the records of an earlier install, or of another program
+    // whose key has the same name, stay.
+    RegistryJournal journal;
+    if (std::optional<InstallError> error = WriteGameRecords(journal))
     {
         SetLastInstallError(std::move(*error));
-        game_.UnregisterGameInfo();
+        journal.Rollback();
         return false;
     }
 
@@ -251,9 +264,9 @@ bool InstallManager::RegisterGame()
     return true;
 }
 
-std::optional<InstallError> InstallManager::WriteGameRecords() const
+std::optional<InstallError> InstallManager::WriteGameRecords(RegistryJournal& journal) const
 {
-    if (!game_.RegisterGameInfo(params_))
+    if (!game_.RegisterGameInfo(params_, &journal))
         return InstallError{Stage::RegisteringGame, JobError::WriteRegistry, GetLastError()};
 
     if (game_.Info().Has(GameFlag::UseQelUninstall))
@@ -263,7 +276,7 @@ std::optional<InstallError> InstallManager::WriteGameRecords() const
             Log(L"%s", text);
             return InstallError{Stage::CopyingLauncher, JobError::CopyLauncherFiles, GetLastError()};
         }
-        if (!game_.RegisterUninstaller(params_))
+        if (!game_.RegisterUninstaller(params_, &journal))
             return InstallError{Stage::RegisteringUninstaller, JobError::RegisterUninstaller, GetLastError()};
     }
 

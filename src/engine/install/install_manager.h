@@ -5,6 +5,7 @@
 #include "engine/install/setup_manager.h"
 #include "engine/install/third_party_installer.h"
 #include "foundation/base/lock.h"
+#include "foundation/registry/registry_journal.h"
 
 #include <atomic>
 #include <memory>
@@ -128,7 +129,7 @@ private:
     void RunBesideWindow(const InstallFrame& frame);
     bool InstallPrerequisites(const std::wstring& list);
     bool InstallLauncher();
-    std::optional<InstallError> WriteGameRecords() const;
+    std::optional<InstallError> WriteGameRecords(RegistryJournal& journal) const;
     void InstallCompanionApp() const;
 
     qellib::ThirdPartyInstaller third_party_installer_;

@@ -108,7 +108,7 @@ bool SetupManager::ChooseForCompanion()
 {
     const std::wstring root = ReadCompanionReply();
     if (root.empty() ? ChooseDrivesAutomatically() : ApplyCompanionRoot(root))
-        return true;
+        return MayEmpty(state_.install_path);
 
     prompts_.ShowHddLack(state_);
     return false;
@@ -130,10 +130,16 @@ bool SetupManager::AcceptDefaultFolders()
 {
     PlanDiskSpace(state_);
     if (state_.kind == SetupKind::Fits)
-        return true;
+        return MayEmpty(state_.install_path);
 
     prompts_.ShowHddLack(state_);
     return false;
+}
+
+/// A folder that the player didn't pick may still hold their own files: they are asked all the same.
+bool SetupManager::MayEmpty(const std::wstring& folder)
+{
+    return !delete_allowed_ || ListFolder(folder).empty() || CloseProcessesInFolder(folder);
 }
 
 /// Asks whether the folder may be emptied, and on a yes ends the programs that run from it.

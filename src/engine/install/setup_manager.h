@@ -52,6 +52,7 @@ private:
     bool ChooseForCompanion();
     bool LetPlayerChoose();
     bool AcceptDefaultFolders();
+    bool MayEmpty(const std::wstring& folder);
     bool CloseProcessesInFolder(const std::wstring& folder);
     bool ApplyCompanionRoot(const std::wstring& root);
     bool ChooseDrivesAutomatically();

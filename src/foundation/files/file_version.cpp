@@ -2,6 +2,7 @@
 
 #include "foundation/base/bytes.h"
 #include "foundation/base/win32.h"
+#include "foundation/text/format.h"
 #include "foundation/text/numbers.h"
 
 #include <cstring>
@@ -54,6 +55,22 @@ std::wstring FileVersionInfo::GetVersionText() const
 uint64_t GetFileVersionNumber(const std::wstring& path)
 {
     return FindFileVersion(ReadVersionResource(path)).value_or(0);
+}
+
+std::wstring GetFileVersionString(const std::wstring& path, std::wstring_view name)
+{
+    const Bytes resource = ReadVersionResource(path);
+    const ByteView translations = FindBlock(resource, L"\\VarFileInfo\\Translation");
+    uint16_t first[2] = {};
+    if (translations.size() < sizeof(first))
+        return {};
+
+    std::memcpy(first, translations.data(), sizeof(first));
+    const std::wstring block = Format(L"\\StringFileInfo\\%04x%04x\\%s", first[0], first[1], name);
+    const ByteView text = FindBlock(resource, block.c_str());
+    // The size of a text counts characters, not bytes.
+    const std::wstring_view characters(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+    return std::wstring(characters.substr(0, characters.find(L'\0')));
 }
 
 std::wstring GetFileVersionText(const std::wstring& path)

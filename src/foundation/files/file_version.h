@@ -23,6 +23,9 @@ private:
 /// The file version in the form of `ParseVersionNumber`. 0, which is older than any other, when there is none.
 uint64_t GetFileVersionNumber(const std::wstring& path);
 
+/// A text of the version resource, such as "ProductName", in its first language. Empty when there is none.
+std::wstring GetFileVersionString(const std::wstring& path, std::wstring_view name);
+
 /// `FileVersionInfo`'s text for one file: "1.2.3.4", or empty.
 std::wstring GetFileVersionText(const std::wstring& path);
 

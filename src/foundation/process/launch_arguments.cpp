@@ -45,4 +45,11 @@ std::wstring GetCommandProgram(std::wstring_view command_line)
     return std::wstring(text.substr(0, text.find_first_of(L" \t")));
 }
 
+std::wstring_view GetCommandArguments(std::wstring_view command_line)
+{
+    const std::wstring_view text = TrimLeft(command_line);
+    const size_t end = text.starts_with(L'"') ? text.find(L'"', 1) : text.find_first_of(L" \t");
+    return end == text.npos ? std::wstring_view() : TrimLeft(text.substr(end + (text.front() == L'"')));
+}
+
 } // namespace qel

@@ -15,4 +15,7 @@ std::wstring GetLaunchArguments();
 /// The program of a command line: between the quotes that it begins with, or else up to its first blank.
 std::wstring GetCommandProgram(std::wstring_view command_line);
 
+/// What follows that program, without the blanks between them.
+std::wstring_view GetCommandArguments(std::wstring_view command_line);
+
 } // namespace qel

@@ -1,10 +1,12 @@
 #include "foundation/process/process.h"
 
 #include "foundation/base/event.h"
+#include "foundation/files/file.h"
 #include "foundation/files/path.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/system_text.h"
 
+#include <cstring>
 #include <tlhelp32.h>
 
 namespace qel {
@@ -80,6 +82,28 @@ bool EnableDebugPrivilege()
     // The call also succeeds for a token without the privilege; only the last error tells.
     return AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr) &&
            GetLastError() == ERROR_SUCCESS;
+}
+
+bool IsWindowsProgram(const std::wstring& path)
+{
+    // Windows hands any other name, whatever the file holds, to the command interpreter or a program of its choice.
+    if (!EndsWithNoCase(path, L".exe"))
+        return false;
+
+    File file = File::Open(path, File::Mode::Read);
+    uint8_t bytes[sizeof(IMAGE_DOS_HEADER)] = {};
+    if (!file || !file.ReadExactly(bytes))
+        return false;
+
+    IMAGE_DOS_HEADER header{};
+    std::memcpy(&header, bytes, sizeof(header));
+    uint8_t signature[sizeof(DWORD)] = {};
+    if (header.e_magic != IMAGE_DOS_SIGNATURE || !file.ReadAt(static_cast<uint32_t>(header.e_lfanew), signature))
+        return false;
+
+    DWORD found = 0;
+    std::memcpy(&found, signature, sizeof(found));
+    return found == IMAGE_NT_SIGNATURE;
 }
 
 UniqueHandle StartProcess(const std::wstring& program, std::wstring command_line, const std::wstring& folder)

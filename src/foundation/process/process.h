@@ -31,6 +31,9 @@ bool TerminateProcessById(DWORD process_id);
 /// Lets this process open those of other users. False when its token lacks the privilege.
 bool EnableDebugPrivilege();
 
+/// Whether Windows starts the file itself, never through a command interpreter: a PE image whose name ends in ".exe".
+bool IsWindowsProgram(const std::wstring& path);
+
 /// Starts a program, and doesn't wait for it. Without a `program`, Windows finds it on the command line; without a
 /// `folder`, it starts in ours. Empty, with the last error set, on failure.
 UniqueHandle StartProcess(const std::wstring& program, std::wstring command_line, const std::wstring& folder);

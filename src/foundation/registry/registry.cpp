@@ -92,7 +92,63 @@ bool IsCompleteSubkey(std::wstring_view subkey, size_t least_depth)
            subkey.find(L'\0') == subkey.npos;
 }
 
+/// Keys that hold what every program shares, below a hive. A key that is or holds one of them is never deleted.
+constexpr std::wstring_view kSharedKeys[] = {
+    L"Software\\Classes\\CLSID",
+    L"Software\\Classes\\Interface",
+    L"Software\\Classes\\TypeLib",
+    L"Software\\Classes\\AppID",
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+    L"Software\\Microsoft\\Windows NT\\CurrentVersion",
+};
+
+/// The elements below the hive, with the classes' and the 32-bit view's other names taken back to the usual ones.
+std::vector<std::wstring_view> CanonicalElements(std::wstring_view key)
+{
+    // Windows skips an empty element, so it names nothing.
+    std::vector<std::wstring_view> elements = SplitNonEmpty(key, L"\\");
+    const bool is_classes = !elements.empty() && EqualsNoCase(elements.front(), L"HKCR");
+    if (!elements.empty())
+        elements.erase(elements.begin());
+    if (elements.size() > 1 && EqualsNoCase(elements[0], L"Software") && EqualsNoCase(elements[1], L"Wow6432Node"))
+        elements.erase(elements.begin() + 1);
+    if (is_classes)
+        elements.insert(elements.begin(), {L"Software", L"Classes"});
+    return elements;
+}
+
+bool SameElement(std::wstring_view left, std::wstring_view right)
+{
+    return EqualsNoCase(left, right);
+}
+
+/// Whether `key` is `path` or lies below it, by elements compared in any case.
+bool IsWithin(const std::vector<std::wstring_view>& key, std::wstring_view path)
+{
+    const std::vector<std::wstring_view> wanted = Split(path, L'\\');
+    return key.size() >= wanted.size() && std::equal(wanted.begin(), wanted.end(), key.begin(), SameElement);
+}
+
+/// Whether `key` is `path` or lies above it.
+bool Holds(const std::vector<std::wstring_view>& key, std::wstring_view path)
+{
+    const std::vector<std::wstring_view> below = Split(path, L'\\');
+    return key.size() <= below.size() && std::equal(key.begin(), key.end(), below.begin(), SameElement);
+}
+
 } // namespace
+
+bool IsDeletableKey(std::wstring_view key)
+{
+    const std::vector<std::wstring_view> elements = CanonicalElements(key);
+    const size_t depth = elements.size();
+    const bool is_vendors =
+        (depth == 2 && IsWithin(elements, L"Software")) || (depth == 3 && IsWithin(elements, L"Software\\Microsoft"));
+    return ParseKey(key) && depth >= 2 && !IsWithin(elements, L"SYSTEM") && !is_vendors &&
+           std::ranges::none_of(kSharedKeys, [&](std::wstring_view shared) { return Holds(elements, shared); });
+}
 
 RegistryValue RegQueryValueInKey(HKEY root, const std::wstring& subkey, const std::wstring& name, RegistryView view)
 {
@@ -179,10 +235,12 @@ bool RegDeleteKeyInView(HKEY root, const std::wstring& subkey, RegistryView view
     return Succeeded(RegDeleteKeyExW(root, subkey.c_str(), ToAccessFlag(view), 0));
 }
 
-bool RegDeleteKeyByPath(std::wstring_view key)
+bool RegDeleteKeyByPath(std::wstring_view key, RegistryView view)
 {
+    if (!IsDeletableKey(key))
+        return FailWith(ERROR_ACCESS_DENIED);
     const std::optional<KeyPlace> place = ParseKey(key);
-    return place && RegDeleteKeyInView(place->root, place->subkey, RegistryView::Bits32);
+    return place && RegDeleteKeyInView(place->root, place->subkey, view);
 }
 
 bool RegDeleteTreeInKey(HKEY root, const std::wstring& subkey, RegistryView view)
@@ -200,6 +258,8 @@ bool RegDeleteTreeInKey(HKEY root, const std::wstring& subkey, RegistryView view
 
 bool RegDeleteTreeByPath(std::wstring_view key)
 {
+    if (!IsDeletableKey(key))
+        return FailWith(ERROR_ACCESS_DENIED);
     const std::optional<KeyPlace> place = ParseKey(key);
     return place && RegDeleteTreeInKey(place->root, place->subkey, RegistryView::Bits32);
 }

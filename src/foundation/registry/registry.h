@@ -40,12 +40,18 @@ bool RegKeyExistsByPath(std::wstring_view key, RegistryView view = RegistryView:
 /// The names of a key's subkeys; none when it can't be read.
 std::vector<std::wstring> RegListSubkeysByPath(std::wstring_view key, RegistryView view = RegistryView::Bits32);
 
-/// Deletes a key that has no subkeys.
+/// Whether a key that a text names may be deleted: the registry's twin of `IsDeletableFolder`. Not a hive or a key
+/// right below one, anything in SYSTEM, a vendor's key right below Software or Microsoft's, nor a key that is or holds
+/// a list that all programs share (classes, the uninstall list, what starts with Windows), under any name or view.
+bool IsDeletableKey(std::wstring_view key);
+
+/// Deletes a key that has no subkeys. The text form refuses what `IsDeletableKey` refuses.
 bool RegDeleteKeyInView(HKEY root, const std::wstring& subkey, RegistryView view);
-bool RegDeleteKeyByPath(std::wstring_view key);
+bool RegDeleteKeyByPath(std::wstring_view key, RegistryView view = RegistryView::Bits32);
 
 /// Deletes a key with all below it, stopping at the first that resists. Refuses a path with an empty element, or less
-/// than two levels below the root: either is a name that went missing, and would take every sibling with it.
+/// than two levels below the root: either is a name that went missing, and would take every sibling with it. The text
+/// form, for keys that a game's description or a list names, also refuses what `IsDeletableKey` refuses.
 bool RegDeleteTreeInKey(HKEY root, const std::wstring& subkey, RegistryView view);
 bool RegDeleteTreeByPath(std::wstring_view key);
 

@@ -5,6 +5,7 @@
 #include "foundation/files/guarded_delete.h"
 #include "foundation/files/resources.h"
 #include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
@@ -100,6 +101,15 @@ testing::AssertionResult InstallTest::IsInstalled() const
     for (const auto& [name, content] : found)
         failure << "\n" << ToUtf8String(name) << ": " << content.size() << " bytes";
     return failure << "\n" << ToUtf8String(CQELLog::GetInstance().GetLogText());
+}
+
+MockPrompts::MockPrompts()
+{
+    ON_CALL(*this, Confirm).WillByDefault([](const std::wstring& question) {
+        const std::wstring format = LoadString(Text::InstallFolderExists);
+        const size_t folder = format.rfind(L"%s");
+        return folder != std::wstring::npos && question.ends_with(format.substr(folder + 2));
+    });
 }
 
 CQELGameInfo DescribeGame(uint32_t game_code, const std::wstring& folder)

@@ -50,6 +50,9 @@ private:
 class MockPrompts : public InstallPromptInterface
 {
 public:
+    /// A player who lets an install empty the folder that it goes into, and says no to all else.
+    MockPrompts();
+
     MOCK_METHOD(TermsAnswer, ShowStipulation, (const std::wstring&), (override));
     MOCK_METHOD(bool, ShowSetupPath, (SetupState&), (override));
     MOCK_METHOD(void, ShowHddLack, (const SetupState&), (override));

@@ -59,12 +59,14 @@ protected:
     std::shared_ptr<InstallManager> manager_;
 };
 
-TEST_F(ManifestInstall, SilentlyReplacesTheFolderAndRecordsTheRelease)
+TEST_F(ManifestInstall, SilentlyInstallsBesideWhatIsThereAndRecordsTheRelease)
 {
+    // Without a window nobody can agree to the folder being emptied.
     Put(folder_ + L"\\leftover", "old");
     ASSERT_TRUE(Prepare(L"A", nullptr));
     ASSERT_TRUE(Run());
 
+    tree_[L"leftover"] = "old";
     EXPECT_EQ(Digests(ReadTree(folder_)), Digests(tree_));
     EXPECT_EQ(pair_.stored.header.name, L"A");
     EXPECT_EQ(pair_.stored.header.resume_path, manager_->Params().install_folder);

@@ -1,5 +1,6 @@
 #include "foundation/machine/os_version.h"
 #include "foundation/registry/registry.h"
+#include "foundation/registry/registry_journal.h"
 #include "support/fake_machine.h"
 
 #include <gmock/gmock.h>
@@ -72,6 +73,50 @@ TEST(RegistryText, CanariesSurviveHostileDeletes)
 
     EXPECT_TRUE(RegDeleteTreeByPath(uninstall + LR"(\Game)"));
     EXPECT_THAT(RegListSubkeysByPath(uninstall), testing::ElementsAre(L"Canary"));
+}
+
+TEST(RegistryText, NoKeyThatOtherProgramsShareIsDeletable)
+{
+    for (const wchar_t* key : {
+             L"HKLM",
+             LR"(HKLM\SOFTWARE)",
+             LR"(hkcu\Software\Other)",
+             LR"(HKLM\Software\Wow6432Node\Zorun)",
+             LR"(HKLM\SYSTEM\CurrentControlSet\Services\Other)",
+             LR"(HKCR\CLSID)",
+             LR"(HKCU\Software\Classes)",
+             LR"(HKLM\Software\Microsoft\Windows)",
+             LR"(HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\)",
+             LR"(HKLM\Software\WOW6432Node\Microsoft\Windows\CurrentVersion\Run)",
+             LR"(HKCU\Software\Microsoft\Office)",
+             LR"(HKU\Software\Zorun\Game)",
+         })
+        EXPECT_FALSE(IsDeletableKey(key)) << key;
+    for (const wchar_t* key : {
+             LR"(HKLM\Software\Zorun\Game)",
+             LR"(HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Game)",
+             LR"(HKCU\Software\Classes\qel)",
+             LR"(HKCU\Software\Other\Game)",
+             LR"(HKLM\Software\Microsoft\Internet Explorer\ProtocolExecute\qel)",
+         })
+        EXPECT_TRUE(IsDeletableKey(key)) << key;
+    EXPECT_FALSE(RegDeleteKeyByPath(LR"(HKCU\Software\Zorun)"));
+}
+
+TEST(RegistryJournal, TakesBackOnlyWhatItWrote)
+{
+    const std::wstring other = kUserKey + LR"(\Other)";
+    ASSERT_TRUE(RegSetValueByPath(other, L"DisplayName", L"Another program"));
+
+    RegistryJournal journal;
+    ASSERT_TRUE(journal.SetValue(other, L"DisplayName", L"Game"));
+    ASSERT_TRUE(journal.SetValue(other, L"UninstallString", L"QEL.exe"));
+    ASSERT_TRUE(journal.SetValue(kUserKey + LR"(\New\Deeper)", L"Value", 1u));
+    journal.Rollback();
+
+    EXPECT_EQ(RegQueryValueByPath(other, L"DisplayName").Text(), L"Another program");
+    EXPECT_FALSE(RegQueryValueByPath(other, L"UninstallString").Exists());
+    EXPECT_FALSE(RegKeyExistsByPath(kUserKey + LR"(\New)"));
 }
 
 TEST(RegistryText, ALongKeyIsNeverCut)
