@@ -21,6 +21,7 @@ KINDS = {
     "ignore_range": "sends the whole file, whatever range was asked for",
     "wrong_range": "sends the file from byte `after`, as a range, whatever was asked for",
     "no_length": "sends no Content-Length, and ends the body by closing the connection",
+    "long_length": "announces `after` bytes more than the body holds, and closes the connection after the body",
 }
 
 

@@ -137,7 +137,7 @@ class Connection(BaseHTTPRequestHandler):
         request = Request(self.command, target, self.request_version, headers, body, self.number)
         response, fault = self.server.publisher.answer(request)
 
-        if fault.kind in ("drop", "cut", "no_length"):
+        if fault.kind in ("drop", "cut", "no_length", "long_length"):
             self.close_connection = True
         if fault.kind == "drop":
             return
@@ -149,6 +149,8 @@ class Connection(BaseHTTPRequestHandler):
             self.send_header(name, value)
         if fault.kind == "no_length":
             self.send_header("Connection", "close")
+        elif fault.kind == "long_length":
+            self.send_header("Content-Length", str(len(response.body) + fault.after))
         else:
             self.send_header("Content-Length", str(len(response.body)))
         self.end_headers()

@@ -2,32 +2,41 @@
 
 #include "foundation/base/lock.h"
 
+#include <atomic>
 #include <shared_mutex>
 
 namespace qel {
 
-/// A lock that its owner may enter again, and must leave as often. It spins briefly before it blocks.
-/// Hold it through `std::scoped_lock`. Where nothing re-enters, `Mutex` is enough.
+/// A lock that its owner may enter again, and must leave as often. A try spins a while on the count of entries before
+/// it gives up, and `Enter` blocks on an event after a failed try. Hold it through `std::scoped_lock`. Where nothing
+/// re-enters, `Mutex` is enough.
 class CSLock
 {
 public:
-    CSLock() { InitializeCriticalSectionAndSpinCount(&section_, kSpinCount); }
+    CSLock();
     CSLock(const CSLock&) = delete;
     CSLock& operator=(const CSLock&) = delete;
-    ~CSLock() { DeleteCriticalSection(&section_); }
+    ~CSLock() = default;
 
-    void Enter() { EnterCriticalSection(&section_); }
-    [[nodiscard]] bool TryEnter() { return TryEnterCriticalSection(&section_); }
-    void Leave() { LeaveCriticalSection(&section_); }
+    void Enter();
+    [[nodiscard]] bool TryEnter();
+    void Leave();
 
     void lock() { Enter(); }
     void unlock() { Leave(); }
 
 private:
-    // The system doesn't spin on a single processor.
-    static constexpr DWORD kSpinCount = 4000;
+    // Spinning only helps where the owner runs beside the one who waits.
+    static uint32_t SpinCount();
 
-    CRITICAL_SECTION section_;
+    /// Signalled once for each waiter that a leave lets in.
+    const Event handover_{Event::Kind::AutoReset};
+    const uint32_t spin_count_ = SpinCount();
+
+    /// Holders, entries again and waiters together: 0 when the lock is free.
+    std::atomic<int32_t> entries_ = 0;
+    std::atomic<DWORD> owner_ = 0;
+    uint32_t recursion_ = 0; ///< Only the owner touches it.
 };
 
 /// Many readers (`std::shared_lock`) or one writer (`std::scoped_lock`). Readers that arrive while a writer waits queue

@@ -13,6 +13,12 @@ std::wstring BuildLauncherApiUrl(std::wstring_view endpoint, const Key& key)
     return Format(L"%s/%s/%s", GetSetting(Setting::LauncherApiUrl), endpoint, key);
 }
 
+/// The API's own form of the header, blank lines after it included.
+std::wstring MakeJsonContentTypeHeader()
+{
+    return L"Content-Type: application/json\r\n\r\n\r\n";
+}
+
 } // namespace
 
 WinHTTPResult LauncherApiGetGameInfo(std::wstring_view key)
@@ -32,7 +38,8 @@ WinHTTPResult LauncherApiGetPatchUrl(uint32_t game_code, HANDLE cancel)
 
 WinHTTPResult LauncherApiPostPatchUrl(uint32_t game_code, std::wstring_view patch_url, HANDLE cancel)
 {
-    return WinHTTPPost(BuildLauncherApiUrl(L"patch-url", game_code), L"Content-Type: application/json\r\n",
+    // The location is escaped: a quote or a backslash in it would otherwise break the document or add to it.
+    return WinHTTPPost(BuildLauncherApiUrl(L"patch-url", game_code), MakeJsonContentTypeHeader(),
                        Format(L"{\"patchData\" : %s}", JsonValue(patch_url).ToText()), cancel);
 }
 

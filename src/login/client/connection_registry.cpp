@@ -33,6 +33,7 @@ void SSOClientConnectionManager::UnregisterConnection(const CUConnection& connec
 std::optional<NetworkEvent> SSOClientConnectionManager::GetEvent(const SSOClientImpl& client)
 {
     const std::scoped_lock guard(lock_);
+    // Drained on every call, signalled or not: a client's own wait on the event may have taken its signal.
     while (const std::optional<NetworkEvent> event = CUConnectionManager::GetInstance().GetEvent(NotifyEvent()))
     {
         if (clients_.contains(event->connection))

@@ -185,6 +185,7 @@ void Responder::ShowVerification(const std::wstring& detail) const
 LoginOutcome CSecurityLogin::GetGameToken(const LoginContext& login, VerifyText verify_text,
                                           LoginPromptInterface& prompt)
 {
+    // The client lives for this one call; nothing of a reply is kept for the next.
     SSOClientLib::SSOClient client;
     client.SetMainLogger(&CQELLog::GetInstance());
     client.Create();

@@ -80,6 +80,8 @@ HANDLE SSOClientImpl::Initialize()
 void SSOClientImpl::Finalize()
 {
     Trace(L"Finalize");
+    // Joined, never ended by force: a thread killed while it holds a lock would stop the next login. Both see the end
+    // event within one pass.
     thread_end_event_.Set();
     network_thread_.Join();
     update_session_thread_.Join();
@@ -90,6 +92,7 @@ void SSOClientImpl::Finalize()
         TakeRequest(request);
 
     CloseUnusedConnections();
+    // Socket threads that still serve another client's connections go on.
     CUConnectionManager::GetInstance().StopIdleThreads();
 }
 
@@ -176,6 +179,7 @@ Reply SSOClientImpl::EndRequest(const RequestPtr& request)
 
     const std::scoped_lock guard(lock_);
     TakeRequest(request);
+    // An unanswered request hands back no token at all, rather than the passport it was sent with.
     if (!request->answered)
         Note(L"no reply.(%d,%d)", Site::NoReply);
     return request->reply;

@@ -165,6 +165,7 @@ private:
     const Event update_session_event_{Event::Kind::AutoReset};
     const Event queue_changed_event_{Event::Kind::AutoReset};
 
+    // One lock for the queue, the session and the connections: no lock order to keep, and nothing re-enters it.
     mutable Mutex lock_;
     bool running_ = false;
     Session session_;

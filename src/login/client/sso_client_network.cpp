@@ -35,6 +35,7 @@ void SSOClientImpl::NetworkEventHandler()
     {
         ConnectNewRequests();
         ServeQueue();
+        // After an event the next pass comes at once; only an idle client waits out the interval.
         if (const std::optional<NetworkEvent> event = registry_.GetEvent(*this))
             OnNetworkEvent(*event);
         else

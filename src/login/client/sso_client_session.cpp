@@ -114,6 +114,7 @@ void SSOClientImpl::OnRequestOldFashionInfoReplyPacket(CUConnection& connection,
         Answer(request, kResultSuccess);
 }
 
+/// No flow asks for the older token, but a request of that type is answered like any other.
 void SSOClientImpl::OnGameTokenReply2Packet(CUConnection& connection, const CUGameTokenReply2Packet& packet)
 {
     Trace(L"OnGameTokenReply2Packet", kPacketDetails, &packet);

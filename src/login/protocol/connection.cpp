@@ -205,6 +205,7 @@ SocketActivity CUConnection::Serve()
     if (closed)
         Fail(*closed);
 
+    // A closing connection sends nothing more, even what is still queued: its owner drops it at the close event.
     activity.close_error = std::exchange(unreported_close_, std::nullopt);
     if (activity.close_error)
         shutdown(socket_.Get(), SD_SEND);

@@ -85,6 +85,7 @@ private:
         return size && *size <= kMaxFileSize && LoadFile(path);
     }
 
+    // A missing file stamps as zeros: a file that went costs one reload, not one at every lookup while it is away.
     void StampFile() final { stamp_ = FileStamp::Of(watched_path_); }
     bool CheckFileChanged() const final { return stamp_ != FileStamp::Of(watched_path_); }
 
@@ -145,12 +146,15 @@ private:
 
 bool ServerInfoLayer::IsChanged()
 {
+    const std::scoped_lock writing(lock_);
     changed_ = changed_ || CheckFileChanged();
     return changed_;
 }
 
 void ServerInfoLayer::Reload()
 {
+    const std::scoped_lock writing(lock_);
+
     // Stamped first: a write that comes during the load is then seen at the next lookup.
     StampFile();
     if (!Load())
@@ -160,6 +164,7 @@ void ServerInfoLayer::Reload()
 
 void ServerInfoLayer::MergeInto(ServerInfoMap& merged)
 {
+    const std::shared_lock reading(lock_);
     for (const auto& [kind, entries] : servers_)
         merged[kind] = entries;
     changed_ = false;
@@ -167,6 +172,7 @@ void ServerInfoLayer::MergeInto(ServerInfoMap& merged)
 
 void ServerInfoLayer::AssignEntries(const std::vector<ServerInfoEntry>& entries)
 {
+    const std::scoped_lock writing(lock_);
     servers_.clear();
     for (const ServerInfoEntry& entry : entries)
         servers_[entry.kind].push_back(entry);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "foundation/base/recursive_lock.h"
 #include "login/serverinfo/server_config.h"
 
+#include <atomic>
 #include <memory>
 
 namespace qel {
 
-/// One source of servers. Its owner does the locking.
+/// One source of servers. Checking, reloading and merging may come from any thread.
 class ServerInfoLayer
 {
 public:
@@ -25,15 +27,20 @@ public:
 
 protected:
     void AssignEntries(const std::vector<ServerInfoEntry>& entries);
-    void AssignMap(ServerInfoMap servers) { servers_ = std::move(servers); }
+    void AssignMap(ServerInfoMap servers)
+    {
+        const std::scoped_lock writing(lock_);
+        servers_ = std::move(servers);
+    }
 
 private:
     virtual bool Load() = 0;
     virtual void StampFile() {}
     virtual bool CheckFileChanged() const { return false; }
 
-    bool changed_ = true;
+    std::atomic<bool> changed_ = true;
     ServerInfoMap servers_;
+    CSharedReadLock lock_;
 };
 
 /// All layers, the weakest first: the regional table, "zqconew.ini", "ZQService.ini" and "zqconew.cfg".

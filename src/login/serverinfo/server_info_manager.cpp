@@ -15,8 +15,12 @@ CZQServerInfoManager& CZQServerInfoManager::GetInstance()
 
 ServerInfoEntry CZQServerInfoManager::GetServerInfo(ServerKind kind, uint32_t partition)
 {
-    const std::scoped_lock guard(lock_);
-    Refresh();
+    {
+        const std::scoped_lock refreshing(lock_);
+        Refresh();
+    }
+
+    const std::shared_lock reading(lock_);
 
     const auto found = merged_.find(kind);
     if (found == merged_.end())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/base/lock.h"
+#include "foundation/base/recursive_lock.h"
 #include "login/serverinfo/server_info_layers.h"
 
 namespace qel {
@@ -22,7 +22,8 @@ public:
 private:
     void Refresh();
 
-    Mutex lock_;
+    /// Written by the refresh before each lookup, read by the lookups.
+    CSharedReadLock lock_;
     const std::vector<std::unique_ptr<ServerInfoLayer>> layers_ = MakeServerInfoLayers();
     ServerInfoMap merged_; ///< Never emptied: a kind that no layer lists any longer keeps its last servers.
 };

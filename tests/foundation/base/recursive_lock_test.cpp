@@ -1,5 +1,6 @@
 #include "foundation/base/recursive_lock.h"
 
+#include "foundation/base/scope_exit.h"
 #include "foundation/base/thread.h"
 #include "support/wait.h"
 
@@ -29,6 +30,73 @@ TEST(RecursiveLock, IsFreeOnlyAfterTheLastLeave)
     lock.Leave();
     EXPECT_FALSE(AnotherThreadCanEnter(lock));
     lock.Leave();
+    EXPECT_TRUE(AnotherThreadCanEnter(lock));
+}
+
+TEST(RecursiveLock, ATryOutlastsAShortHold)
+{
+    // The owner leaves a moment after the other thread has begun its try, which spins until the lock is free. The two
+    // run on different processors, so that the owner can leave while the other one spins.
+    constexpr int kTrials = 20;
+    constexpr int kMomentInPauses = 100;
+    const DWORD_PTR owner_processor = DWORD_PTR{1} << GetCurrentProcessorNumber();
+    DWORD_PTR process_processors = 0;
+    DWORD_PTR system_processors = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process_processors, &system_processors));
+    if ((process_processors & ~owner_processor) == 0)
+        GTEST_SKIP() << "one processor";
+    const DWORD_PTR owner_affinity = SetThreadAffinityMask(GetCurrentThread(), owner_processor);
+    const ScopeExit restore([&] { SetThreadAffinityMask(GetCurrentThread(), owner_affinity); });
+
+    CSLock lock;
+    int entered = 0;
+    for (int trial = 0; trial < kTrials; ++trial)
+    {
+        lock.Enter();
+        std::atomic<bool> trying = false;
+        Thread other;
+        ASSERT_TRUE(other.Start([&] {
+            SetThreadAffinityMask(GetCurrentThread(), process_processors & ~owner_processor);
+            trying = true;
+            if (lock.TryEnter())
+            {
+                ++entered;
+                lock.Leave();
+            }
+        }));
+        while (!trying)
+            continue;
+        for (int pause = 0; pause < kMomentInPauses; ++pause)
+            YieldProcessor();
+        lock.Leave();
+        other.Join();
+    }
+    EXPECT_GT(entered, 0);
+}
+
+TEST(RecursiveLock, LetsOneThreadInAtATime)
+{
+    constexpr int kRounds = 2000;
+    CSLock lock;
+    int total = 0;
+    const auto work = [&] {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const std::scoped_lock outer(lock);
+            const std::scoped_lock inner(lock);
+            const int seen = total;
+            if (round % 64 == 0)
+                SwitchToThread();
+            total = seen + 1;
+        }
+    };
+
+    std::array<Thread, 4> threads;
+    for (Thread& thread : threads)
+        ASSERT_TRUE(thread.Start(work));
+    for (Thread& thread : threads)
+        thread.Join();
+    EXPECT_EQ(total, kRounds * static_cast<int>(threads.size()));
     EXPECT_TRUE(AnotherThreadCanEnter(lock));
 }
 

@@ -1,5 +1,6 @@
 #include "login/serverinfo/server_info_manager.h"
 
+#include "foundation/base/thread.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/path.h"
 #include "foundation/registry/registry.h"
@@ -117,6 +118,35 @@ TEST(ServerInfo, LaterLayersWinKindByKindAndFollowTheirFiles)
 
     DeleteFileW(BesideProgram(L"zqconew.ini").c_str());
     EXPECT_EQ(servers.GetServerInfo(AuthServer, 4), kBuiltIn);
+}
+
+TEST(ServerInfo, LookupsOnManyThreadsSeeOneServerOrTheOtherWhileTheFileChanges)
+{
+    constexpr int kLookups = 200;
+    constexpr int kChanges = 40;
+    Put(BesideProgram(L"zqconew.ini"), Ini("one.test", "1")); // where the file layer will watch
+    CZQServerInfoManager servers;
+    std::atomic<int> strange = 0;
+    const auto look = [&] {
+        for (int lookup = 0; lookup < kLookups; ++lookup)
+        {
+            const std::wstring host = servers.GetServerInfo(AuthServer, lookup).host;
+            // The built-in server stands in while the file is half written.
+            strange += host != L"one.test" && host != L"three.test" && host != kBuiltIn.host;
+        }
+    };
+
+    std::array<Thread, 4> threads;
+    for (Thread& thread : threads)
+        ASSERT_TRUE(thread.Start(look));
+    for (int change = 0; change < kChanges; ++change)
+        Put(BesideProgram(L"zqconew.ini"), Ini(change % 2 == 0 ? "one.test" : "three.test", "1"));
+    for (Thread& thread : threads)
+        thread.Join();
+    EXPECT_EQ(strange, 0);
+
+    Put(BesideProgram(L"zqconew.ini"), Ini("the-last.test", "1"));
+    EXPECT_EQ(servers.GetServerInfo(AuthServer, 0).host, L"the-last.test");
 }
 
 TEST(ServerInfo, SearchesBesideTheProgramAndThenInTheSharedFolder)

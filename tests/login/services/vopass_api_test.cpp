@@ -121,7 +121,7 @@ TEST_F(Vopass, BrokenExchangesFail)
         CVopassApi api;
         EXPECT_FALSE(api.Begin(kPassport, 7, L"") || api.LastExchangeOk() || api.TakeResult()) << what;
     };
-    for (const wchar_t* fault : {L"status", L"drop", L"cut", L"no_length"})
+    for (const wchar_t* fault : {L"status", L"drop", L"cut", L"no_length", L"long_length"})
     {
         sandbox::Inject(kPath, fault, {{L"after", 10}});
         expect_failure(fault);
