@@ -97,6 +97,12 @@ def test_a_manifest_refuses_a_path_too_long_to_name_its_objects(tmp_path):
 
 def test_case_is_folded_as_windows_folds_it():
     same = [("\u00e9", "\u00c9"), ("\u03c3", "\u03a3"), ("\u0434", "\u0414"), ("\uff41", "\uff21")]
-    other = [("\u00df", "SS"), ("\u00e9", "e\u0301"), ("\uff41", "a"), ("\u3042", "\u30a2"), ("\U00010428", "\U00010400")]
+    other = [
+        ("\u00df", "SS"),
+        ("\u00e9", "e\u0301"),
+        ("\uff41", "a"),
+        ("\u3042", "\u30a2"),
+        ("\U00010428", "\U00010400"),
+    ]
     assert all(names.windows_key(first) == names.windows_key(second) for first, second in same)
     assert all(names.windows_key(first) != names.windows_key(second) for first, second in other)

@@ -39,5 +39,7 @@ class Entry:
 
 def read_tree(folder: Path) -> list[Entry]:
     """Every file below `folder`, in name order. Packages hold no folders of their own, so empty ones are left out,
-    with a word; names that Windows would get wrong are refused."""
+    with a word; names that Windows would get wrong are refused. A missing folder holds nothing."""
+    if not folder.is_dir():
+        return []
     return [Entry(name, path, path.stat().st_mtime) for name, path in files_below(folder).items()]

@@ -256,6 +256,27 @@ TEST_F(Update, ANewListDropsEarlierDownloadsAndAGoodPatchDropsAll)
     EXPECT_TRUE(GameIs(wanted_));
 }
 
+TEST_F(PatchTest, EveryKindOfNameIsInstalledPatchedAndRepairedFromAList)
+{
+    Tree wanted = EveryKindOfName(NameLetters::Ansi);
+    const std::wstring game = params_.install_folder = temp_ / L"games of every player of this machine\\Game";
+    ASSERT_GT(game.size() + 1 + LongestName(wanted), size_t{MAX_PATH});
+    ASSERT_TRUE(Patch(PublishRelease(L"/game", wanted).url));
+    EXPECT_TRUE(HoldsTree(game, wanted));
+
+    for (auto& [name, content] : wanted)
+        content = Edited(content + std::string(200, '+'));
+    const std::wstring url = PublishRelease(L"/game", wanted).url;
+    ASSERT_TRUE(Patch(url));
+    EXPECT_TRUE(HoldsTree(game, wanted));
+
+    for (const auto& [name, content] : wanted)
+        Put(game + L'\\' + name, "damaged");
+    RemoveFile(game + L'\\' + wanted.begin()->first);
+    ASSERT_TRUE(Patch(url));
+    EXPECT_TRUE(HoldsTree(game, wanted));
+}
+
 TEST_F(PatchTest, AGameInsideItsOwnDownloadRootSurvives)
 {
     params_.download_folder = temp_.Path();
