@@ -59,7 +59,7 @@ bool AddCabinetFileName(FileNameSet& names, const std::wstring& name, const Pack
     }
     if (const std::optional<std::wstring> earlier = names.Add(*clean))
     {
-        Job().Log(L"File Names reach one file : %s / %s (%s)", *earlier, name, cabinet.path);
+        Job().Log(L"File Names reach one file : %s / %s (%s)", *earlier, *clean, cabinet.path);
         return Job().Fail(JobError::ExtractCabinet, ERROR_FILE_EXISTS);
     }
     return true;

@@ -23,8 +23,8 @@ bool IsPlainFileName(std::wstring_view name);
 /// The form of a name by which Windows finds its file: two names reach one file exactly when their keys are equal.
 /// Case is folded code unit by code unit, as `LCMapStringW` with `LCMAP_UPPERCASE` and without
 /// `LCMAP_LINGUISTIC_CASING` folds it: the file system's own rule, which NTFS keeps as its upcase table. Nothing else
-/// is folded, so the name must have come through `CleanUntrustedName`, and a name that is not on disk yet (in another
-/// normal form, say) is another file.
+/// is folded: the name must have come through `CleanUntrustedName`, and two Unicode normal forms of a name are two
+/// files, as they are to Windows.
 std::wstring FileNameKey(std::wstring_view name);
 
 /// The clean names of one list, archive or manifest, which is refused whole when two of them reach one file.

@@ -60,7 +60,7 @@ bool CZipExtractor::CheckNames()
         if (!clean || IsPathSeparator(name.back()))
             return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", name));
         if (const std::optional<std::wstring> earlier = names.Add(*clean))
-            return error_.Fail(UnzipCode::BadArchive, Format(L"File Names reach one file : %s / %s", *earlier, name));
+            return error_.Fail(UnzipCode::BadArchive, Format(L"File Names reach one file : %s / %s", *earlier, *clean));
     }
     return error_.code == UnzipCode::EndOfList;
 }
