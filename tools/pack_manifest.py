@@ -21,13 +21,15 @@ if not __package__:
     sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
 from tools.delta import find_matches
-from tools.pack_release import PackError, list_files
+from tools.names import PackError, windows_key
+from tools.pack_release import list_files
 
 OBJECT_SIZE = 4 << 20
 
 _INSERT = 0x40
 _WIDTHS = (1, 2, 4, 8)
 _TEMPORARY_SUFFIXES = (".zrgz", ".zrdelta")
+_LONGEST_FILE_NAME = 255  # on the server's disk
 
 
 @dataclass
@@ -110,9 +112,15 @@ class ObjectStore:
 def make_key(name: str) -> str:
     """The key of a relative path with backslashes."""
     try:
-        return base64.b64encode(name.encode("latin-1")).decode()
+        key = base64.b64encode(name.encode("latin-1")).decode()
     except UnicodeEncodeError:
         raise PackError(f"{name}: a manifest can only hold Latin-1 names") from None
+
+    # The longest name of an object's file: its delta, with a six-digit index and two hashes.
+    longest = f"{key}.{'0' * 6}.{'0' * 40}.{'0' * 40}{_TEMPORARY_SUFFIXES[1]}"
+    if max(map(len, longest.split("/"))) > _LONGEST_FILE_NAME:
+        raise PackError(f"{name}: too long for a manifest, whose objects are named by the Base64 of their path")
+    return key
 
 
 def make_delta(old: bytes, new: bytes) -> bytes:
@@ -144,11 +152,11 @@ def _check_names(names: list[str]) -> None:
     if not names:
         raise PackError("a release needs at least one file")
 
-    taken = {name.lower() + suffix for name in names for suffix in _TEMPORARY_SUFFIXES}
+    taken = {windows_key(name + suffix) for name in names for suffix in _TEMPORARY_SUFFIXES}
     for name in names:
-        if name.lower() in taken:
+        if windows_key(name) in taken:
             raise PackError(f"{name}: on Windows, that is the name of another file or of its temporary file")
-        taken.add(name.lower())
+        taken.add(windows_key(name))
 
 
 def _pieces(content: BinaryIO) -> Iterator[bytes]:
@@ -173,7 +181,7 @@ def main() -> int:
     previous = {name: Path(folder) for name, folder in options.previous}
     try:
         entries = ObjectStore(options.output).pack(options.game, options.name, previous).values()
-    except (PackError, OSError) as error:
+    except (ValueError, OSError) as error:
         print(f"{parser.prog}: {error}", file=sys.stderr)
         return 1
 

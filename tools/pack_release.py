@@ -20,6 +20,7 @@ if not __package__:
     sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
 from tools.delta import apply_delta, make_delta
+from tools.names import PackError, files_below, windows_key
 
 LIST_NAME = "files.nfo2"
 DELETE_LIST_NAME = "delete-files.nfo2"
@@ -33,10 +34,6 @@ _DELTA_LEVEL = 9  # deltas are small, so the best compression costs little
 _UNIX_EPOCH_AS_FILETIME = 116_444_736_000_000_000
 _TICKS_PER_SECOND = 10_000_000
 _SAME_TIME_SECONDS = 2
-
-
-class PackError(Exception):
-    """The folders can't be made into a release that the launcher would apply correctly."""
 
 
 @dataclasses.dataclass
@@ -108,13 +105,12 @@ class Release:
         files = list_files(game)
         if last is not None and last not in files:
             raise PackError(f"{last}: no such file in {game}")
-        if len({name.lower() for name in files}) != len(files):
-            raise PackError(f"{game}: two names differ only in case")
 
-        olds = [{name.lower(): (name, path) for name, path in list_files(folder).items()} for folder in previous]
+        olds = [{windows_key(name): (name, path) for name, path in list_files(folder).items()} for folder in previous]
         entries = []
         for name in sorted(files, key=lambda name: (name == last, name)):
-            bases = [old[name.lower()][1] for old in olds if name.lower() in old]
+            key = windows_key(name)
+            bases = [old[key][1] for old in olds if key in old]
             entries.append(self._pack_file(name, files[name], bases, time))
 
         self._write_delete_list({name for old in olds for name, _ in old.values()}, entries)
@@ -163,14 +159,15 @@ class Release:
             entry.deltas.append((old.checksum, Content.of(path)))
 
     def _write_delete_list(self, earlier: set[str], entries: Sequence[Entry]) -> None:
-        kept = {entry.name.lower() for entry in entries}
+        kept = {windows_key(entry.name) for entry in entries}
         for name in earlier:
-            if any(parent in kept for parent in _parents(name.lower())):
+            if any(parent in kept for parent in _parents(windows_key(name))):
                 raise PackError(f"{name}: its folder has become a file, which no patch can bring about")
-        if clashes := {name.lower() for name in earlier} & {parent for name in kept for parent in _parents(name)}:
-            raise PackError(f"{min(clashes)}: has become a folder, which no patch can bring about")
+        kept_folders = {parent for name in kept for parent in _parents(name)}
+        if clashes := sorted(name for name in earlier if windows_key(name) in kept_folders):
+            raise PackError(f"{clashes[0]}: has become a folder, which no patch can bring about")
 
-        gone = sorted(name for name in earlier if name.lower() not in kept)
+        gone = sorted(name for name in earlier if windows_key(name) not in kept)
         self._place(DELETE_LIST_NAME).write_bytes("".join(name + "\r\n" for name in gone).encode())
 
     def _place(self, name: str) -> Path:
@@ -196,10 +193,8 @@ def make_checked_delta(base: Path, path: Path) -> bytes:
 
 
 def list_files(folder: Path) -> dict[str, Path]:
-    """The files below a folder, by their names with backslashes."""
-    if not folder.is_dir():
-        raise PackError(f"{folder}: no such folder")
-    return {"\\".join(path.relative_to(folder).parts): path for path in folder.rglob("*") if path.is_file()}
+    """The files below a folder, by their names with backslashes. Names that Windows would get wrong are refused."""
+    return files_below(folder)
 
 
 def _parents(name: str) -> list[str]:
@@ -227,7 +222,7 @@ def main() -> int:
     release = Release(options.output, options.list_version, options.encoding, options.ansi_names)
     try:
         entries = release.pack(options.game, options.previous, options.time, options.last)
-    except (PackError, OSError) as error:
+    except (ValueError, OSError) as error:
         print(f"{parser.prog}: {error}", file=sys.stderr)
         return 1
 

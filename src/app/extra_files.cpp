@@ -88,12 +88,36 @@ bool UpdateFile(const CSimpleXmlNode& entry, const std::wstring& path)
     return url.size() <= kLongestUrl && DownloadAndReplaceFile(url, path, PackingOf(url), is_genuine);
 }
 
-bool SyncEntry(const CSimpleXmlNode& entry)
+/// Empty for an entry that is to be skipped.
+std::optional<std::wstring> PathOf(const CSimpleXmlNode& entry)
 {
     const std::optional<std::wstring> base = FindBaseFolder(entry.GetAttribute(L"LocalFolder"));
-    const std::optional<std::wstring> path =
-        base ? JoinUntrusted(*base, entry.GetAttribute(L"LocalPath")) : std::nullopt;
+    std::optional<std::wstring> path = base ? JoinUntrusted(*base, entry.GetAttribute(L"LocalPath")) : std::nullopt;
     if (!path || path->size() >= MAX_PATH)
+        return std::nullopt;
+    return path;
+}
+
+/// Two entries for one file would undo each other, in an order that nobody meant.
+bool NamesEachFileOnce(const CSimpleXmlNode& list)
+{
+    FileNameSet paths;
+    for (const auto& entry : list.Children())
+    {
+        const std::optional<std::wstring> path = PathOf(*entry);
+        if (const std::optional<std::wstring> earlier = path ? paths.Add(*path) : std::nullopt)
+        {
+            Log(L"The extra-file list names one file twice : %s / %s", *earlier, *path);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SyncEntry(const CSimpleXmlNode& entry)
+{
+    const std::optional<std::wstring> path = PathOf(entry);
+    if (!path)
         return true;
 
     if (IsSet(entry, L"Delete"))
@@ -120,7 +144,8 @@ bool SyncExtraFiles()
         }
         Sleep(ToWaitTime(kPause));
     }
-    return std::ranges::all_of(list.Root()->Children(), [](const auto& entry) { return SyncEntry(*entry); });
+    return NamesEachFileOnce(*list.Root()) &&
+           std::ranges::all_of(list.Root()->Children(), [](const auto& entry) { return SyncEntry(*entry); });
 }
 
 } // namespace qel

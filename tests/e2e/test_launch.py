@@ -95,6 +95,14 @@ def test_extra_files_are_synced_but_only_inside_their_folders(launcher, game, pu
     assert found == {"stale": "afterwards", "short": "before", "old.bak": "before"}
     assert (data / "../canary").exists()
 
+    # Windows takes both for one file, so neither is done.
+    changed = files.serve(publisher, "/changed", b"changed")
+    entries = [f'LocalPath="stale" size="7" RemoteFilePath="{changed}"', 'LocalPath="STALE" Delete="true"']
+    listing = "".join(f'<File LocalFolder="0x23" {entry}/>' for entry in entries)
+    files.serve(publisher, EXTRA_FILE_LIST, f"<Files>{listing}</Files>".encode())
+    assert launcher.run("-mode:launch", game.switch) == 0
+    assert (data / "stale").read_text() == "afterwards"
+
 
 @pytest.mark.parametrize("scheme", ["qel", "QEL"])
 def test_a_hostile_link_runs_ends_and_deletes_nothing(launcher, game, prefix, scheme):

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,10 +23,25 @@ std::string Contents(const std::wstring& path);
 /// Empty for a missing folder.
 Tree ReadTree(const std::wstring& folder);
 
+/// Whether `folder` holds `wanted` and nothing else. A failure names the files, without their content.
+testing::AssertionResult HoldsTree(const std::wstring& folder, const Tree& wanted);
+
 bool Exists(const std::wstring& path);
 
 /// Bytes that don't compress, the same for the same seed.
 std::string Noise(size_t size, uint32_t seed = 1);
+
+/// The letters that a format can name files with: file lists are in the players' code page, manifests in Latin-1.
+enum class NameLetters
+{
+    Ansi,
+    Latin1,
+};
+
+/// A file for each kind of name that Windows holds: blanks, "+", "#", "%20", letters of other scripts, an empty file,
+/// and a name as long as the format takes (`LongestName`), which makes a path of over 260 characters in a deep folder.
+Tree EveryKindOfName(NameLetters letters);
+size_t LongestName(const Tree& tree);
 
 /// A new, empty folder with a blank and Hangul in its path. The rig clears it away after the case.
 class TempFolder

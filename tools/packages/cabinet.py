@@ -11,6 +11,7 @@ from collections.abc import Iterable, Iterator
 from dataclasses import dataclass
 from pathlib import Path
 
+from ..names import windows_key
 from .entries import Entry
 
 _BLOCK_SIZE = 32768
@@ -145,7 +146,7 @@ def write_cabinets(entries: Iterable[Entry], first: Path, part_size: int | None 
     for entry in entries:
         if len(entry.name.encode()) > _MAX_NAME or entry.size > _MAX_FILE_SIZE:
             raise ValueError(f"{entry.name}: the name or the file is too long for a cabinet")
-        if entry.name.lower() == first.with_suffix(".inf").name.lower():
+        if windows_key(entry.name) == windows_key(first.with_suffix(".inf").name):
             raise ValueError(f"{entry.name}: the launcher skips a file that is named after its cabinet")
 
     cabinets = _CabinetSet(first, part_size or _MAX_PART_SIZE)

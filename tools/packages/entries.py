@@ -5,6 +5,8 @@ from collections.abc import Iterator
 from dataclasses import dataclass
 from pathlib import Path
 
+from ..names import files_below
+
 _DOS_EPOCH = 315532800  # 1980-01-01, the earliest time that either archive format can hold.
 
 
@@ -36,6 +38,8 @@ class Entry:
 
 
 def read_tree(folder: Path) -> list[Entry]:
-    """Every file below `folder`, in name order. Packages hold no folders of their own, so empty ones are left out."""
-    files = sorted(path for path in folder.rglob("*") if path.is_file())
-    return [Entry("\\".join(path.relative_to(folder).parts), path, path.stat().st_mtime) for path in files]
+    """Every file below `folder`, in name order. Packages hold no folders of their own, so empty ones are left out,
+    with a word; names that Windows would get wrong are refused. A missing folder holds nothing."""
+    if not folder.is_dir():
+        return []
+    return [Entry(name, path, path.stat().st_mtime) for name, path in files_below(folder).items()]

@@ -50,6 +50,7 @@ std::optional<std::vector<FileRecord>> ParseCabInfo(std::wstring_view text, File
     }
 
     std::vector<FileRecord> records;
+    FileNameSet names;
     while (!(line = TakeListLine(text)).empty())
     {
         ListFields fields(line);
@@ -59,6 +60,11 @@ std::optional<std::vector<FileRecord>> ParseCabInfo(std::wstring_view text, File
         if (!fields.Ok() || !name || name->size() > kMaxListedNameLength)
         {
             fault = {.line = std::wstring(line)};
+            return std::nullopt;
+        }
+        if (std::optional<std::wstring> earlier = names.Add(*name))
+        {
+            fault = {.line = std::wstring(line), .same_file = std::pair(std::move(*earlier), *name)};
             return std::nullopt;
         }
         records.push_back({.name = *name, .checksum = checksum, .size = size});
@@ -93,6 +99,9 @@ std::optional<std::vector<FileRecord>> ReadCabInfo(const std::wstring& path, uin
     {
         if (!fault.in_header)
             Job().Log(L"Cannot parse %s", path);
+        if (fault.same_file)
+            Job().Log(L"Two parts of the list reach one file : %s / %s", fault.same_file->first,
+                      fault.same_file->second);
         Job().Fail(JobError::BadList);
         Job().Log(L"Error Line : %s", fault.line);
     }

@@ -12,7 +12,8 @@ namespace qel {
 /// Empty, with the last error set, when the range isn't all in the file or is too long for a list.
 std::optional<std::wstring> ReadEmbeddedText(File& file, uint64_t offset, uint64_t length);
 
-/// The name, checksum and size of each part. A line that runs short, or has an unsafe name, spoils all of the list.
+/// The name, checksum and size of each part. A line that runs short, has an unsafe name, or names the file of an
+/// earlier line (as Windows compares names) spoils all of the list.
 std::optional<std::vector<FileRecord>> ParseCabInfo(std::wstring_view text, FileListFault& fault);
 
 /// Reads such a list as a step of the job: a failure is logged and becomes the job's error.

@@ -2,6 +2,7 @@
 
 #include "engine/install/setup_location.h"
 #include "foundation/files/untrusted_name.h"
+#include "foundation/log/log.h"
 #include "foundation/net/ajax_connector.h"
 #include "foundation/text/strings.h"
 #include "foundation/xml/xml_node.h"
@@ -25,6 +26,7 @@ std::optional<CQELInstallDescription> CQELInstallDescription::Parse(const CSimpl
         return std::nullopt;
 
     CQELInstallDescription description;
+    FileNameSet names;
     for (const CSimpleXmlNode* download : root.FindChildren(L"download"))
     {
         const std::wstring& url = download->GetAttribute(L"url");
@@ -35,6 +37,11 @@ std::optional<CQELInstallDescription> CQELInstallDescription::Parse(const CSimpl
         const bool is_program = EqualsNoCase(download->GetAttribute(L"executable"), L"true");
         if (!IsPlainFileName(file.name) || (is_program && !description.executable_url.empty()))
             return std::nullopt;
+        if (const std::optional<std::wstring> earlier = names.Add(file.name))
+        {
+            Log(L"The install description names one file twice : %s / %s", *earlier, file.name);
+            return std::nullopt;
+        }
 
         if (is_program)
             description.executable_url = url;

@@ -7,6 +7,7 @@
 #include "foundation/base/enums.h"
 #include "foundation/files/checksum.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/untrusted_name.h"
 
 namespace qel {
 namespace {
@@ -36,23 +37,55 @@ bool FailCabinet(const CCabExtractor& extractor, const PackagePart& cabinet, Ins
     return Job().Fail(JobError::ExtractCabinet, extractor.ErrorNumber());
 }
 
-/// Unpacks the first of `cabinets`, and on success replaces `created_files` by those that it made.
-bool ExtractOneCabinet(std::span<const PackagePart> cabinets, const std::wstring& folder, InstallType type,
-                       std::vector<std::wstring>& created_files)
+/// Unpacks the cabinet of `extractor`, and on success replaces `created_files` by those that it made.
+bool ExtractOneCabinet(CCabExtractor& extractor, const PackagePart& cabinet, const std::wstring& folder,
+                       InstallType type, std::vector<std::wstring>& created_files)
 {
-    CCabExtractor extractor;
-    if (!extractor.Open({cabinets.begin(), cabinets.end()}))
-    {
-        Job().Log(L"%s", extractor.ErrorText());
-        return Job().Fail(JobError::OpenCabinet, extractor.ErrorNumber());
-    }
-
     Job().SetStageAndReset(Stage::Installing, extractor.GetExpectedSize());
     std::optional<std::vector<std::wstring>> created = extractor.ExtractAllFiles(folder);
     if (!created)
-        return FailCabinet(extractor, cabinets.front(), type);
+        return FailCabinet(extractor, cabinet, type);
 
     created_files = std::move(*created);
+    return true;
+}
+
+bool AddCabinetFileName(FileNameSet& names, const std::wstring& name, const PackagePart& cabinet)
+{
+    const std::optional<std::wstring> clean = CleanUntrustedName(name);
+    if (!clean)
+    {
+        Job().Log(L"File Name is wrong : %s (%s)", name, cabinet.path);
+        return Job().Fail(JobError::ExtractCabinet, ERROR_INVALID_NAME);
+    }
+    if (const std::optional<std::wstring> earlier = names.Add(*clean))
+    {
+        Job().Log(L"File Names reach one file : %s / %s (%s)", *earlier, *clean, cabinet.path);
+        return Job().Fail(JobError::ExtractCabinet, ERROR_FILE_EXISTS);
+    }
+    return true;
+}
+
+/// Opens and measures every cabinet of the set first, so that none is unpacked unless all their names are sound.
+bool OpenCabinets(const std::vector<PackagePart>& cabinets, std::vector<CCabExtractor>& extractors)
+{
+    FileNameSet names;
+    for (std::span rest(cabinets); !rest.empty(); rest = rest.subspan(1))
+    {
+        CCabExtractor& extractor = extractors.emplace_back();
+        if (!extractor.Open({rest.begin(), rest.end()}))
+        {
+            Job().Log(L"%s", extractor.ErrorText());
+            return Job().Fail(JobError::OpenCabinet, extractor.ErrorNumber());
+        }
+
+        extractor.GetExpectedSize();
+        for (const std::wstring& name : extractor.FileNames())
+        {
+            if (!AddCabinetFileName(names, name, rest.front()))
+                return false;
+        }
+    }
     return true;
 }
 
@@ -88,11 +121,16 @@ bool FailZip(const CZipExtractor& extractor, const std::vector<PackagePart>& par
 
 bool ExtractCab(const std::vector<PackagePart>& cabinets, const std::wstring& folder, InstallType type)
 {
+    std::vector<CCabExtractor> extractors;
+    if (!OpenCabinets(cabinets, extractors))
+        return false;
+
     std::vector<std::wstring> created_files;
-    for (std::span rest(cabinets); !rest.empty(); rest = rest.subspan(1))
+    for (size_t index = 0; index < extractors.size(); ++index)
     {
         // After a cancel, every further cabinet would only be begun.
-        if (Job().ShouldContinue() && ExtractOneCabinet(rest, folder, type, created_files))
+        if (Job().ShouldContinue() &&
+            ExtractOneCabinet(extractors[index], cabinets[index], folder, type, created_files))
             continue;
 
         for (const std::wstring& path : created_files)

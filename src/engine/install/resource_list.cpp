@@ -1,7 +1,9 @@
 #include "engine/install/resource_list.h"
 
 #include "foundation/base/win32.h"
+#include "foundation/files/untrusted_name.h"
 #include "foundation/log/log.h"
+#include "foundation/text/format.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
 
@@ -46,16 +48,37 @@ std::optional<ResourceEntry> ParseResourceLine(std::wstring_view line)
     return entry;
 }
 
+/// Each file is unpacked under its name, and then put at its destination. Empty when both are sound and new.
+std::optional<std::wstring> FindNameFault(const ResourceEntry& entry, FileNameSet& names, FileNameSet& destinations)
+{
+    const std::optional<std::wstring> name = CleanUntrustedName(entry.file_name);
+    if (!name)
+        return Format(L"File Name is wrong : %s", entry.file_name);
+    if (const std::optional<std::wstring> earlier = names.Add(*name))
+        return Format(L"Two files of the list reach one file : %s / %s", *earlier, *name);
+    if (const std::optional<std::wstring> earlier = destinations.Add(entry.destination))
+        return Format(L"Two files of the list reach one file : %s / %s", *earlier, entry.destination);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::vector<ResourceEntry>> ParseResourceList(std::wstring_view text)
 {
     std::vector<ResourceEntry> entries;
+    FileNameSet names;
+    FileNameSet destinations;
     for (const std::wstring_view line : SplitNonEmpty(text, L"\r\n"))
     {
         std::optional<ResourceEntry> entry = ParseResourceLine(line);
         if (!entry)
             return std::nullopt;
+
+        if (const std::optional<std::wstring> fault = FindNameFault(*entry, names, destinations))
+        {
+            Log(L"%s", *fault);
+            return std::nullopt;
+        }
         entries.push_back(std::move(*entry));
     }
     return entries;

@@ -27,8 +27,9 @@ struct ResourceEntry
     std::wstring firewall_name;
 };
 
-/// One entry for each line of tab-separated fields. Empty, with the reason logged, when a line lacks a field or has
-/// one that is too long.
+/// One entry for each line of tab-separated fields. Empty, with the reason logged, when a line lacks a field, has one
+/// that is too long or an unsafe file name, or names the file or the destination of an earlier line, as Windows
+/// compares names.
 std::optional<std::vector<ResourceEntry>> ParseResourceList(std::wstring_view text);
 
 } // namespace qel

@@ -16,15 +16,6 @@ std::wstring Base64DecodeToWide(std::wstring_view text)
     return {bytes.begin(), bytes.end()};
 }
 
-/// Windows ignores case, and the dots and blanks that end an element.
-std::wstring FoldName(std::wstring_view name)
-{
-    std::wstring folded;
-    for (const std::wstring_view element : Split(name, L'\\'))
-        folded.append(TrimRight(element, L". ")) += L'\\';
-    return ToUpper(folded);
-}
-
 } // namespace
 
 std::optional<RFMFile> RFMFile::FromKey(std::wstring key)
@@ -51,19 +42,19 @@ std::wstring ComputeFileHash(std::span<const std::wstring> objects)
 
 const RFMFile* RFMFileTable::Find(std::wstring_view name) const
 {
-    const auto found = index_.find(FoldName(name));
+    const auto found = index_.find(FileNameKey(name));
     return found == index_.end() ? nullptr : &*found->second;
 }
 
 RFMFile* RFMFileTable::Find(std::wstring_view name)
 {
-    const auto found = index_.find(FoldName(name));
+    const auto found = index_.find(FileNameKey(name));
     return found == index_.end() ? nullptr : &*found->second;
 }
 
 RFMFile& RFMFileTable::Put(RFMFile file)
 {
-    const auto [slot, is_new] = index_.try_emplace(FoldName(file.name));
+    const auto [slot, is_new] = index_.try_emplace(FileNameKey(file.name));
     if (is_new)
         slot->second = files_.emplace(files_.end());
     return *slot->second = std::move(file);
@@ -71,7 +62,7 @@ RFMFile& RFMFileTable::Put(RFMFile file)
 
 void RFMFileTable::Remove(std::wstring_view name)
 {
-    if (const auto slot = index_.extract(FoldName(name)))
+    if (const auto slot = index_.extract(FileNameKey(name)))
         files_.erase(slot.mapped());
 }
 

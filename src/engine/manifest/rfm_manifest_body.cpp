@@ -1,6 +1,7 @@
 #include "engine/manifest/rfm_manifest_body.h"
 
 #include "foundation/json/json.h"
+#include "foundation/log/log.h"
 #include "foundation/text/numbers.h"
 
 #include <algorithm>
@@ -70,11 +71,15 @@ RFMFileTable ParseTable(const JsonValue& json, RFMBodyKind kind)
         std::optional<RFMFile> file = ParseFile(member, kind);
         if (!file)
             return {};
+        if (const RFMFile* earlier = files.Find(file->name))
+        {
+            Log(L"The manifest names one file twice : %s / %s", earlier->name, file->name);
+            return {};
+        }
         files.Put(std::move(*file));
     }
 
-    const bool lists_a_file_twice = files.size() != json.Members().size();
-    if (lists_a_file_twice || (kind == RFMBodyKind::Release && ListsATemporaryFile(files)))
+    if (kind == RFMBodyKind::Release && ListsATemporaryFile(files))
         return {};
     return files;
 }

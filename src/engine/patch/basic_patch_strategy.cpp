@@ -188,7 +188,7 @@ bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
     }
 
     DeleteFolderTree(info.patch_root);
-    ProcessDeleteList(info.base_url, install_folder_);
+    ProcessDeleteList(info.base_url, install_folder_, info.list.entries);
     applied_list_ = std::move(info.fetched_list);
     return true;
 }

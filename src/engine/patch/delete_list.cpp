@@ -10,8 +10,50 @@
 #include "foundation/text/strings.h"
 
 namespace qel {
+namespace {
 
-void ProcessDeleteList(const std::wstring& location, const std::wstring& install_folder)
+/// The listed file that `name` reaches, or one that it holds as a folder; null when there is none.
+const std::wstring* FindListed(const FileNameSet& listed, std::wstring_view name)
+{
+    const std::wstring* file = listed.Find(name);
+    return file ? file : listed.FindInside(name);
+}
+
+/// The clean names of the lines, unless one of them would take what the list of the release keeps.
+std::optional<std::vector<std::wstring>> ReadDeleteList(std::wstring_view text,
+                                                        const std::vector<FileListEntry>& listed)
+{
+    FileNameSet kept;
+    for (const FileListEntry& entry : listed)
+        kept.Add(entry.path);
+
+    FileNameSet names;
+    std::vector<std::wstring> lines;
+    for (const std::wstring_view line : SplitNonEmpty(text, L"\r\n"))
+    {
+        std::optional<std::wstring> name = CleanUntrustedName(line);
+        if (!name)
+            continue;
+
+        if (const std::optional<std::wstring> earlier = names.Add(*name))
+        {
+            Job().Log(L"delete-files.nfo2 names one file twice : %s / %s", *earlier, *name);
+            return std::nullopt;
+        }
+        if (const std::wstring* file = FindListed(kept, *name))
+        {
+            Job().Log(L"delete-files.nfo2 names a file of files.nfo : %s / %s", *name, *file);
+            return std::nullopt;
+        }
+        lines.push_back(std::move(*name));
+    }
+    return lines;
+}
+
+} // namespace
+
+void ProcessDeleteList(const std::wstring& location, const std::wstring& install_folder,
+                       const std::vector<FileListEntry>& listed)
 {
     // The lines of an error page would be taken for names.
     const std::wstring url = LocationUrl(location, L"delete-files.nfo2");
@@ -22,14 +64,15 @@ void ProcessDeleteList(const std::wstring& location, const std::wstring& install
         return;
     }
 
-    ApplyDeleteList(Utf8ToUtf16(answer.body), install_folder);
+    ApplyDeleteList(Utf8ToUtf16(answer.body), install_folder, listed);
 }
 
-void ApplyDeleteList(std::wstring_view text, const std::wstring& install_folder)
+void ApplyDeleteList(std::wstring_view text, const std::wstring& install_folder,
+                     const std::vector<FileListEntry>& listed)
 {
-    for (const std::wstring_view line : SplitNonEmpty(text, L"\r\n"))
+    for (const std::wstring& name : ReadDeleteList(text, listed).value_or(std::vector<std::wstring>()))
     {
-        const std::optional<std::wstring> path = JoinUntrusted(install_folder, line);
+        const std::optional<std::wstring> path = JoinUntrusted(install_folder, name);
         if (path && IsFolder(*path))
             DeleteFolderTree(*path);
         else if (path)

@@ -137,17 +137,28 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
     }
 
     std::wstring_view faulty_line;
+    FileNameSet names;
     for (std::wstring_view line = TakeListLine(text); !line.empty(); line = TakeListLine(text))
     {
-        if (std::optional<FileListEntry> entry = ReadEntry(line, list.version))
-            list.entries.push_back(std::move(*entry));
-        else
+        std::optional<FileListEntry> entry = ReadEntry(line, list.version);
+        if (!entry)
+        {
             faulty_line = line;
+        }
+        else if (std::optional<std::wstring> earlier = names.Add(entry->path))
+        {
+            faulty_line = line;
+            fault.same_file.emplace(std::move(*earlier), entry->path);
+        }
+        else
+        {
+            list.entries.push_back(std::move(*entry));
+        }
     }
 
     if (faulty_line.empty())
         return list;
-    fault = {.in_header = false, .line = std::wstring(faulty_line)};
+    fault.line = faulty_line;
     return std::nullopt;
 }
 
@@ -163,6 +174,9 @@ std::optional<FileList> ReadFileList(const std::wstring& path)
     {
         if (!fault.in_header)
             Job().Log(L"Cannot parse files.nfo!");
+        if (fault.same_file)
+            Job().Log(L"Two names of files.nfo reach one file : %s / %s", fault.same_file->first,
+                      fault.same_file->second);
         Job().Fail(JobError::BadList);
         Job().Log(L"Error Line : %s", fault.line);
     }
@@ -176,11 +190,12 @@ FileListMap ParseFileListText(std::wstring_view text)
         return {};
 
     FileListMap files;
+    FileNameSet names;
     for (std::wstring_view line = TakeListLine(text); !line.empty(); line = TakeListLine(text))
     {
         ListFields fields(line);
         const std::optional<FileListEntry> entry = ReadFileFields(fields, version);
-        if (!entry)
+        if (!entry || names.Add(entry->path))
             return {};
         files.emplace(entry->path, FileRecord{entry->path, entry->checksum, entry->size, entry->time});
     }

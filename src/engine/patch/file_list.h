@@ -105,16 +105,20 @@ struct FileListFault
 {
     bool in_header = false;
     std::wstring line;
+
+    /// When the line names a file that an earlier line named already: that line's name, and its own.
+    std::optional<std::pair<std::wstring, std::wstring>> same_file;
 };
 
-/// Parses a whole list. A line that runs short, or whose path is unsafe or too long, spoils all of it.
+/// Parses a whole list. A line that runs short, whose path is unsafe or too long, or that names the file of an earlier
+/// line (as Windows compares names) spoils all of it.
 std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault);
 
 /// Reads a downloaded list, which is in the ANSI code page. A failure is logged and becomes the job's error.
 std::optional<FileList> ReadFileList(const std::wstring& path);
 
-/// The short reader, for the cache: each file's checksum, size and time by path; of a path listed twice, the first.
-/// Empty when the list is faulty or its version is neither 200 nor 400.
+/// The short reader, for the cache: each file's checksum, size and time by path.
+/// Empty when the list is faulty, names a file twice, or its version is neither 200 nor 400.
 FileListMap ParseFileListText(std::wstring_view text);
 
 /// The name of a patch file of `entry`: the whole file's for `delta_index` 0, else that delta's, counted from 1.

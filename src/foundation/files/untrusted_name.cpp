@@ -14,6 +14,7 @@ constexpr std::wstring_view kForbiddenCharacters = L":*?<>\"|";
 constexpr std::wstring_view kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
 constexpr std::wstring_view kNumberedDevices[] = {L"COM", L"LPT"};
 constexpr std::wstring_view kDeviceNumbers = L"123456789\u00B9\u00B2\u00B3"; // Superscripts count as well.
+constexpr std::wstring_view kDroppedAtTheEnd = L". ";
 
 bool IsForbidden(wchar_t character)
 {
@@ -67,9 +68,36 @@ std::optional<std::wstring> JoinUntrusted(std::wstring_view root, std::wstring_v
 
 bool IsPlainFileName(std::wstring_view name)
 {
-    // Windows drops trailing dots and blanks, so a name of nothing else is the folder itself or its parent.
-    return !Trim(name, L". ").empty() && std::ranges::none_of(name, IsPathSeparator) &&
-           std::ranges::none_of(name, IsForbidden) && !NamesDevice(name);
+    // Windows drops the dots and blanks that end a name: "a.exe." is "a.exe", and ".." the folder's parent.
+    return !name.empty() && kDroppedAtTheEnd.find(name.back()) == kDroppedAtTheEnd.npos &&
+           std::ranges::none_of(name, IsPathSeparator) && std::ranges::none_of(name, IsForbidden) && !NamesDevice(name);
+}
+
+std::wstring FileNameKey(std::wstring_view name)
+{
+    return ToUpper(name);
+}
+
+std::optional<std::wstring> FileNameSet::Add(std::wstring_view name)
+{
+    const auto [slot, is_new] = names_.try_emplace(FileNameKey(name), name);
+    if (is_new)
+        return std::nullopt;
+    return slot->second;
+}
+
+const std::wstring* FileNameSet::Find(std::wstring_view name) const
+{
+    const auto found = names_.find(FileNameKey(name));
+    return found == names_.end() ? nullptr : &found->second;
+}
+
+const std::wstring* FileNameSet::FindInside(std::wstring_view name) const
+{
+    // A folder's key begins the keys of all that it holds, and these sort right after it.
+    const std::wstring folder = FileNameKey(name) + L'\\';
+    const auto found = names_.lower_bound(folder);
+    return found != names_.end() && found->first.starts_with(folder) ? &found->second : nullptr;
 }
 
 } // namespace qel

@@ -21,7 +21,11 @@ using testing::IsEmpty;
 class DamagedArchive : public InstallTest
 {
 protected:
-    DamagedArchive() { Job().Start(); }
+    DamagedArchive()
+    {
+        Job().Start();
+        Job().SetLogSink(&CQELLog::GetInstance());
+    }
 
     /// The server's files of those names, as parts without checksums.
     std::vector<PackagePart> Parts(std::initializer_list<std::wstring> names) const
@@ -63,6 +67,42 @@ TEST_F(DamagedArchive, NoNameLeadsOutOfTheInstallFolder)
         EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, JobError::ExtractCabinet, ERROR_INVALID_NAME}));
 
         EXPECT_EQ(ReadTree(temp_ / L"games"), (Tree{{L"canary.txt", "untouched"}}));
+    }
+}
+
+TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileAreRefusedBeforeAnythingIsWritten)
+{
+    // The files are packed in the order of their names, and "b.txt" runs on into the second cabinet of a set.
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"A.TXT", L"File Names reach one file : a.txt / A.TXT"},
+        {L"B.TXT", L"File Names reach one file : b.txt / B.TXT"},
+        {L"a.txt.", L"File Name is wrong : a.txt."},
+        {L"a.txt ", L"File Name is wrong : a.txt "},
+        {L"\u00C4.txt", L"File Names reach one file : \u00C4.txt / \u00E4.txt"},
+        {L"\u0414\uFF21.txt", L"File Names reach one file : \u0414\uFF21.txt / \u0434\uFF41.txt"},
+    };
+    for (const auto& [renamed, log_line] : cases)
+    {
+        SCOPED_TRACE(ToUtf8String(renamed));
+        tree_ = {{L"a.txt", Noise(1'000)},
+                 {L"b.txt", Noise(100'000, 2)},
+                 {L"z", "z"},
+                 {L"\u00E4.txt", "a"},
+                 {L"\u0434\uFF41.txt", "b"}};
+        const JsonObject rename{{L"z", renamed}};
+
+        Publish(L"one.zip", {{L"rename", rename}});
+        EXPECT_FALSE(ExtractZip(Parts({L"one.zip"}), ZipLayout::Files, folder_));
+        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, JobError::ExtractZip, -103}));
+        EXPECT_THAT(ReadTree(folder_), IsEmpty());
+
+        Publish(L"one.cab", {{L"rename", rename}, {L"part_size", 70'000}});
+        EXPECT_FALSE(ExtractCab(Parts({L"one.cab", L"one.c01"}), folder_));
+        const DWORD reason = log_line.starts_with(L"File Name is") ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
+        EXPECT_EQ(Job().GetError().sub_code, static_cast<int32_t>(reason));
+        EXPECT_EQ(Job().GetError().code, JobError::ExtractCabinet);
+        EXPECT_THAT(ReadTree(folder_), IsEmpty());
+        EXPECT_THAT(ToUtf8String(CQELLog::GetInstance().GetLogText()), HasSubstr(ToUtf8String(log_line)));
     }
 }
 

@@ -297,9 +297,11 @@ TEST(ResourceList, CountsOnlyFieldsThatAreNotEmpty)
     EXPECT_EQ(entries->front().firewall_name, L"My game");
     EXPECT_EQ(entries->back().resource, 1002);
 
-    for (const std::wstring& line : std::vector<std::wstring>{L" \t", L"1\ta\t\t0", L"1\ta\tb\t1",
-                                                              L"1\ta\t" + std::wstring(MAX_PATH, L'b') + L"\t0"})
-        EXPECT_FALSE(ParseResourceList(line));
+    for (const std::wstring& line : std::vector<std::wstring>{
+             L" \t", L"1\ta\t\t0", L"1\ta\tb\t1", L"1\ta\t" + std::wstring(MAX_PATH, L'b') + L"\t0", L"1\ta.exe.\tb\t0",
+             L"1\t..\\a\tb\t0", L"1\tQEL.exe\tb\t0\n2\tqel.EXE\tc\t0",
+             L"1\ta\t$Windows$\\\u00C4\t0\n2\tb\t$WINDOWS$\\\u00E4\t0"})
+        EXPECT_FALSE(ParseResourceList(line)) << line;
 }
 
 } // namespace

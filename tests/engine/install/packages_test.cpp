@@ -55,6 +55,20 @@ TEST_F(WebPackage, EveryKindInstallsTheSameTree)
     }
 }
 
+TEST_F(WebPackage, EveryKindOfNameInstallsFromZipAndCabinet)
+{
+    tree_ = EveryKindOfName(NameLetters::Ansi);
+    params_.install_folder = temp_ / L"games of every player of this machine\\Game";
+    ASSERT_GT(params_.install_folder.size() + 1 + LongestName(tree_), size_t{MAX_PATH});
+    for (const wchar_t* name : {L"names.zip", L"names.cab"})
+    {
+        SCOPED_TRACE(ToUtf8String(name));
+        Publish(name);
+        EXPECT_TRUE(RunJob());
+        EXPECT_TRUE(HoldsTree(params_.install_folder, tree_));
+    }
+}
+
 TEST_F(WebPackage, ACabinetFromAnotherToolInstallsWithoutAList)
 {
     PutTree(temp_ / L"source", tree_);

@@ -44,12 +44,19 @@ TEST_F(WebInstaller, ABadLocationFailsBeforeAnythingIsDeleted)
         {sandbox::Serve(L"/header.NFO", "NFO300,5;\r\n"), JobError::BadList},
         {sandbox::Serve(L"/short.nfo", "NFO300\r\n\"a.zip\",\"1\""), JobError::BadList},
         {sandbox::Serve(L"/evil.nfo", "NFO300\r\n\"..\\a.zip\",\"1\",\"2\""), JobError::BadList},
+        {sandbox::Serve(L"/dot.nfo", "NFO300\r\n\"a.zip.\",\"1\",\"2\""), JobError::BadList},
+        {sandbox::Serve(L"/twice.nfo",
+                        "NFO300\r\n\"a.z01\",\"1\",\"2\"\r\n\"A.Z01\",\"1\",\"2\"\r\n\"a.zip\",\"1\",\"2\""),
+         JobError::BadList},
         {sandbox::Serve(L"/none.xml", description("<download url=\"http://a/b.exe\" executable=\"yes\"/>")),
          JobError::BadInstallDescription},
         {sandbox::Serve(L"/two.xml", description(program("http://a/b.exe") + program("http://a/c.exe"))),
          JobError::BadInstallDescription},
         {sandbox::Serve(L"/evil.xml", description(program("http://a/..\\b.exe"))), JobError::BadInstallDescription},
         {sandbox::Serve(L"/script.xml", description(program("http://a/b.bat"))), JobError::BadInstallDescription},
+        {sandbox::Serve(L"/dot.xml", description(program("http://a/b.exe."))), JobError::BadInstallDescription},
+        {sandbox::Serve(L"/twice.xml", description(program("http://a/b.exe") + "<download url=\"http://a/B.EXE\"/>")),
+         JobError::BadInstallDescription},
         {sandbox::Serve(L"/gone.xml", description(program("no url") + program(ToUtf8String(url_) + "/b.exe"))),
          JobError::Download},
     };
@@ -66,6 +73,10 @@ TEST_F(WebInstaller, ABadLocationFailsBeforeAnythingIsDeleted)
         EXPECT_THAT(ReadTree(folder_), ElementsAre(Key(L"save.dat")));
         EXPECT_EQ(ReadTree(downloads_), downloads);
     }
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                HasSubstr(L"Two parts of the list reach one file : a.z01 / A.Z01"));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                HasSubstr(L"The install description names one file twice : b.exe / B.EXE"));
 }
 
 TEST_F(WebInstaller, AFailedDownloadIsKeptUntilANewerReleaseComes)

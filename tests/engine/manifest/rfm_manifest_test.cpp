@@ -1,6 +1,7 @@
 #include "engine/manifest/manifest_fixture.h"
 
 #include "engine/manifest/object_delta.h"
+#include "foundation/log/log.h"
 #include "foundation/serial/stream_file.h"
 #include "foundation/text/strings.h"
 
@@ -67,6 +68,8 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
         {L"YVxi", KeyOf(L"nul")},
         {L"YVxi", L"YQ==/../../elsewhere"},
         {LR"("YVxi")", second_file(L"A./B")},
+        {LR"("YVxi")", second_file(L"A\\B")},
+        {LR"("YVxi")", Format(LR"("%s":%s,"%s")", KeyOf(L"\u00C9t\u00E9"), kEntry, KeyOf(L"\u00E9T\u00C9"))},
         {LR"("YVxi")", second_file(L"a\\b.zrgz")},
         {LR"("0")", LR"("1")"},
         {kObjectHash, L"../elsewhere"},
@@ -78,6 +81,8 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
         {L":3}", L":4194305}"},
         {L":3}", L":9223372036854775808}"},
     };
+    const TempFolder temp;
+    CQELLog::GetInstance().Open(temp / L"QEL.log");
     RFMManifest manifest{.header = {L"A"}};
     const auto download = [&](const std::wstring& text) {
         sandbox::Serve(L"/game/A", std::string(text.begin(), text.end()));
@@ -85,6 +90,9 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
     };
     for (const auto& [sound, faulty] : faults)
         EXPECT_FALSE(download(ReplaceFirst(kBody, sound, faulty))) << testing::PrintToString(faulty);
+
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The manifest names one file twice : \u00C9t\u00E9 / \u00E9T\u00C9"));
 
     EXPECT_TRUE(download(kBody));
     sandbox::Inject(L"/game/A", L"status", {{L"status", 404}});

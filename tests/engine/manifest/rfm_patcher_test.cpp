@@ -70,7 +70,10 @@ protected:
         sandbox::ClearFaults();
     }
 
-    const std::wstring folder_ = temp_ / L"Game";
+    // Deep enough for a path of more than 260 characters, as a manifest can't name a long one.
+    const std::wstring folder_ = temp_ / L"Games of a publisher whose folders all have rather long names\\"
+                                         L"Installed for every player who uses this machine\\"
+                                         L"Titles bought over all of these long years\\Game";
     const std::string base_ = Noise(50'000);
     const std::string large_ = Noise(kObjectSize + 1000, 2);
     std::map<std::wstring, Tree> releases_;
@@ -92,6 +95,24 @@ TEST_F(ManifestPatch, FetchesOnlyWhatChangedAndByDeltaWhereItCan)
     const auto whole = testing::EndsWith(L".zrgz");
     EXPECT_THAT(PatchAndCheck(L"B"), testing::ElementsAre(delta, delta, whole, whole));
     EXPECT_EQ(GetJobProgress().done_bytes, GetJobProgress().total_bytes);
+}
+
+TEST_F(ManifestPatch, EveryKindOfNameThatAManifestHoldsIsInstalledPatchedAndRepaired)
+{
+    Tree names = EveryKindOfName(NameLetters::Latin1);
+    ASSERT_GT(folder_.size() + 1 + LongestName(names), size_t{MAX_PATH});
+    Publish(L"B", names);
+    PatchAndCheck(L"B");
+
+    for (auto& [name, content] : names)
+        content += "changed";
+    Publish(L"C", names);
+    PatchAndCheck(L"C");
+
+    for (const auto& [name, content] : names)
+        Put(folder_ + L'\\' + name, "damaged");
+    Put(RFMManifest::BuildFilePath(kGameCode, folder_), "damaged");
+    EXPECT_THAT(PatchAndCheck(L"C"), SizeIs(names.size()));
 }
 
 TEST_F(ManifestPatch, HashesTheLocalFilesWhenItHasNoUsableRecord)

@@ -86,21 +86,26 @@ TEST(FileList, OneFaultSpoilsTheList)
              ListOf(L"."),
              ListOf(std::wstring(242, L'a')),
              ListOf(std::wstring(241, L'a'), L"1,1,2,3"),
+             ListOf(L"Game.exe."),
+             ListOf(L"data /a"),
+             ListOf(L"Game.exe") + L"\n\"GAME.EXE\",1,2,3,4,5,6,0,0",
+             ListOf(L"\u00C9t\u00E9\\\u0414") + L"\n\"\u00E9t\u00C9\\\u0434\",1,2,3,4,5,6,0,0",
          })
     {
         EXPECT_FALSE(Parse(text)) << text;
     }
 }
 
-TEST(FileList, TheShortReaderKeepsFirstRecordsOfVersions200And400)
+TEST(FileList, TheShortReaderReadsVersions200And400OfOneNameEach)
 {
-    const FileListMap files = ParseFileListText(L"NFO400\n" + kLine400 + L"\ndata\\a.bin,1,2,3,4,5,6");
-    ASSERT_EQ(files.size(), 1u);
+    const FileListMap files = ParseFileListText(L"NFO400\n" + kLine400 + L"\ndata\\b.bin,1,2,3,4,5,6");
+    ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files.at(L"data\\a.bin").checksum, 43981u);
     EXPECT_EQ(ParseFileListText(L"NFO200\n" + kLine200).at(L"data\\a.bin").size, 1000u);
 
     EXPECT_TRUE(ParseFileListText(L"NFO300\n" + kLine300).empty());
     EXPECT_TRUE(ParseFileListText(L"NFO400\n" + kLine400 + L"\nb,1,2,3,4,5").empty());
+    EXPECT_TRUE(ParseFileListText(L"NFO400\n" + kLine400 + L"\nDATA\\A.BIN,1,2,3,4,5,6").empty());
 }
 
 TEST(FileList, TimesAreTheSameWithinTwoSecondsOfOneUpperHalf)

@@ -10,6 +10,7 @@
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/registry/registry.h"
+#include "foundation/text/encoding.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
 
@@ -258,6 +259,27 @@ TEST_F(Update, ANewListDropsEarlierDownloadsAndAGoodPatchDropsAll)
     EXPECT_TRUE(GameIs(wanted_));
 }
 
+TEST_F(PatchTest, EveryKindOfNameIsInstalledPatchedAndRepairedFromAList)
+{
+    Tree wanted = EveryKindOfName(NameLetters::Ansi);
+    const std::wstring game = params_.install_folder = temp_ / L"games of every player of this machine\\Game";
+    ASSERT_GT(game.size() + 1 + LongestName(wanted), size_t{MAX_PATH});
+    ASSERT_TRUE(Patch(PublishRelease(L"/game", wanted).url));
+    EXPECT_TRUE(HoldsTree(game, wanted));
+
+    for (auto& [name, content] : wanted)
+        content = Edited(content + std::string(200, '+'));
+    const std::wstring url = PublishRelease(L"/game", wanted).url;
+    ASSERT_TRUE(Patch(url));
+    EXPECT_TRUE(HoldsTree(game, wanted));
+
+    for (const auto& [name, content] : wanted)
+        Put(game + L'\\' + name, "damaged");
+    RemoveFile(game + L'\\' + wanted.begin()->first);
+    ASSERT_TRUE(Patch(url));
+    EXPECT_TRUE(HoldsTree(game, wanted));
+}
+
 TEST_F(PatchTest, AGameInsideItsOwnDownloadRootSurvives)
 {
     params_.download_folder = temp_.Path();
@@ -390,6 +412,24 @@ TEST_F(PatchTest, TheDeleteListStaysInsideTheGame)
     EXPECT_TRUE(GameIs(kept));
 }
 
+TEST_F(PatchTest, ADeleteListThatWouldTakeAListedFileOrNameOneTwiceDeletesNothing)
+{
+    const Tree kept{{L"\u0414\u0430.txt", "listed"}, {L"Data\\map.bin", "listed"}};
+    const std::wstring url = PublishRelease(L"/game", kept).url;
+    for (const char* list : {"old.dll\n\xD0\xB4\xD0\x90.TXT\n", "old.dll\ndata\n", "old.dll\nOLD.DLL\n"})
+    {
+        PutTree(game_, {{L"old.dll", "x"}});
+        sandbox::Serve(L"/game/delete-files.nfo2", list);
+        ASSERT_TRUE(Patch(url));
+        EXPECT_TRUE(Exists(game_ + L"\\old.dll")) << list;
+        for (const auto& [name, content] : kept)
+            EXPECT_EQ(Contents(game_ + L'\\' + name), content);
+    }
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of files.nfo : \u0434\u0410.TXT / \u0414\u0430.txt"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of files.nfo : data / Data\\map.bin"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names one file twice : old.dll / OLD.DLL"));
+}
+
 TEST_F(PatchTest, AHostileListChangesNothing)
 {
     const sandbox::Release release = PublishRelease(L"/game", {{L"canary", "dead"}});
@@ -402,6 +442,36 @@ TEST_F(PatchTest, AHostileListChangesNothing)
     EXPECT_TRUE(log_.Has(L"Error Line : \"..\\canary\""));
     EXPECT_EQ(Contents(temp_ / L"canary"), "alive");
     EXPECT_FALSE(Exists(game_ + L"\\canary"));
+}
+
+TEST_F(PatchTest, AListThatNamesOneFileTwiceChangesNothing)
+{
+    const Tree game{{L"Game.exe", "the program"}, {L"\u0414\u0430\u0442\u0430.txt", "data"}};
+    PutTree(game_, game);
+    const sandbox::Release release = PublishRelease(L"/game", {{L"Game.exe", "new"}, {game.rbegin()->first, "new"}});
+    const std::wstring list = AnsiToWide(Contents(release.folder + L"\\files.nfo2"));
+
+    // The list, and a copy of one line under another name.
+    const auto with_copy = [&](const std::wstring& name, std::wstring_view other) {
+        const size_t start = list.find(L'"' + name + L'"');
+        std::wstring line = list.substr(start, list.find(L'\n', start) + 1 - start);
+        return WideToAnsi(list + line.replace(1, name.size(), other));
+    };
+    const std::tuple<std::wstring, std::wstring, std::wstring> cases[] = {
+        {L"Game.exe", L"Game.exe.", L"Error Line : \"Game.exe.\""},
+        {L"Game.exe", L"GAME.EXE", L"reach one file : Game.exe / GAME.EXE"},
+        {game.rbegin()->first, L"\u0434\u0410\u0422\u0410.txt",
+         L"\u0414\u0430\u0442\u0430.txt / \u0434\u0410\u0422\u0410.txt"},
+    };
+    for (const auto& [name, other, line] : cases)
+    {
+        sandbox::Serve(L"/game/files.nfo2", with_copy(name, other));
+        EXPECT_FALSE(Patch(release.url));
+        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, JobError::BadList}));
+        EXPECT_TRUE(log_.Has(line)) << line;
+        for (const auto& [file, content] : game)
+            EXPECT_EQ(Contents(game_ + L'\\' + file), content);
+    }
 }
 
 TEST_F(PatchTest, AGzipBombStopsAtTheListedSizeAndNeverCountsAsCurrent)

@@ -1,6 +1,7 @@
 #include "foundation/base/win32.h"
 #include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,7 @@ TEST(UntrustedName, NothingLeavesTheRootOrReachesADevice)
         L"", L".", L"./", L"..", L"../x", LR"(a\..\..\x)", L"a/../b", L".. /x", L"...", L"a/ /b", L"a/. ./b",
         LR"(\x)", L"/x", LR"(\\host\share\x)", LR"(C:\x)", L"C:x", L"a.txt:stream",
         L"a\nb", L"a\0/../b"sv, L"*.dll", L"a?", L"a<", L"a|b",
+        L"Game.exe.", L"Game.exe ", L"Game.exe. .", L"data./a", L"data /a", LR"(a\b.\c)",
         L"nul", L"a/CON.txt", L"aux .tar.gz", L"com1/x", L"LPT\u00B9", L"conout$",
     };
     // clang-format on
@@ -82,6 +84,47 @@ TEST(UntrustedName, NothingLeavesTheRootOrReachesADevice)
 
     EXPECT_EQ(JoinUntrusted(L"", L"a"), std::nullopt);
     EXPECT_FALSE(IsPlainFileName(L"a/b"));
+    EXPECT_FALSE(IsPlainFileName(L"setup.exe."));
+}
+
+TEST(UntrustedName, TwoNamesReachOneFileExactlyWhenTheFileSystemSaysSo)
+{
+    // clang-format off
+    const std::pair<std::wstring_view, std::wstring_view> pairs[] = {
+        {L"Game.exe", L"GAME.EXE"}, {L"d\\a.txt", L"D\\A.txt"},
+        {L"\u00E9t\u00E9", L"\u00C9T\u00C9"},              // Latin with accents
+        {L"\u0434\u0430\u043D\u043D\u044B\u0435", L"\u0414\u0410\u041D\u041D\u042B\u0415"},  // Cyrillic
+        {L"\u03C3", L"\u03A3"},                              // Greek
+        {L"\uFF41\uFF42", L"\uFF21\uFF22"},                // full-width
+        {L"\u00E9", L"e\u0301"}, {L"\uFF41", L"a"}, {L"\u3042", L"\u30A2"}, {L"\uD55C", L"\u1112\u1161\u11AB"},
+        {L"\u00DF", L"SS"}, {L"a b", L"a  b"}, {L"a%20b", L"a b"},
+    };
+    // clang-format on
+    const TempFolder temp;
+    int number = 0;
+    for (const auto& [first, second] : pairs)
+    {
+        const std::wstring folder = temp / std::to_wstring(++number);
+        Put(folder + L'\\' + std::wstring(first), "");
+        const bool one_file = Exists(folder + L'\\' + std::wstring(second));
+        EXPECT_EQ(FileNameKey(first) == FileNameKey(second), one_file) << std::wstring(first);
+    }
+}
+
+TEST(UntrustedName, ASetTellsWhichEarlierNameReachesAFileOrLiesInAFolder)
+{
+    FileNameSet names;
+    EXPECT_EQ(names.Add(LR"(Data\Map.bin)"), std::nullopt);
+    EXPECT_EQ(names.Add(L"\u0414.txt"), std::nullopt);
+    EXPECT_EQ(names.Add(LR"(data\map.BIN)"), LR"(Data\Map.bin)");
+    EXPECT_EQ(names.Add(L"\u0434.TXT"), L"\u0414.txt");
+    EXPECT_EQ(names.size(), 2u);
+
+    EXPECT_EQ(*names.Find(L"DATA\\MAP.BIN"), LR"(Data\Map.bin)");
+    EXPECT_EQ(names.Find(L"Data"), nullptr);
+    EXPECT_EQ(*names.FindInside(L"DATA"), LR"(Data\Map.bin)");
+    EXPECT_EQ(names.FindInside(L"Dat"), nullptr);
+    EXPECT_EQ(names.FindInside(LR"(Data\Map.bin)"), nullptr);
 }
 
 } // namespace

@@ -225,7 +225,7 @@ bool ReadDeleteList(ByteView input)
     });
     Require(outside_made);
 
-    ApplyDeleteList(Utf8ToUtf16(input), game);
+    ApplyDeleteList(Utf8ToUtf16(input), game, {});
     const auto exists = [](const std::wstring& path) { return FileExists(path); };
     if (!IsFolder(game) || !std::ranges::all_of(kOutsideFiles, exists, InWorkFolder))
     {

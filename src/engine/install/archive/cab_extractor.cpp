@@ -99,6 +99,7 @@ public:
     bool Run();
 
     uint64_t TotalSize() const { return total_size_; }
+    std::vector<std::wstring> TakeFileNames() { return std::move(file_names_); }
     std::vector<std::wstring> TakeCreatedFiles() { return std::move(created_files_); }
 
 private:
@@ -142,6 +143,7 @@ private:
     uint64_t target_size_ = 0;
 
     uint64_t total_size_ = 0;
+    std::vector<std::wstring> file_names_;
     std::vector<std::wstring> created_files_;
     std::wstring last_notice_;
     DWORD error_ = ERROR_SUCCESS;
@@ -291,8 +293,13 @@ INT_PTR CCabExtractor::Pass::BeginFile(const FDINOTIFICATION& notice)
     last_notice_ =
         Format(L"fdintCOPY_FILE\n  file name in cabinet = %s\n  uncompressed file size = %d\n", name, target_size_);
     total_size_ += target_size_;
-    if (!folder_ || EqualsNoCase(name, skip_name_))
+    if (EqualsNoCase(name, skip_name_))
         return kSkipFile;
+    if (!folder_)
+    {
+        file_names_.push_back(name);
+        return kSkipFile;
+    }
 
     const std::optional<std::wstring> target = JoinUntrusted(*folder_, name);
     if (!target)
@@ -358,6 +365,7 @@ bool CCabExtractor::Open(std::vector<PackagePart> cabinets)
 {
     cabinets_ = std::move(cabinets);
     expected_size_.reset();
+    file_names_.clear();
     if (File::Open(cabinets_.front().path, File::Mode::Read))
         return true;
 
@@ -372,7 +380,10 @@ uint64_t CCabExtractor::GetExpectedSize()
     if (!expected_size_)
     {
         if (Pass pass(*this, std::nullopt); pass.Run())
+        {
             expected_size_ = pass.TotalSize();
+            file_names_ = pass.TakeFileNames();
+        }
     }
     return expected_size_.value_or(0);
 }

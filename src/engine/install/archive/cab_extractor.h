@@ -21,6 +21,10 @@ public:
     /// The unpacked size of the cabinet's files; 0 when it can't be read.
     uint64_t GetExpectedSize();
 
+    /// The names of the files that `ExtractAllFiles` would write, as the cabinet gives them; known after
+    /// `GetExpectedSize`.
+    const std::vector<std::wstring>& FileNames() const { return file_names_; }
+
     /// Gives the paths of the files that it made where there was none before. Files written before a failure stay.
     /// A file that is named as the cabinet, but for the extension "inf", is the packer's own and is left out.
     std::optional<std::vector<std::wstring>> ExtractAllFiles(const std::wstring& folder);
@@ -34,6 +38,7 @@ private:
 
     std::vector<PackagePart> cabinets_;
     std::optional<uint64_t> expected_size_;
+    std::vector<std::wstring> file_names_;
     std::wstring error_text_;
     DWORD error_number_ = ERROR_SUCCESS;
 };

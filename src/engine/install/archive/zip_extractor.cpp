@@ -28,6 +28,8 @@ bool CZipExtractor::UnzipAll(const std::wstring& folder)
 {
     if (folder.empty())
         return error_.Fail(UnzipCode::NoFolder, L"Uncompress Folder Path is Null");
+    if (!CheckNames())
+        return false;
 
     for (bool more = archive_->SetUnzipFirstFile(); more; more = archive_->SetUnzipNextFile())
     {
@@ -46,6 +48,21 @@ std::vector<std::wstring> CZipExtractor::ListFiles()
             names.push_back(std::move(*name));
     }
     return names;
+}
+
+bool CZipExtractor::CheckNames()
+{
+    FileNameSet names;
+    for (bool more = archive_->SetUnzipFirstFile(); more; more = archive_->SetUnzipNextFile())
+    {
+        const std::wstring& name = archive_->CurrentEntry()->name;
+        const std::optional<std::wstring> clean = CleanUntrustedName(name);
+        if (!clean || IsPathSeparator(name.back()))
+            return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", name));
+        if (const std::optional<std::wstring> earlier = names.Add(*clean))
+            return error_.Fail(UnzipCode::BadArchive, Format(L"File Names reach one file : %s / %s", *earlier, *clean));
+    }
+    return error_.code == UnzipCode::EndOfList;
 }
 
 bool CZipExtractor::UnzipCurrentFile(const std::wstring& folder)

@@ -25,7 +25,8 @@ public:
 
     uint64_t GetTotalSize() { return archive_->GetUnzipTotalSize(); }
 
-    /// Files written before a failure stay, and so does the one being written.
+    /// Nothing is written when a name is unsafe, or two names reach one file as Windows compares them. After that,
+    /// files written before a failure stay, and so does the one being written.
     bool UnzipAll(const std::wstring& folder);
 
     /// The names of the entries, as `UnzipAll` joins them to its folder.
@@ -35,6 +36,7 @@ public:
     const FailedFile& LastFailedFile() const { return failed_file_; }
 
 private:
+    bool CheckNames();
     bool UnzipCurrentFile(const std::wstring& folder);
     File CreateTarget(const std::wstring& target);
     bool CopyEntry(File& file, const std::wstring& target);
