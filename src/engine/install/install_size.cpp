@@ -70,6 +70,7 @@ SizeList ParseSizeList(std::wstring_view text)
 
 SizeList ReadSizeListFromUrl(std::wstring_view location)
 {
+    // A setup location may be served over https, and its list's extension may be in any case.
     const std::wstring url = SetupLocation::Parse(Trim(location)).url;
     if (!url.starts_with(L"http://") && !url.starts_with(L"https://"))
         return {};

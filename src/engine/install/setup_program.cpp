@@ -20,6 +20,7 @@ SetupProgramResult RunSetupProgram(const std::wstring& path, std::wstring_view u
         Machine::Current().ShellExecute({.file = path, .parameters = arguments});
     if (!process)
         return {JobError::StartProgram, GetLastError()};
+    // Without a process nothing tells whether the setup ran, so that is a failure with a code of its own.
     if (!*process)
         return {JobError::StartProgram, ERROR_INVALID_HANDLE};
     program.Close();

@@ -15,6 +15,7 @@ ActiveJob& ActiveJob::GetInstance()
 
 bool ActiveJob::Begin(JobKind kind)
 {
+    // An unknown kind is refused without touching the registration of a job that is running.
     std::scoped_lock held(lock_);
     if (kind_ != JobKind::None || (kind != JobKind::Install && kind != JobKind::Patch))
         return false;

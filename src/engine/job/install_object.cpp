@@ -8,6 +8,7 @@ bool CQELInstallObject::StartInstall(const InstallParams& params)
 {
     StartRun();
     const std::unique_ptr<CQELInstaller> installer = CreateInstaller(params);
+    // A cancel that came before the run ends it as cancelled, with nothing installed.
     const bool installed = installer && Job().ShouldContinue() && installer->Install();
     SetProgressInfo(installer ? installer->GetProgressInfo() : ProgressInfo());
 

@@ -115,6 +115,7 @@ bool RunPatchJob(const PatchParams& params)
 
 bool PatchFolderFromUrl(const std::wstring& locations, const std::wstring& folder)
 {
+    // Taken whole: a shortened address or folder would patch some other place.
     PatchParams params;
     params.game_code = kNoGame;
     params.job_kind = JobKind::Patch;

@@ -136,6 +136,7 @@ void JobState::AddDoneBytes(uint64_t bytes)
 
 void JobState::SubtractDoneBytes(uint64_t bytes)
 {
+    // Below 0 the count would wrap, and the bar would show the stage as done.
     std::scoped_lock held(lock_);
     progress_.done_bytes -= std::min(bytes, progress_.done_bytes);
 }
@@ -200,6 +201,7 @@ void JobState::LogFileDump(const std::wstring& path) const
 void JobState::SetStatusLine(std::wstring line)
 {
     line.resize(std::min(line.size(), kMaxStatusLength));
+    // Logged before the lock is taken, so that a slow sink never holds up the windows that poll.
     LogLine(line);
 
     std::scoped_lock held(lock_);

@@ -50,6 +50,7 @@ void ProgressInfo::Begin(const std::wstring& base_url)
 void ProgressInfo::End(DownloadEndState state, uint64_t bytes_moved)
 {
     GetLocalTime(&end_time);
+    // A run shorter than a second counts as one, so that the average speed is always a number.
     duration_seconds = std::max<uint64_t>(ticks.Elapsed() / 1s, 1);
     end_state = state;
     total_bytes = bytes_moved;

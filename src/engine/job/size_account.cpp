@@ -62,6 +62,7 @@ bool PatchSizeAccount::CheckDiskSpace(const std::wstring& download_folder, const
     const std::wstring install_root = DriveRoot(install_folder);
 
     shortages_.clear();
+    // "c:" and "C:" are one disk, whose room must cover both needs at once.
     if (EqualsNoCase(download_root, install_root))
     {
         CheckDrive(download_root, SaturatingSum(download_bytes_, install_bytes));
