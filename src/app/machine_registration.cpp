@@ -36,6 +36,7 @@ bool RegisterMachine(std::wstring_view token)
         return false;
 
     const std::optional<Url> service = ParseUrl(GetSetting(Setting::SecureLoginUrl));
+    // With the client's usual time-out: a service that doesn't answer fails the registration like any other.
     CHTTPClient client(L"QEL/SavePCInfo.1.0");
     if (!service || !client.Open() || !client.Connect(*service))
         return false;

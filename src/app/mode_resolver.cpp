@@ -115,6 +115,7 @@ LaunchMode ModeResolver::ResolveManifestLaunch() const
     if (!game_.IsGameInstalled())
         return LaunchMode::Install;
 
+    // Without a folder to compare with, the patch finds out what is there.
     const std::optional<std::wstring> root = game_.GetRootPath();
     return !root || manifests_.IsStoredStale(options_.game_code, *root) ? LaunchMode::Patch : LaunchMode::Launch;
 }
@@ -173,6 +174,7 @@ LaunchMode ModeResolver::ResolveLaunch()
     if (!installed)
         Log(L"Game is not installed.");
 
+    // The file-list cache and the restore flag lie in the folder, so a folder that is gone finds neither.
     if (const std::optional<std::wstring> root = game_.GetRootPath();
         root && CLocaleManager::GetInstance().GetRegion() == Region::Korea)
     {

@@ -57,6 +57,7 @@ bool FailToStart(const wchar_t* message)
 
 std::wstring MakeSessionId()
 {
+    // The counter can't fail on any Windows that we run on.
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
     return std::to_wstring(counter.QuadPart);

@@ -116,6 +116,7 @@ private:
     // flows/companion_flow.cpp
     bool InstallAndLaunchThroughVint();
     bool InstallCompanion();
+    bool StartInstalledCompanion();
 
     // flows/shared_steps.cpp
     bool CheckGameMaintenance();

@@ -38,6 +38,7 @@ bool RecoverManager::Recover(std::wstring folder, Manner manner)
 
 bool RecoverManager::IsGameFolder(const std::wstring& folder)
 {
+    // A relative folder would be wherever the working directory is, and no root is a game's.
     if (!IsAbsolutePath(folder) || NormalizePath(folder) == GetPathRoot(folder))
     {
         Log(L"Invalid Game Directory : %s", folder);
@@ -59,7 +60,7 @@ bool RecoverManager::IsGameFolder(const std::wstring& folder)
            (info.executable_file_name_x64.empty() || has(info.executable_file_name_x64, L"Game(x64) not found : %s"));
 }
 
-/// The game folder that the player agrees to; empty when they give up.
+/// The game folder that the player agrees to; empty when they give up, which is no error to report.
 std::optional<std::wstring> RecoverManager::SettleFolder(std::wstring folder, bool found)
 {
     const std::wstring name = game_.GetDisplayName();

@@ -30,7 +30,7 @@ std::wstring GetHistoryFilePath()
     return folder ? JoinPath(*folder, L"history.dat") : std::wstring();
 }
 
-/// A file that is no history is deleted.
+/// A file that is no history is deleted; we never write more than five launches.
 std::vector<Launch> Load(const std::wstring& path)
 {
     const std::optional<Bytes> file = ReadWholeFile(path, kMostLaunches * kRecordSize);

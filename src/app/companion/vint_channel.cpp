@@ -89,6 +89,7 @@ void AllowVintWindowMessages()
 
 bool AnnounceToVint(uint32_t game_code, std::wstring_view serial_text, std::wstring_view passport)
 {
+    // JSON whatever the texts hold: an empty serial number is 0, and the passport is escaped.
     const std::wstring text =
         Format(LR"({"zorun_sn": %I64d, "tvw": %s})", LeadingInt64(serial_text), JsonValue(passport).ToText());
     return HandOff(FindVintMessageWindow(), VintMessage::Announcement, static_cast<LPARAM>(game_code),

@@ -54,6 +54,7 @@ VintEvent MakeDiskSpaceNeededEvent(uint64_t required_bytes);
 VintEvent MakeSpecWarningEvent(const SpecWarning& warning, VintAnswerIds ids);
 
 /// UTF-8, with "%xx" for each byte that is unsafe in an address. A percent sign stays, so an address survives.
+/// Not cut to fit: no event has room for a text as long as the event memory, and a longer event is refused whole.
 std::string EscapeForVint(std::wstring_view text);
 
 } // namespace qel

@@ -19,17 +19,21 @@ bool CQELMain::InstallAndLaunchThroughVint()
     reporter_.SetStep(Step::CompanionBegun);
     const std::wstring game_page = game_.Info().shortcut_default_target;
     options_.pass_argument = Format(L"-gamecode:%u -launchgame", std::exchange(options_.game_code, kCompanionGameCode));
+
+    // The caller's service value belongs to the game that was asked for, not to the companion app.
     options_.service = 0;
     options_.use_local_files = false;
 
     reporter_.SetProgress(Stage::PreChecksFailed);
-    if (LoadGame() && (game_.IsGameInstalled() || InstallCompanion()) && StartGame())
+    if (LoadGame() && (game_.IsGameInstalled() || InstallCompanion()) && StartInstalledCompanion())
     {
         reporter_.SetStep(Step::CompanionGameStarted);
         return true;
     }
 
     reporter_.SetStep(reporter_.HasError() ? Step::CompanionFailed : Step::CompanionNotStarted);
+
+    // Only an address goes to the shell: a program path that merely holds one would be run.
     if (!IsWebAddress(game_page) || !ShellOpen(game_page))
     {
         ShowMessageBox(Text::CompanionFailed, Buttons::Ok, Look::Error);
@@ -55,6 +59,13 @@ bool CQELMain::InstallCompanion()
 
     const std::shared_ptr<InstallManager> manager = MakeInstallManager(params, options_.stealth ? nullptr : &prompts_);
     return manager && manager->RunInstall({}, PlainFrameMode(), LaunchOffer::Always);
+}
+
+/// The report and the companion app hear of the game start before its first check, and before a login.
+bool CQELMain::StartInstalledCompanion()
+{
+    reporter_.SetProgress(Stage::StartingGame);
+    return StartGame();
 }
 
 } // namespace qel

@@ -43,6 +43,7 @@ bool UseBuild(const CSimpleXmlNode& build, const std::wstring& path)
         return true;
     }
 
+    // A build whose checksum no file can have would be fetched at every start.
     Log(L"Need New ExternalDll");
     const DownloadResult result =
         std::in_range<uint32_t>(checksum)

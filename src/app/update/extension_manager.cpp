@@ -39,6 +39,7 @@ std::optional<PublishedModule> FetchDescription(const std::wstring& description_
 
 bool Download(const PublishedModule& published, const std::wstring& path)
 {
+    // Checked before it replaces the module, so a bad download leaves the old one in use.
     bool wrong_checksum = false;
     const auto is_genuine = [&](const std::wstring& download) {
         wrong_checksum = GetFileAdler32(download) != published.checksum;

@@ -78,6 +78,7 @@ std::wstring ExtractPassportNumber(std::wstring_view command_line)
 
 bool LaunchToken::Parse(std::wstring text)
 {
+    // Nothing of an earlier token survives, not even its web token.
     *this = {};
     raw_text_ = std::move(text);
 

@@ -46,6 +46,7 @@ uint32_t QELSetupMain(HMODULE, const wchar_t* command_line, const QELSetupBlock*
 
 extern "C" BOOL QueryQELServiceProvider(QELServiceProviderInterface** provider)
 {
+    // Never destroyed: a host may still call the provider while the process tears its statics down.
     static const qel::Immortal<qel::SkinnedPrompts> prompts;
     static const qel::Immortal<qel::CQELServiceProvider> instance(*prompts);
     if (provider)
