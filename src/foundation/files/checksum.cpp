@@ -26,6 +26,7 @@ std::optional<uint32_t> SumRange(File& file, uint64_t offset, uint64_t length, F
     const auto block_size_at = [end](uint64_t position) {
         return static_cast<size_t>(std::min<uint64_t>(end - position, kFileBlockSize));
     };
+    // One block for the whole range, on the heap: a worker's stack is no place for 64 KiB.
     const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(block_size_at(offset));
 
     uint32_t sum = kChecksumSeed;

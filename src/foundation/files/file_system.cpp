@@ -9,6 +9,7 @@
 namespace qel {
 namespace {
 
+// Hidden as well: Windows refuses to copy over a hidden file just as over a read-only one.
 constexpr DWORD kProtectingAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 constexpr Milliseconds kMoveRetryDelays[] = {300ms, 500ms, 700ms, 1000ms, 1500ms, 2000ms};
 constexpr Milliseconds kDeleteSettleTime = 100ms;
@@ -54,6 +55,7 @@ DWORD MoveReplacing(const std::wstring& source, const std::wstring& target)
 
 DWORD DeleteThenMove(const std::wstring& source, const std::wstring& target)
 {
+    // A missing source must not cost the target.
     if (!PathExists(source))
         return GetLastError();
 
@@ -65,6 +67,7 @@ DWORD DeleteThenMove(const std::wstring& source, const std::wstring& target)
 
 } // namespace
 
+/// By attributes rather than by a search, which would take "*" and "?" in a name for a pattern.
 std::optional<FileInfo> GetFileInfo(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA record;

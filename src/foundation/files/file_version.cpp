@@ -10,6 +10,7 @@
 namespace qel {
 namespace {
 
+/// By the wide calls: a path outside the ANSI code page would read as no version at all.
 Bytes ReadVersionResource(const std::wstring& path)
 {
     Bytes resource(GetFileVersionInfoSizeW(path.c_str(), nullptr));

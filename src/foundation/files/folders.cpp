@@ -33,6 +33,7 @@ constexpr PathToken kPathTokens[] = {
     {L"$SystemDrive$", GetSystemDrive},
 };
 
+/// A value too long for a path is refused rather than cut: a cut path names another folder.
 Folder AsFolder(const RegistryValue& value)
 {
     Folder folder = value.Text();

@@ -66,7 +66,8 @@ public:
     void PutLine(std::wstring_view text) override;
     void PutText(std::wstring_view text) override;
 
-    /// The first 10,239 characters of the open log; empty while it is closed.
+    /// The first 10,239 characters of the open log; empty while it is closed. A copy, since another thread may close
+    /// the log while a report still reads it.
     std::wstring GetLogText() const;
 
     /// Where the log is, or was last, written.
@@ -75,7 +76,7 @@ public:
 private:
     void CloseWriter();
 
-    mutable Mutex mutex_;
+    mutable Mutex mutex_; ///< Not recursive: nothing done while it is held writes to the log.
     std::wstring path_;
     std::unique_ptr<WinLogFile> writer_; ///< Null while the log is closed.
 };

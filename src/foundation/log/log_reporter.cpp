@@ -32,6 +32,7 @@ std::wstring ReadHardwareId()
     constexpr WORD kOrdinal = 1;
     constexpr unsigned kBufferSize = 128;
 
+    // From our own folder only: the search order would also try the current folder.
     const UniqueModule library(
         LoadLibraryExW(SiblingPath(L"pelu.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     const auto get_hardware_id = FindExport<GetHardwareId>(library.Get(), MAKEINTRESOURCEA(kOrdinal));

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::wstring_view kExtension = L".log";
 
+/// The UTF-8 bytes as they are: a C stream would turn what the ANSI code page lacks into "?".
 void WriteToStandardError(ByteView bytes)
 {
     DWORD written = 0;

@@ -32,6 +32,7 @@ std::wstring BuildWebLoginUrl(std::wstring_view redirect, std::wstring_view pass
     if (escaped.empty() || escaped.size() > kLongestRedirect)
         return {};
 
+    // Every value escaped: a token holding "&" or "#" would otherwise add parameters or cut them off.
     return Format(L"%s/login/page/loginmes.aspx?redirect=%s&Passport=%s&maskGameCode=%d&M3VT=%s",
                   GetSetting(Setting::WebLoginUrl), escaped, EscapeUrlComponent(passport), game_code,
                   EscapeUrlComponent(hand_off));

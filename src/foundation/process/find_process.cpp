@@ -107,6 +107,7 @@ std::vector<CFindProcess::ProcessEntry> CFindProcess::FindProcessesUsingPath(con
 
 std::vector<CFindProcess::ProcessEntry> CFindProcess::FindProcessesInFolder(std::wstring_view folder) const
 {
+    // Every path begins with the empty text.
     if (folder.empty())
         return {};
 

@@ -25,7 +25,8 @@ size_t ProgramPathLength(std::wstring_view command_line)
 
 std::wstring GetLaunchArguments(std::wstring_view command_line)
 {
-    // A parent that names the program apart from the command line may leave the path out of it.
+    // Only after the program's path, whose folder may hold a dash or a quote. A parent that names the program apart
+    // from the command line may leave the path out of it.
     const size_t from = command_line.starts_with(L'-') ? 0 : ProgramPathLength(command_line);
     const size_t link = FindNoCase(command_line, L"\"qel", from);
     const size_t start = link != command_line.npos ? link : command_line.find(L'-', from);

@@ -16,6 +16,7 @@ constexpr Milliseconds kTerminationTime = 1s;
 
 } // namespace
 
+/// From the wide records: the narrow ones give "?" for what the ANSI code page can't hold.
 std::vector<RunningProcess> ListProcesses()
 {
     const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

@@ -88,7 +88,7 @@ public:
     bool WriteValueIn(std::wstring_view key, std::wstring_view name, const RegistryValue& value) const;
 
 private:
-    mutable Mutex mutex_;
+    mutable Mutex mutex_; ///< The service provider resolves roots on its own threads while others read them.
     std::wstring root_word_;
 };
 
