@@ -64,6 +64,7 @@ bool ReportsTrouble(const core::PhysicalDrive& drive)
             }
             Log(L"\t\t[S.M.A.R.T.][%02X] No Problem", id);
         }
+        // Once the attributes are loaded, a missing one is the only failure left here.
         catch (const ErrorContext<ErrorKind::NoSuchAttribute>&)
         {
             Log(L"\t\t[S.M.A.R.T.][%02X] Attribute Not Exist", id);

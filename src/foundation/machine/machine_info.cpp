@@ -23,7 +23,8 @@ constexpr size_t kRecordSize = 14;
 
 using Positions = std::array<uint8_t, kRecordSize>;
 
-/// One row of the position table: a shuffle driven by a generator that starts from the row's number.
+/// One row of the position table: a shuffle driven by a generator that starts from the row's number. Being a
+/// permutation of the record's places, no row can send a byte outside the block, so encoding never fails.
 Positions PositionsInRow(uint8_t row)
 {
     constexpr uint32_t kMultiplier = 0x2C9277B5;

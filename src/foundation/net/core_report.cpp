@@ -15,6 +15,7 @@ void SendCoreReport(uint32_t game_code, std::wstring_view event)
         return;
 
     RunDetached([url = *url] {
+        // The report service tells these requests apart by their agent.
         CHTTPClient client(L"QEL_CORE");
         if (client.Open() && client.Connect(url))
             client.SendRequest({.path = url.PathAndQuery()});

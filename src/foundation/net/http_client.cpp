@@ -158,6 +158,7 @@ private:
              {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
             InternetSetOptionW(handle_.get(), option, &timeout_, sizeof(timeout_));
 
+        // No empty line after them: it would end the header block before WinINet's own headers.
         std::wstring headers;
         for (const auto& [name, value] : request_.headers)
             headers += Format(L"%s: %s\r\n", name, value);

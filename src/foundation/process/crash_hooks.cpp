@@ -31,11 +31,13 @@ void InstallCrashHooks()
 {
     PinOwnModule();
 
+    // Only `new` raises: the C allocations of zlib, the cabinet reader and the JSON reader keep their own handling.
     std::set_new_handler(Raise<STATUS_NO_MEMORY>);
     _set_invalid_parameter_handler(Raise<STATUS_INVALID_PARAMETER>);
 
     // A pure virtual call and a broken noexcept both end in std::terminate.
     std::set_terminate(Raise<STATUS_ACCESS_VIOLATION>);
+    // `abort` raises SIGABRT, so its hook raises the exception before any run-time report could show.
     for (const int signal : {SIGABRT, SIGINT, SIGTERM})
         std::signal(signal, Raise<STATUS_ACCESS_VIOLATION, int>);
 }

@@ -31,6 +31,7 @@ CZQSerializableDecoder::CZQSerializableDecoder(CZQSimpleStream& stream, ObjectTa
     const uint16_t class_id = DecodeU16();
     const uint32_t length = DecodeU32();
 
+    // A header cut short is damage, not a record from an older writer, so it matches no class.
     valid_ = Position() - start == kTagAndLengthSize && class_id == expected.class_id;
     if (!valid_)
         Seek(start);

@@ -210,6 +210,7 @@ bool CISmartStream::Decode(ByteView envelope)
     const auto [flags, plain_length] = ByteAndLength::Read(reader);
     const auto seed = reader.BigEndian<uint32_t>();
     const auto signature = reader.BigEndian<uint32_t>();
+    // A copy, so the caller's envelope stays as it came and can be decoded again.
     Bytes body;
     Append(body, reader.Take(length - kCountedHeaderSize));
 

@@ -40,6 +40,7 @@ std::optional<CISmartStream> ParseSmartStreamFile(ByteView file)
     const auto checksum = reader.LittleEndian<uint32_t>();
     const ByteView envelope = reader.Take(reader.Remaining());
 
+    // A file whose envelope does not decode is refused, however good its checksum: nothing could be read from it.
     CISmartStream stream;
     if (magic != kMagic || checksum != Adler32(envelope) || !stream.Decode(envelope))
         return std::nullopt;
@@ -62,6 +63,7 @@ std::optional<CZQSimpleStream> LoadStateFile(const std::wstring& path)
 std::optional<CZQSimpleStream> ParseStateFile(ByteView file)
 {
     std::optional<CISmartStream> stream = ParseSmartStreamFile(file);
+    // Only our own writer makes these files, so any other shape than one blob is damage.
     CZQSimpleStream objects;
     if (!stream || !objects.Attach(stream->ReadBlob()) || !stream->SignatureMatches() || stream->Remaining() != 0)
         return std::nullopt;

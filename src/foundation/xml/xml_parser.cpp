@@ -68,6 +68,7 @@ public:
     {
         if (depth > CSimpleXmlParser::kMaxDepth)
             GiveUp();
+        // Called only for the root or where a "<" stands, so a failure here needs no step back.
         if (ReadToken() != L"<")
             return nullptr;
 
@@ -209,6 +210,7 @@ bool CSimpleXmlParser::Parse(std::string_view document)
     {
         text = ToWideString(document);
         reader = Reader(text);
+        // The declaration's end, not its first ">", which a comment or a value before the end may hold.
         reader.SkipPast(L"?>");
     }
 
