@@ -193,6 +193,7 @@ RunOptions ParseCommandLine(std::wstring_view command_line, bool marked_as_link)
         options.mode = LaunchMode::None;
     if (run)
         options.explicit_install = false;
+    // "C:" would name the drive's current folder, not its root.
     if (options.patch_folder != GetPathRoot(options.patch_folder))
         options.patch_folder = WithoutTrailingBackslash(options.patch_folder);
 
@@ -225,6 +226,7 @@ RunOptions ParseSetupCommandLine(std::wstring_view command_line, const SetupBloc
         command_line.remove_prefix(at + kPathSwitch.size());
         options.setup_path = TakeUntil(command_line, L"'");
     }
+    // A cut path would name another file.
     if (options.setup_path.size() > kLongestPath)
         options.mode = LaunchMode::None;
     return options;

@@ -209,7 +209,8 @@ public:
 
     // Starting
 
-    /// Starts the game, bare when there are no `arguments`, or hands them to an instance that waits for them.
+    /// Starts the game, bare when there are no `arguments`, or hands them to an instance that waits for them; either
+    /// counts as started.
     /// A failure is recorded with the reporter, unless the player declined to elevate.
     bool ExecuteGame(const std::optional<LaunchArguments>& arguments);
 

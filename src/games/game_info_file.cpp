@@ -195,6 +195,7 @@ bool DecodeDataFile(std::optional<CZQSimpleStream> stream, CQELGameInfo& info)
     if (!stream || CZQSimpleStreamDecoder(*stream).DecodeU32() != kCacheVersion)
         return false;
 
+    // A file that doesn't decode whole leaves the record as it was.
     CQELGameInfo decoded;
     if (!decoded.Decode(*stream) || decoded.game_code == 0)
         return false;

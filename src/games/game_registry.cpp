@@ -75,6 +75,7 @@ std::optional<std::wstring> FindUninstaller(const std::wstring& install_folder)
     return std::nullopt;
 }
 
+/// A number for a number type: the text's own bytes would make "1" the number 49.
 RegistryValue MakeExtraValue(uint32_t type, const std::wstring& text)
 {
     if (const std::optional<uint32_t> number = ParseNumber<uint32_t>(text); number && type == REG_DWORD)
@@ -95,6 +96,7 @@ bool WriteExtraRegistryItems(const CQELGameInfo& info, const std::wstring& insta
         else if (text == L"%Executable%")
             text = JoinWithBackslash(install_folder, info.executable_file_name);
 
+        // Without a key name the value would go into the root key itself.
         return !item.key_name.empty() && journal.SetValue(JoinWithBackslash(item.root_key, item.key_name),
                                                           item.value_name, MakeExtraValue(item.type, text),
                                                           item.is_64bit ? RegistryView::Bits64 : RegistryView::Bits32);
@@ -117,6 +119,7 @@ bool IsGameOwnedKey(std::wstring_view key)
     return false;
 }
 
+/// Under the launcher's registry root, whatever hive the game's text names.
 std::optional<std::wstring> CGame::GameKey() const
 {
     const std::wstring root = Registry::GetInstance().GetRoot();

@@ -112,6 +112,7 @@ DWORD ExecuteGameFile(const GameCommand& command, const CQELGameInfo& info)
     if (HasQuirk(info.game_code, GameQuirk::StartsFromDesktop))
         BringDesktopToForeground();
 
+    // The game starts in its own folder; the launcher's current folder, which all its threads share, stays.
     const std::wstring folder = GetParentFolder(command.program);
     if (const UniqueHandle process = StartProcess(command.program, command.Line(), folder))
     {
@@ -171,6 +172,7 @@ bool HandOver(const GameCommand& command, const GameArgumentChannel& channel)
         return true;
     }
 
+    // The game never got its arguments, which is a failed start.
     const DWORD error = GetLastError();
     reporter.SetError(ErrorCode::GameStart, ErrorResult::CreateProcess, error,
                       Format(L"Hand-over to the running game failed(%u) : %s", error, command.ShownLine()));

@@ -84,7 +84,7 @@ void UnregisterServer(const std::wstring& path)
     const UINT error_mode = SetErrorMode(SEM_FAILCRITICALERRORS);
     const ScopeExit restore([&] { SetErrorMode(error_mode); });
 
-    const ComApartment apartment;
+    const ComApartment apartment; // a server may well need COM to unregister, and this thread has none
     const UniqueModule library(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (const auto unregister = FindExport<HRESULT(STDAPICALLTYPE*)()>(library.Get(), "DllUnregisterServer"))
         unregister();
@@ -159,6 +159,7 @@ std::vector<CQELUninstallItem> CGameUninstaller::PlanSteps() const
         add(std::move(step), path);
     };
 
+    // Expanded now, so that the progress counts the folders that are really deleted.
     for (const CQELUninstallItem& step : game_.Info().additional_uninstall_list)
         add(step, ExpandPathTokens(step.path));
 

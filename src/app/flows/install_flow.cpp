@@ -50,6 +50,7 @@ bool CQELMain::InstallGame()
     const std::shared_ptr<InstallManager> manager = MakeInstallManager(params, options_.stealth ? nullptr : &prompts_);
     if (!manager || !manager->Prepare())
     {
+        // A failing manager records its error; without one, there is nothing to show.
         if (reporter_.HasError())
             ShowErrorSummary();
         return false;

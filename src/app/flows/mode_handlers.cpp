@@ -31,7 +31,7 @@ bool CQELMain::RunLaunchMode()
     reporter_.SetStep(Step::LaunchStartFailed);
     if (IsKorea() && game_.LastLaunchFailure() == LaunchFailure::BadExecutable)
         RestartToRestore();
-    ShowErrorSummary();
+    ShowErrorSummary(); // also when no restore could be started, or the player would learn nothing
     return false;
 }
 

@@ -90,6 +90,7 @@ CQELMain::Uninstalled CQELMain::UninstallGame()
         return Uninstalled::No;
     }
 
+    // A dialog that couldn't even be shown has removed nothing.
     bool removed = true;
     if (!is_game)
         removed = CLauncherUninstaller(CLauncherUninstaller::InstalledPrograms()).Uninstall();
@@ -116,7 +117,8 @@ bool CQELMain::ConfirmUninstall()
     return UninstallGame() == Uninstalled::Yes;
 }
 
-/// A running program can't be deleted. The copy in the temporary folder never counts, wherever that lies.
+/// A running program can't be deleted. The copy in the temporary folder never counts, wherever that lies, nor does a
+/// setup run, whose program is its package.
 bool CQELMain::RunsInsideTarget() const
 {
     const std::wstring own_folder = GetParentFolder(GetProgramPath());
@@ -135,6 +137,7 @@ bool CQELMain::HandOverToTemporaryCopy()
     }
 
     instance_.Release();
+    // An older copy that an earlier run left there must not be started in place of ours.
     const std::wstring program = JoinPath(*folder, kHostFileName);
     if (CopyLauncherTo(*folder, game_.Info()) &&
         StartProcess(program, Format(L"\"%s\" %s", program, KeepLinkMark(GetLaunchArguments())), *folder))

@@ -51,6 +51,13 @@ QEL64Runner::QEL64Runner(std::wstring folder) : folder_(std::move(folder)), path
 
 bool QEL64Runner::Run(const std::wstring& arguments) const
 {
+    // Without the launcher's folder the program's path would be one at the root of the current drive.
+    if (!IsAbsolutePath(folder_))
+    {
+        Log(L"QEL x64 has no folder");
+        return false;
+    }
+
     if (!FileExists(path_))
     {
         if (!Download())

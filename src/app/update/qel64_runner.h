@@ -22,7 +22,8 @@ public:
     explicit QEL64Runner(std::wstring folder);
 
     /// Starts the program, after fetching and registering it if it is missing; one that is there is started as it is,
-    /// unless its library is missing. True means that it has taken the run over, and this process should end.
+    /// unless its library is missing; never without a folder. True means that it has taken the run over, and this
+    /// process should end.
     /// Needs COM on the calling thread.
     [[nodiscard]] bool Run(const std::wstring& arguments) const;
 

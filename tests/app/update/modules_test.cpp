@@ -4,7 +4,9 @@
 #include "app/update/font_loader.h"
 #include "app/update/qel64_runner.h"
 #include "foundation/base/com.h"
+#include "foundation/base/scope_exit.h"
 #include "foundation/files/image_machine.h"
+#include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/process/host_handover.h"
 #include "foundation/registry/registry.h"
@@ -241,6 +243,28 @@ TEST_F(Modules, A64BitHostThatCantBeFetchedOrRegisteredIsNeitherKeptNorStarted)
     EXPECT_THAT(machine.ShellRequests(), IsEmpty());
 }
 
+TEST_F(Modules, WithoutADataFolderNo64BitHostIsStarted)
+{
+    // An empty folder would name a program at the root of the current drive.
+    const ComApartment com;
+    FakeMachine machine;
+    const std::wstring root = GetPathRoot(data_);
+    const std::wstring planted[] = {root + L"QEL64.exe", root + L"x64\\QELDll.dll"};
+    Put(planted[0], fresh_);
+    Put(planted[1], LibraryHead(IMAGE_FILE_MACHINE_AMD64));
+    wchar_t earlier[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, earlier);
+    SetCurrentDirectoryW(data_.c_str());
+    const ScopeExit restore([&] {
+        SetCurrentDirectoryW(earlier);
+        for (const std::wstring& path : planted)
+            DeleteFileW(path.c_str());
+        RemoveDirectoryW((root + L"x64").c_str());
+    });
+
+    EXPECT_FALSE(QEL64Runner(L"").Run({}));
+    EXPECT_THAT(machine.ShellRequests(), IsEmpty());
+}
 TEST_F(Modules, The64BitHostIsHandedOnlyARunThatItCanTake)
 {
     const ComApartment com;
