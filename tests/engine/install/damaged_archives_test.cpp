@@ -97,7 +97,7 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileAreRefusedBeforeAnythingIs
         EXPECT_THAT(ReadTree(folder_), IsEmpty());
 
         Publish(L"one.cab", {{L"rename", rename}, {L"part_size", 70'000}});
-        EXPECT_FALSE(ExtractCab(Parts({L"one.cab", L"one.c01"}), folder_));
+        EXPECT_FALSE(ExtractCab(Parts({L"one.cab", L"one.c01"}), folder_, InstallType::Web));
         const DWORD reason = log_line.starts_with(L"File Name is") ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
         EXPECT_EQ(Job().GetError().sub_code, static_cast<int32_t>(reason));
         EXPECT_EQ(Job().GetError().code, JobError::ExtractCabinet);
