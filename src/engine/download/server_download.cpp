@@ -84,6 +84,7 @@ bool VerifyDownloadedFile(const FileRecord& expected, const DownloadPosition& re
     {
         Job().Log(L"File CRC Mismatch at DownloadFiles (%s%s) : src(%u) vs local(%u)", path, remark, expected.checksum,
                   received.checksum);
+        // The strategies keep no trace of their own, so the heading stands alone.
         Job().Log(L"HTTPDownload Trace");
         return Job().Fail(JobError::ChecksumMismatch);
     }

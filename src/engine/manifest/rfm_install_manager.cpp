@@ -67,7 +67,7 @@ bool RFMInstallManger::StartNewRecord()
     pair.stored.header = {.name = pair.current.header.name, .resume_path = params_.install_folder};
 
     // If this run is killed, the record of another release's install must not be left to vouch for its files.
-    return RFMManifest::DeleteManifestFile(params_.game_code, data_folder_);
+    return RFMManifest::DeleteFile(params_.game_code, data_folder_);
 }
 
 } // namespace qel

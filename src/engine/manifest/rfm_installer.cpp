@@ -17,7 +17,7 @@ bool RFMInstaller::Install()
         return Job().Fail(JobError::BadList);
 
     // The record of an earlier install goes first: it must not outlive any of the files that it vouches for.
-    if (!RFMManifest::DeleteManifestFile(params_.game_code, folder))
+    if (!RFMManifest::DeleteFile(params_.game_code, folder))
         return Job().Fail(JobError::WriteFile, GetLastError());
 
     DeleteRootPath();

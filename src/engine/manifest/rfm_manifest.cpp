@@ -73,7 +73,7 @@ std::wstring RFMManifest::BuildFilePath(uint32_t game_code, const std::wstring& 
     return JoinPath(folder, Format(L"rfm-manifest-%u", game_code));
 }
 
-bool RFMManifest::DeleteManifestFile(uint32_t game_code, const std::wstring& folder)
+bool RFMManifest::DeleteFile(uint32_t game_code, const std::wstring& folder)
 {
     return folder.empty() || RemoveFile(BuildFilePath(game_code, folder));
 }
@@ -85,6 +85,7 @@ bool RFMManifest::Download(const std::wstring& base)
 
 bool RFMManifest::DownloadVersion(const std::wstring& base, const RFMManifest& stored)
 {
+    // Files of no known release take the target as their origin, and no delta leads from a release to itself.
     const std::wstring& origin = stored.header.origin;
     return !origin.empty() && origin != header.name &&
            DownloadBody(LocationUrl(base, header.name + L'-' + origin), RFMBodyKind::Delta, delta_body);
@@ -146,7 +147,7 @@ void RFMManifestPair::AdoptCurrentName()
 void RFMManifestPair::ClearStored(uint32_t game_code, const std::wstring& folder)
 {
     stored.header.resume_path.clear();
-    RFMManifest::DeleteManifestFile(game_code, folder);
+    RFMManifest::DeleteFile(game_code, folder);
 }
 
 } // namespace qel

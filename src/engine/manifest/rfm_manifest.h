@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/manifest/rfm_manifest_body.h"
+#include "foundation/base/win32.h"
 
 namespace qel {
 
@@ -24,7 +25,7 @@ public:
     static std::wstring BuildFilePath(uint32_t game_code, const std::wstring& folder);
 
     /// True when the folder has no manifest file afterwards.
-    static bool DeleteManifestFile(uint32_t game_code, const std::wstring& folder);
+    static bool DeleteFile(uint32_t game_code, const std::wstring& folder);
 
     /// Fetches the release `header.name` into `body`. False when it can't be had or isn't sound.
     bool Download(const std::wstring& base);

@@ -147,6 +147,7 @@ ApplyResult DecompressGzFile(const std::wstring& gz_path, const std::wstring& ta
 ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta_path, const FileListEntry& entry)
 {
     const std::wstring new_path = target + L".new";
+    // Also after a cancel: a half-built file is of no use, and the next run builds it again from the delta.
     ScopeExit discard([&] { RemoveFile(new_path); });
 
     if (const ApplyResult built = BuildFromDelta(target, delta_path, new_path, entry); built != ApplyResult::Applied)

@@ -61,6 +61,7 @@ StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locati
 
     DeleteOldFileListCache(game_code, folder);
     DeleteRestoreFlag(game_code, folder);
+    // Posting nothing would erase the game's location at the web API.
     if (location.empty())
         return {};
 

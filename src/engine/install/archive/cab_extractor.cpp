@@ -260,6 +260,7 @@ INT_PTR CCabExtractor::Pass::Notify(FDINOTIFICATIONTYPE type, FDINOTIFICATION* n
     switch (type)
     {
     case fdintCABINET_INFO:
+        // The decompressor is told no path, so the notices show the cabinet's own.
         pass.last_notice_ = Format(L"fdintCABINET_INFO\n  next cabinet     = %s\n  next disk        = %s\n"
                                    L"  cabinet path     = %s\n  cabinet set ID   = %d\n"
                                    L"  cabinet # in set = %d (zero based)\n",
@@ -317,7 +318,7 @@ bool CCabExtractor::Pass::EndFile(const FDINOTIFICATION& notice)
 {
     constexpr int kExtractMode = 2;
     last_notice_ = Format(L"fdintCLOSE_FILE_INFO\n\tfile name in cabinet = %s\n\tfile extract mode = %d\n\n",
-                          GetFileName(target_), kExtractMode);
+                          FileNameOf(notice), kExtractMode);
 
     // Not every decompressor passes on a failed write or a stream that ends early, so the bytes are counted here.
     auto stream = streams_.extract(notice.hf);

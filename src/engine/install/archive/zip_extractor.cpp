@@ -95,6 +95,7 @@ File CZipExtractor::CreateTarget(const std::wstring& target)
     }
     if (!file && GetLastError() == ERROR_ACCESS_DENIED)
     {
+        // Windows won't overwrite a read-only or hidden file.
         MakeWritable(target);
         file = File::Open(target, File::Mode::Create);
     }
