@@ -124,6 +124,11 @@ class Prefix:
             text = output.read().decode(errors="replace").replace("\r\n", "\n")
         return subprocess.CompletedProcess(process.args, process.wait(), text + ending)
 
+    def close_windows_at_once(self) -> None:
+        """Without a window manager on the screen, Wine waits up to 2 s for one to let go of each window that closes.
+        For tests that time the end of a run."""
+        self.run("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f").check_returncode()
+
     def windows_path(self, path: Path) -> str:
         """What programs in the prefix call `path`."""
         if path.is_relative_to(self.drive_c):
