@@ -98,7 +98,6 @@ private:
     bool PatchGame(PatchReason reason);
     std::optional<PatchParams> PrepareManifestPatch();
     std::optional<PatchParams> PrepareListPatch(PatchReason reason);
-    bool HasResumablePatchFolder(const std::wstring& download_folder) const;
     void RecordPatch(const PatchParams& params, bool patched);
     bool RunPatchCommand();
 
