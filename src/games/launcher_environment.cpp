@@ -14,8 +14,6 @@
 #include "foundation/text/format.h"
 #include "games/game_info.h"
 
-#include <cstdlib>
-
 namespace qel {
 namespace {
 
@@ -126,8 +124,6 @@ bool RunSelf(const std::wstring& arguments, RunSelfOptions options)
 
     if (options.wait && *process)
         WaitForAny({process->Get()});
-    if (options.exit_after)
-        std::exit(0);
     return true;
 }
 

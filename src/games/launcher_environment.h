@@ -50,12 +50,10 @@ struct RunSelfOptions
 {
     bool elevate = false;
     bool wait = false;
-
-    /// Ends this process, with exit code 0, once the new one has started (or, with `wait`, ended).
-    bool exit_after = false;
 };
 
 /// Starts the host program again with `arguments`. Tells the player of a failure, unless they declined to elevate.
+/// A run that the new process takes over ends as every run does, through its shutdown: this never ends the process.
 bool RunSelf(const std::wstring& arguments, RunSelfOptions options = {});
 
 } // namespace qel

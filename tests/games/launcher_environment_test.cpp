@@ -53,7 +53,7 @@ TEST_F(LauncherEnvironment, ARestartGoesThroughTheShellAndExplainsItsFailure)
     const std::wstring longest(2000, L'x');
     EXPECT_TRUE(RunSelf(longest, {.elevate = true}));
     machine.shell_error = ERROR_CANCELLED;
-    EXPECT_FALSE(RunSelf(L"-mode:launch", {.exit_after = true}));
+    EXPECT_FALSE(RunSelf(L"-mode:launch"));
 
     machine.shell_error = ERROR_ACCESS_DENIED;
     const auto fail_twice = [&] { EXPECT_FALSE(RunSelf(longest + L"x") || RunSelf(L"-mode:launch")); };
