@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/win32.h"
 #include "games/job_params.h"
 
 #include <optional>
