@@ -7,6 +7,7 @@ system's temporary folder, which every clone of the project sees, marks a port a
 
 import contextlib
 import fcntl
+import os
 import random
 import socket
 import tempfile
@@ -36,8 +37,12 @@ def _is_free(port: int) -> bool:
 
 def _try_lock(port: int):
     """The open lock file when the port is now ours; None when another test has it or something else listens."""
-    LOCKS.mkdir(exist_ok=True)
-    lock = open(LOCKS / str(port), "w")
+    if not LOCKS.exists():
+        LOCKS.mkdir(exist_ok=True)
+        with contextlib.suppress(OSError):
+            LOCKS.chmod(0o1777)  # for every user's suites, as the temporary folder itself
+    # Read-only, since a lock needs no more, and another user's file can be read.
+    lock = os.fdopen(os.open(LOCKS / str(port), os.O_RDONLY | os.O_CREAT, 0o644))
     try:
         fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except BlockingIOError:
