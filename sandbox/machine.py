@@ -124,10 +124,18 @@ class Prefix:
             text = output.read().decode(errors="replace").replace("\r\n", "\n")
         return subprocess.CompletedProcess(process.args, process.wait(), text + ending)
 
+    def run_tool(self, program: str, *arguments: str, **options):
+        """As `run`, for a tool of Wine's such as reg, which always says how it went: a start that Wine ended before
+        the tool began is made again."""
+        result = self.run(program, *arguments, **options)
+        return self.run(program, *arguments, **options) if never_started(result) else result
+
     def close_windows_at_once(self) -> None:
         """Without a window manager on the screen, Wine waits up to 2 s for one to let go of each window that closes.
         For tests that time the end of a run."""
-        self.run("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f").check_returncode()
+        self.run_tool(
+            "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f"
+        ).check_returncode()
 
     def windows_path(self, path: Path) -> str:
         """What programs in the prefix call `path`."""
@@ -209,7 +217,7 @@ def _make_template(folder: Path) -> None:
         prefix.run("wineboot", "--init", cwd=WORK, timeout=10 * PATIENCE).check_returncode()
         prefix.run("winecfg", "-v", "win10").check_returncode()
         for key, name, value in SETTINGS:
-            prefix.run("reg", "add", key, "/v", name, "/d", value).check_returncode()
+            prefix.run_tool("reg", "add", key, "/v", name, "/d", value).check_returncode()
         prefix.server("-w")
     finally:
         prefix.server("-k")
