@@ -125,10 +125,11 @@ class Prefix:
         return subprocess.CompletedProcess(process.args, process.wait(), text + ending)
 
     def run_tool(self, program: str, *arguments: str, **options):
-        """As `run`, for a tool of Wine's such as reg, which always says how it went: a start that Wine ended before
-        the tool began is made again."""
+        """As `run`, for a tool of Wine's such as reg whose work can be done twice. On a busy machine Wine now and then
+        fails to start a program at all, or ends it before it began; a run that failed is made once more, so that
+        only a real failure, which fails again, is reported."""
         result = self.run(program, *arguments, **options)
-        return self.run(program, *arguments, **options) if never_started(result) else result
+        return self.run(program, *arguments, **options) if result.returncode != 0 else result
 
     def close_windows_at_once(self) -> None:
         """Without a window manager on the screen, Wine waits up to 2 s for one to let go of each window that closes.
