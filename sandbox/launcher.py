@@ -92,14 +92,14 @@ class Launcher:
         with tempfile.TemporaryDirectory() as folder:
             file = Path(folder, "key.reg")
             wow64 = re.sub(r"(?i)^HKLM\\Software", r"HKLM\\Software\\Wow6432Node", key)
-            self.prefix.run("reg", "export", wow64, self.prefix.windows_path(file))
+            self.prefix.run_tool("reg", "export", wow64, self.prefix.windows_path(file))
             if not file.exists():
                 return None
             values = re.findall(r'^"(.*)"="(.*)"$', file.read_text(encoding="utf-16"), re.MULTILINE)
         return {name: re.sub(r"\\(.)", r"\1", value) for name, value in values}
 
     def set_registry(self, key: str, name: str, value: str) -> None:
-        self.prefix.run("reg", "add", key, "/v", name, "/d", value, "/f", "/reg:32").check_returncode()
+        self.prefix.run_tool("reg", "add", key, "/v", name, "/d", value, "/f", "/reg:32").check_returncode()
 
     def _play(self, *words: str) -> str:
         result = self.prefix.run(self.build / "sandbox" / "Player.exe", *words)

@@ -136,6 +136,20 @@ class Prefix:
                 return True
         return False
 
+    def run_tool(self, program: str, *arguments: str, **options):
+        """As `run`, for a tool of Wine's such as reg whose work can be done twice. On a busy machine Wine now and then
+        fails to start a program at all, or ends it before it began; a run that failed is made once more, so that
+        only a real failure, which fails again, is reported."""
+        result = self.run(program, *arguments, **options)
+        return self.run(program, *arguments, **options) if result.returncode != 0 else result
+
+    def close_windows_at_once(self) -> None:
+        """Without a window manager on the screen, Wine waits up to 2 s for one to let go of each window that closes.
+        For tests that time the end of a run."""
+        self.run_tool(
+            "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f"
+        ).check_returncode()
+
     def windows_path(self, path: Path) -> str:
         """What programs in the prefix call `path`."""
         if path.is_relative_to(self.drive_c):
@@ -216,7 +230,7 @@ def _make_template(folder: Path) -> None:
         prefix.run("wineboot", "--init", cwd=WORK, timeout=10 * PATIENCE).check_returncode()
         prefix.run("winecfg", "-v", "win10").check_returncode()
         for key, name, value in SETTINGS:
-            prefix.run("reg", "add", key, "/v", name, "/d", value).check_returncode()
+            prefix.run_tool("reg", "add", key, "/v", name, "/d", value).check_returncode()
         prefix.server("-w")
     finally:
         prefix.server("-k")

@@ -7,6 +7,7 @@ from pathlib import Path
 import pytest
 
 from sandbox.machine import BUILD, PATIENCE, Prefix, fresh_prefix, virtual_screen
+from sandbox.ports import reserved_port
 from sandbox.publisher import Publisher
 from support import googletest
 
@@ -77,6 +78,7 @@ def googletest_runner(build, display) -> Iterator[googletest.Runner]:
 
 
 @pytest.fixture
-def googletest_environment(publisher) -> dict[str, str]:
-    """The variables that tell a C++ case where the rig's services are."""
-    return {"QEL_SANDBOX": publisher.url}
+def googletest_environment(publisher) -> Iterator[dict[str, str]]:
+    """The variables that tell a C++ case where the rig's services are, and which loopback port is its own."""
+    with reserved_port() as port:
+        yield {"QEL_SANDBOX": publisher.url, "QEL_LOCAL_PORT": str(port)}

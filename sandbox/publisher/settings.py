@@ -40,7 +40,7 @@ def point_at(publisher, prefix: Prefix, **more: str) -> None:
     with tempfile.TemporaryDirectory() as folder:
         script = Path(folder, "settings.reg")
         script.write_text("\r\n".join(lines) + "\r\n", encoding="utf-16")
-        prefix.run("reg", "import", prefix.windows_path(script), "/reg:32").check_returncode()
+        prefix.run_tool("reg", "import", prefix.windows_path(script), "/reg:32").check_returncode()
 
 
 def _quote(text: str) -> str:

@@ -6,6 +6,7 @@ It follows "script.json" beside it, whose members are all optional:
     run       its reply to a run request: ALONE, TAKEN_OVER or ATTACHED (the last)
     answers   the ids that it sends back at once when a question has them, such as YES; other questions stay open
     reply     the text that it leaves for the launcher, which is a folder to install into
+    hold_come_forward  how many milliseconds it takes to answer a request to come forward (0)
 
 To "journal.jsonl" beside it, it appends a line of JSON for each thing that happens. By their "kind":
 

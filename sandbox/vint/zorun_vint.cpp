@@ -54,6 +54,12 @@ void Note(std::wstring_view kind, JsonObject entry)
     (void)journal.Write(AsBytes(JsonValue(std::move(entry)).ToUtf8() + '\n'));
 }
 
+/// Keeps the sender of the message in hand waiting, while every other message is served.
+void HoldFor(Milliseconds time)
+{
+    RunMessageLoop([] { return false; }, {.timeout = time});
+}
+
 LRESULT SendToLauncher(uint32_t game_code, UINT message, WPARAM wparam, LPARAM lparam)
 {
     const std::wstring name = Format(L"9DK9-48-GW7038-983B-%X-E3G1-46PX-9UIG-0073", game_code);
@@ -106,7 +112,10 @@ private:
             return TRUE;
         case kCommand:
             if (message.wparam == kComeForward)
+            {
                 Note(L"come_forward", {{L"game_code", game_code}});
+                HoldFor(Milliseconds(Script(L"hold_come_forward").AsInt().value_or(0)));
+            }
             else
                 OnEvent(game_code);
             return TRUE;

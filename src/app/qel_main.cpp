@@ -115,9 +115,11 @@ bool CQELMain::ApplicationMain()
     if (!LoadGame() && options_.mode != LaunchMode::Patch)
         return FailToStart(L"Cannot load game data.");
     if (!IsAdministrator() && NeedsElevation())
-        return RestartSelf();
+        return EndRun(RestartSelf());
 
-    HandOverTo64BitHost();
+    handed_over_ = HandOverTo64BitHost();
+    if (handed_over_)
+        return EndRun(true);
     UpdateHost();
     if (!instance_.Acquire(options_.game_code))
         return true;
@@ -134,24 +136,28 @@ bool CQELMain::ApplicationMain()
         ChooseWindowStyle();
         succeeded = RunModeBesideServer() || handed_over_;
     }
-    ShutDown(succeeded);
-    return succeeded;
+    return EndRun(succeeded);
 }
 
-bool CQELMain::InitFrameWindow() const
+bool CQELMain::InitFrameWindow()
 {
-    if (const HRESULT result = OleInitialize(nullptr); result == RPC_E_CHANGED_MODE)
+    apartment_.emplace(ComApartment::WithOle());
+    if (apartment_->Result() == RPC_E_CHANGED_MODE)
     {
         Log(L"OleInitialize failed(RPC_E_CHANGED_MODE)");
         SendCoreReport(options_.game_code, L"failcomchanged");
     }
-    else if (FAILED(result))
+    else if (!*apartment_)
     {
+        apartment_.reset();
         return false;
     }
 
     const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
-    return InitCommonControlsEx(&controls);
+    if (InitCommonControlsEx(&controls))
+        return true;
+    apartment_.reset();
+    return false;
 }
 
 bool CQELMain::LoadResources() const
@@ -202,13 +208,15 @@ bool CQELMain::NeedsElevation() const
 bool CQELMain::RestartSelf()
 {
     instance_.Release();
-    return RunSelf(GetLaunchArguments(), {.elevate = IsAdministrator() || NeedsElevation(), .exit_after = true});
+    handed_over_ = RunSelf(GetLaunchArguments(), {.elevate = IsAdministrator() || NeedsElevation()});
+    return handed_over_;
 }
 
 bool CQELMain::RestartElevated(LaunchMode mode)
 {
     instance_.Release();
-    return RunSelf(BuildCommandLineWithMode(command_line_, mode), {.elevate = true, .exit_after = true});
+    handed_over_ = RunSelf(BuildCommandLineWithMode(command_line_, mode), {.elevate = true});
+    return handed_over_;
 }
 
 bool CQELMain::RunPreChecks()
@@ -338,13 +346,25 @@ bool CQELMain::RunMode()
     }
 }
 
+/// The one way out of a run that got as far as its windows, also when another run has taken it over.
+bool CQELMain::EndRun(bool succeeded)
+{
+    ShutDown(succeeded);
+    return succeeded;
+}
+
 void CQELMain::ShutDown(bool succeeded)
 {
     instance_.Release();
-    OleUninitialize();
-    UpdateWebViewPack();
-    if (options_.mode == LaunchMode::Launch && succeeded)
-        RecordLaunch();
+    apartment_.reset();
+
+    // The run that took over does the rest, and this one launched nothing.
+    if (!handed_over_)
+    {
+        UpdateWebViewPack();
+        if (options_.mode == LaunchMode::Launch && succeeded)
+            RecordLaunch();
+    }
 
     CQELLog& log = CQELLog::GetInstance();
     log.Close();

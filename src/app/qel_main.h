@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/restore_info.h"
+#include "foundation/base/com.h"
 #include "foundation/log/log_reporter.h"
 #include "windows/frames/main_frame.h"
 #include "windows/frames/skinned_prompts.h"
@@ -35,7 +36,7 @@ private:
 
     // qel_main.cpp: from start-up to shutdown
     bool ApplicationMain();
-    bool InitFrameWindow() const;
+    bool InitFrameWindow();
     bool LoadResources() const;
     bool LoadGame();
     bool NeedsElevation() const;
@@ -49,16 +50,17 @@ private:
     bool UsesLocalServer() const;
     bool RunModeBesideServer();
     bool RunMode();
+    bool EndRun(bool succeeded);
     void ShutDown(bool succeeded);
     void RecordLaunch() const;
 
-    /// Both end the process, or answer false.
+    /// Both answer whether the new run has started and taken this one over, which then only ends.
     bool RestartSelf();
     bool RestartElevated(LaunchMode mode);
 
     // flows/update_steps.cpp
     bool MaintainsLauncher() const;
-    void HandOverTo64BitHost() const; ///< Ends the process when that host takes the run over.
+    bool HandOverTo64BitHost() const; ///< True when that host has taken the run over.
     void UpdateHost() const;
     void UpdateWebViewPack() const;
     bool UpdateExternalModules();
@@ -76,7 +78,7 @@ private:
     bool PassesMaintenanceGate(const FlowSteps& steps);
     void ReportStart(bool started, const FlowSteps& steps);
     void StartAfterMaintenanceGate(const FlowSteps& steps);
-    void RestartToRestore();
+    bool RestartToRestore();
 
     // flows/setup_flow.cpp
     bool RunSetup();
@@ -98,7 +100,6 @@ private:
     bool PatchGame(PatchReason reason);
     std::optional<PatchParams> PrepareManifestPatch();
     std::optional<PatchParams> PrepareListPatch(PatchReason reason);
-    bool HasResumablePatchFolder(const std::wstring& download_folder) const;
     void RecordPatch(const PatchParams& params, bool patched);
     bool RunPatchCommand();
 
@@ -130,6 +131,7 @@ private:
 
     const std::wstring command_line_;
     RunOptions options_;
+    std::optional<ComApartment> apartment_; ///< From the frame window's start to the shutdown.
     CQELLogReporter& reporter_ = CQELLogReporter::GetInstance();
     SkinnedPrompts prompts_;
     SingleInstance instance_;
@@ -142,7 +144,7 @@ private:
     bool reinstall_notice_ = false;
     bool flagged_restore_ = false;
     bool launch_after_install_ = false;
-    bool handed_over_ = false;
+    bool handed_over_ = false; ///< Another run of the launcher has taken this one over, which only ends.
 };
 
 } // namespace qel

@@ -10,6 +10,9 @@ namespace {
 constexpr int kAttempts = 3;
 constexpr Milliseconds kPause = 1s;
 
+// The watcher may be in a call to a companion app that takes its time; the run doesn't wait for that.
+constexpr Milliseconds kLongestStop = 1s;
+
 BOOL CALLBACK RaiseWindow(HWND window, LPARAM)
 {
     if (!IsWindowVisible(window) || !IsWindowEnabled(window))
@@ -21,6 +24,17 @@ BOOL CALLBACK RaiseWindow(HWND window, LPARAM)
     for (const HWND place : {HWND_TOPMOST, HWND_NOTOPMOST})
         SetWindowPos(window, place, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
     return FALSE;
+}
+
+/// Answers each signal of `event` until `stop` is set. `stop` is looked at first, so that a watcher that was left to
+/// finish a call never waits on the event that its launcher has let go of by then.
+void Watch(const std::shared_ptr<const Event>& stop, HANDLE event, DWORD window_thread)
+{
+    while (WaitForAny({stop->Handle(), event}).value_or(0) != 0)
+    {
+        if (!SendCompanionCommand(VintCommand::ComeForward))
+            EnumThreadWindows(window_thread, RaiseWindow, 0);
+    }
 }
 
 } // namespace
@@ -51,24 +65,18 @@ bool SingleInstance::Acquire(uint32_t game_code)
     }
 
     // Without a watcher the run is still ours; it only won't come forward.
-    stop_.Reset();
-    static_cast<void>(watcher_.Start([this, window_thread = GetCurrentThreadId()] { Watch(window_thread); }));
+    stop_ = std::make_shared<const Event>();
+    static_cast<void>(watcher_.Start([stop = stop_, event = event_.Get(), window_thread = GetCurrentThreadId()] {
+        Watch(stop, event, window_thread);
+    }));
     return true;
-}
-
-void SingleInstance::Watch(DWORD window_thread) const
-{
-    while (WaitForAny({stop_.Handle(), event_.Get()}).value_or(0) != 0)
-    {
-        if (!SendCompanionCommand(VintCommand::ComeForward))
-            EnumThreadWindows(window_thread, RaiseWindow, 0);
-    }
 }
 
 void SingleInstance::Release()
 {
-    stop_.Set();
-    watcher_.Join();
+    if (stop_)
+        stop_->Set();
+    watcher_.JoinOrLeave(kLongestStop);
     event_.Reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/base/thread.h"
 
+#include <memory>
 #include <string>
 
 namespace qel {
@@ -17,10 +18,8 @@ public:
     void Release();
 
 private:
-    void Watch(DWORD window_thread) const;
-
     UniqueHandle event_;
-    Event stop_;
+    std::shared_ptr<const Event> stop_; ///< Shared with a watcher that may outlive this object.
     Thread watcher_;
 };
 

@@ -16,8 +16,6 @@
 #include "foundation/text/format.h"
 #include "games/game_info.h"
 
-#include <cstdlib>
-
 namespace qel {
 namespace {
 
@@ -60,19 +58,24 @@ std::wstring GetFontFilePath(FontHome home)
     return {};
 }
 
-std::wstring BuildDatedGamePath(const std::wstring& url, std::wstring_view root, std::wstring_view name,
-                                uint32_t game_code, std::wstring* error)
+std::wstring BuildDatedGamePath(std::wstring_view root, std::wstring_view name, uint32_t game_code,
+                                const SYSTEMTIME& release_time)
 {
-    if (url.empty() || root.empty() || name.empty())
+    if (root.empty() || name.empty())
         return {};
+    return JoinPath(root, Format(L"%u", game_code), name, FormatFolderStamp(release_time));
+}
 
-    const RemoteFileInfo file = GetRemoteFileLastModified(url, {.timeout = 10s});
+std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* error)
+{
+    constexpr Milliseconds kLongestSilence = 10s;
+    if (url.empty())
+        return std::nullopt;
+
+    const RemoteFileInfo file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence});
     if (error)
         *error = file.error;
-    if (!file)
-        return {};
-
-    return JoinPath(root, Format(L"%u", game_code), name, FormatFolderStamp(file.last_modified));
+    return file ? std::optional(file.last_modified) : std::nullopt;
 }
 
 std::wstring GetDownloadFolderPath()
@@ -130,8 +133,6 @@ bool RunSelf(const std::wstring& given, RunSelfOptions options)
 
     if (options.wait && *process)
         WaitForAny({process->Get()});
-    if (options.exit_after)
-        std::exit(0);
     return true;
 }
 

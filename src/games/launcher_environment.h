@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/win32.h"
 #include "games/job_params.h"
 
 #include <optional>
@@ -35,11 +36,15 @@ enum class FontHome
 /// Where the launcher's own font is kept. Empty when that folder can't be found.
 std::wstring GetFontFilePath(FontHome home);
 
-/// The work folder `<root>\<game code>\<name>\<YYYYMMDDhhmm>`, dated by the server's time for `url`, so that a new
-/// release never resumes the downloads of an old one. `name` is "install" or "patch".
-/// Empty, with the reason in `error`, when the server can't be asked.
-std::wstring BuildDatedGamePath(const std::wstring& url, std::wstring_view root, std::wstring_view name,
-                                uint32_t game_code, std::wstring* error = nullptr);
+/// The work folder `<root>\<game code>\<name>\<YYYYMMDDhhmm>`, dated by the server's time for the release, so that
+/// a new release never resumes the downloads of an old one. `name` is "install" or "patch". Empty without a root or a
+/// name.
+std::wstring BuildDatedGamePath(std::wstring_view root, std::wstring_view name, uint32_t game_code,
+                                const SYSTEMTIME& release_time);
+
+/// The server's time for the file at `url`, by which its work folder is dated. Asks the server, with a few tries:
+/// never on the way to a window. Empty, with the reason in `error`, when the server can't be asked.
+std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* error = nullptr);
 
 /// Where downloads go when neither the command line nor the registry names a folder.
 std::wstring GetDownloadFolderPath();
@@ -53,13 +58,11 @@ struct RunSelfOptions
 {
     bool elevate = false;
     bool wait = false;
-
-    /// Ends this process, with exit code 0, once the new one has started (or, with `wait`, ended).
-    bool exit_after = false;
 };
 
 /// Starts the host program again with `arguments`, as a link when this is a link's run. Tells the player of a failure,
-/// unless they declined to elevate.
+/// unless they declined to elevate. A run that the new process takes over ends as every run does, through its
+/// shutdown: this never ends the process.
 bool RunSelf(const std::wstring& arguments, RunSelfOptions options = {});
 
 } // namespace qel

@@ -1,5 +1,7 @@
 """A launcher under the companion app, which shows everything in its place."""
 
+import time
+
 import pytest
 
 from sandbox import vint
@@ -64,6 +66,24 @@ def test_a_paused_patch_waits_for_a_resume_or_a_cancel(launcher, game, prefix, b
         assert (launcher.steps(), game.differences()) == ([20, 21, 22, 3], [])
     else:
         assert launcher.steps() == [20, 21, 23]
+
+
+def test_a_run_ends_soon_while_the_companion_takes_its_time_to_come_forward(launcher, game, prefix, build):
+    prefix.close_windows_at_once()
+    companion = Companion(prefix, build, answers=vint.YES, hold_come_forward=60_000).start()
+    game.plant()
+    game.write_sample("1.1")
+    faults.inject(launcher.publisher, "/patch/*game.json*", "silence")
+    run = launcher.start("-mode:patch", game.switch, f"-patchurl:{game.publish_release()}")
+    wait_until(lambda: any("game.json" in request.path for request in launcher.publisher.requests()), "the download")
+
+    assert launcher.run("-mode:launch", game.switch) == 0
+    companion.wait_for("come_forward")
+    companion.send(game.code, vint.CANCEL)
+    cancelled = time.monotonic()
+    launcher.finish(run)
+    assert time.monotonic() - cancelled < 2
+    assert launcher.steps() == [20, 21, 23]
 
 
 def test_notices_go_to_the_companion(launcher, game, prefix, build):

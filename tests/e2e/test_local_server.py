@@ -1,15 +1,21 @@
 """What the publisher's pages learn about a launcher and its machine."""
 
+import contextlib
 import json
+import os
 import re
+import signal
 import socket
+import time
 import urllib.error
 import urllib.request
+from pathlib import Path
 
 import pytest
 
 from sandbox.launcher import FOLDER_PANE, MESSAGE_BOX, Game
 from sandbox.machine import PATIENCE, wait_until
+from sandbox.ports import reserved_port
 from sandbox.publisher import machines
 
 GAME_WITH_MACHINE_ID = 74245
@@ -46,9 +52,14 @@ def refused(game: Game, path: str, origin: str) -> bool:
     )
 
 
-def test_a_run_answers_for_as_long_as_it_lasts(launcher):
-    with socket.create_server(("127.0.0.1", 0)) as free:
-        game = Game(launcher, code=0x20000 + free.getsockname()[1])
+@pytest.fixture
+def port():
+    with reserved_port() as port:
+        yield port
+
+
+def test_a_run_answers_for_as_long_as_it_lasts(launcher, port):
+    game = Game(launcher, code=0x20000 + port)
     game.write_sample()
     game.publish_package()
 
@@ -61,23 +72,68 @@ def test_a_run_answers_for_as_long_as_it_lasts(launcher):
     wait_until(lambda: not is_listening(game), "the port to close")
 
 
+@contextlib.contextmanager
+def hung_http_service(prefix):
+    """Freezes the process that runs the system's HTTP service in the prefix, as a request that it can't cope with
+    leaves it, until the block ends."""
+    (service,) = (
+        process
+        for process in Path("/proc").iterdir()
+        if process.name.isdigit() and str(prefix.folder).encode() in read_or_nothing(process / "environ")
+        if b"http.sys" in read_or_nothing(process / "maps")
+    )
+    os.kill(int(service.name), signal.SIGSTOP)
+    try:
+        yield
+    finally:
+        os.kill(int(service.name), signal.SIGCONT)
+
+
+def read_or_nothing(path: Path) -> bytes:
+    try:
+        return path.read_bytes()
+    except OSError:
+        return b""
+
+
+def test_a_run_ends_soon_although_the_http_service_hangs(launcher, port):
+    launcher.prefix.close_windows_at_once()
+    game = Game(launcher, code=0x20000 + port)
+    game.write_sample()
+    game.publish_package()
+    run = launcher.start("-mode:launch", game.switch)
+    launcher.wait_for(FOLDER_PANE)
+    assert fetch(game, "/qel/status/") == STATUS
+
+    with hung_http_service(launcher.prefix):
+        launcher.press(FOLDER_PANE, "btn_cancel")
+        launcher.press(MESSAGE_BOX, "btn_black_yes")
+        cancelled = time.monotonic()
+        launcher.finish(run)
+        assert time.monotonic() - cancelled < 2
+
+
 def test_a_pc_information_run_describes_the_machine_to_the_publishers_pages_alone(launcher):
     game = Game(launcher, code=GAME_WITH_MACHINE_ID)
     game.describe()
-    # As any page can make it.
-    run = launcher.start_link(f"-mode:getpcinfo {game.switch}")
-    wait_until(lambda: is_listening(game), "the server")
+    with reserved_port(game.code & 0xFFFF):
+        # As any page can make it.
+        run = launcher.start_link(f"-mode:getpcinfo {game.switch}")
+        wait_until(lambda: is_listening(game), "the server")
 
-    page = launcher.publisher.url
-    facts = json.loads(fetch(game, "/getpcinfo", origin=page, allowed=page))
-    assert list(facts) == "OS CPU RAM DirectX Video VideoDriverName VideoDriverVersion Sound DiskFree".split()
-    assert "Windows" in facts["OS"] and re.fullmatch(r"C:\\\d+MB", facts["DiskFree"][0])
-    assert re.fullmatch(rb'\{"MachineID" : "[0-9A-F]{32}"\}', fetch(game, "/getmachineid", allowed=None))
-
-    for other in ("https://evil.example", page.replace("http:", "https:"), f"{page}.evil.example", "null"):
-        assert refused(game, "/getmachineid", other) and refused(game, "/getpcinfo", other), other
-    assert fetch(game, "/qel/status/", origin="https://evil.example") == STATUS
-    assert launcher.finish(run) == 0
+        # The run serves for a while and then ends, however busy the machine is: the quick answers come first, and
+        # the slow one is asked for at once, so that none of them waits for another.
+        page = launcher.publisher.url
+        assert re.fullmatch(rb'\{"MachineID" : "[0-9A-F]{32}"\}', fetch(game, "/getmachineid", allowed=None))
+        for other in ("https://evil.example", page.replace("http:", "https:"), f"{page}.evil.example", "null"):
+            assert refused(game, "/getmachineid", other) and refused(game, "/getpcinfo", other), other
+        assert fetch(game, "/qel/status/", origin="https://evil.example") == STATUS
+        began = time.monotonic()
+        facts = json.loads(fetch(game, "/getpcinfo", origin=page, allowed=page))
+        print(f"the PC information took {time.monotonic() - began:.1f} s")
+        assert list(facts) == "OS CPU RAM DirectX Video VideoDriverName VideoDriverVersion Sound DiskFree".split()
+        assert "Windows" in facts["OS"] and re.fullmatch(r"C:\\\d+MB", facts["DiskFree"][0])
+        assert launcher.finish(run) == 0
 
 
 def test_registration_needs_a_token(launcher, game):

@@ -1,13 +1,14 @@
 """Each mode's main path, a cancel and a failure."""
 
 import shutil
+import time
 from urllib.parse import quote
 
 import pytest
 
 from sandbox import vint
 from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, MESSAGE_BOX, MINI, NO, OK, YES, Game
-from sandbox.machine import wait_until
+from sandbox.machine import SLOWDOWN, wait_until
 from sandbox.publisher import faults, files, packages
 
 
@@ -94,6 +95,27 @@ def test_a_cancelled_patch_starts_no_game_and_the_next_launch_finishes_it(launch
     assert launcher.run("-mode:launch", game.switch) == 0
     assert launcher.steps()[3:] == [1020, 1021, 1022, 1025]
     assert game.starts()[0]["version"] == "2.0"
+
+
+def test_a_patch_shows_its_window_at_once_while_the_list_server_is_silent(launcher, game, publisher):
+    launcher.prefix.close_windows_at_once()
+    folder = game.plant()
+    planted = {path: path.read_bytes() for path in folder.rglob("*") if path.is_file()}
+    game.write_sample("2.0")
+    url = game.publish_release()
+    faults.inject(publisher, "/patch/files.nfo2", "silence")
+
+    run = launcher.start("-mode:patch", game.switch, f"-patchurl:{url}")
+    wait_until(lambda: publisher.requests("/patch/files.nfo2"), "the list to be asked for")
+    asked = time.monotonic()
+    launcher.wait_for(MAIN)
+    assert time.monotonic() - asked < (1 if SLOWDOWN == "1" else 5)
+
+    cancel_job(launcher)
+    cancelled = time.monotonic()
+    assert (launcher.finish(run), launcher.steps()) == (1, [20, 21, 23])
+    assert time.monotonic() - cancelled < 2
+    assert {path: path.read_bytes() for path in planted} == planted  # beside them lies only the mark to resume by
 
 
 def test_an_emergency_patch_is_tried_until_it_has_worked_once(launcher, game, publisher):

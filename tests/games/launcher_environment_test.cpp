@@ -17,13 +17,15 @@ TEST_F(LauncherEnvironment, AWorkFolderIsDatedByItsRelease)
     constexpr int64_t kFifthOfMarch2022At090730 = 1646471250;
     const std::wstring url = sandbox::Serve(L"/files.nfo", "list");
     sandbox::SetLastModified(L"/files.nfo", kFifthOfMarch2022At090730);
-    EXPECT_EQ(BuildDatedGamePath(url, GetDownloadFolderPath(), L"patch", 123),
+    const std::optional<SYSTEMTIME> release = GetReleaseTime(url);
+    ASSERT_TRUE(release);
+    EXPECT_EQ(BuildDatedGamePath(GetDownloadFolderPath(), L"patch", 123, *release),
               L"C:\\Zorun\\Download\\123\\patch\\202203050907");
+    EXPECT_EQ(BuildDatedGamePath(L"", L"patch", 123, *release), L"");
 
     std::wstring error;
-    EXPECT_EQ(BuildDatedGamePath(url + L"2", L"D:\\", L"patch", 123, &error), L"");
+    EXPECT_FALSE(GetReleaseTime(url + L"2", &error));
     EXPECT_THAT(error, HasSubstr(L"404"));
-    EXPECT_EQ(BuildDatedGamePath(url, L"", L"patch", 123), L"");
 }
 
 TEST_F(LauncherEnvironment, TheLaunchersModulesGoWithTheGame)
@@ -51,7 +53,7 @@ TEST_F(LauncherEnvironment, ARestartGoesThroughTheShellAndExplainsItsFailure)
     const std::wstring longest(2000, L'x');
     EXPECT_TRUE(RunSelf(longest, {.elevate = true}));
     machine.shell_error = ERROR_CANCELLED;
-    EXPECT_FALSE(RunSelf(L"-mode:launch", {.exit_after = true}));
+    EXPECT_FALSE(RunSelf(L"-mode:launch"));
 
     machine.shell_error = ERROR_ACCESS_DENIED;
     const auto fail_twice = [&] { EXPECT_FALSE(RunSelf(longest + L"x") || RunSelf(L"-mode:launch")); };

@@ -29,23 +29,23 @@ bool CQELMain::RunLaunchMode()
     }
 
     reporter_.SetStep(Step::LaunchStartFailed);
-    if (IsKorea() && game_.LastLaunchFailure() == LaunchFailure::BadExecutable)
-        RestartToRestore();
+    if (IsKorea() && game_.LastLaunchFailure() == LaunchFailure::BadExecutable && RestartToRestore())
+        return false;
     ShowErrorSummary(); // also when no restore could be started, or the player would learn nothing
     return false;
 }
 
-/// Returns only when a restart couldn't help. The next run restores because of the flag: without it, or for a manifest
-/// game, whose launch never reads it, that run would fail and restart in its turn.
-void CQELMain::RestartToRestore()
+/// True when a new run has started, which restores because of the flag: without it, or for a manifest game, whose
+/// launch never reads it, that run would fail and restart in its turn.
+bool CQELMain::RestartToRestore()
 {
     const std::optional<std::wstring> root = game_.GetRootPath();
     if (UsesManifests() || !root)
-        return;
+        return false;
 
     const std::wstring location = QueryPatchUrl(options_.game_code);
-    if (!location.empty() && WriteRestoreFlag(options_.game_code, location, *root, RestoreKind::LaunchFailed))
-        RestartSelf();
+    return !location.empty() && WriteRestoreFlag(options_.game_code, location, *root, RestoreKind::LaunchFailed) &&
+           RestartSelf();
 }
 
 bool CQELMain::RunInstallMode()
@@ -157,10 +157,11 @@ bool CQELMain::RunRecoverMode()
     return recovered;
 }
 
-/// Always false.
+/// Always false. A run that another has taken over reports nothing more.
 bool CQELMain::ReportStopped(const FlowSteps& steps)
 {
-    reporter_.SetStep(reporter_.HasError() ? steps.failed : steps.ended);
+    if (!handed_over_)
+        reporter_.SetStep(reporter_.HasError() ? steps.failed : steps.ended);
     return false;
 }
 

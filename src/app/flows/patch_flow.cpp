@@ -89,14 +89,7 @@ std::optional<PatchParams> CQELMain::PrepareListPatch(PatchReason reason)
     params.download_folder = JoinPath(*folder, L"Download");
     params.registry_root_key = game_.Info().registry_root_key;
     params.game_id = game_.Info().game_id;
-    reporter_.SetResumeDownMode(HasResumablePatchFolder(params.download_folder));
-    return params;
-}
-
-bool CQELMain::HasResumablePatchFolder(const std::wstring& download_folder) const
-{
-    const std::wstring list = Format(L"%s/files.nfo2", Split(options_.patch_url, L';').front());
-    return IsFolder(BuildDatedGamePath(list, download_folder, L"patch", options_.game_code));
+    return params; // the job tells the reporter whether it resumes, once it has the list's time
 }
 
 void CQELMain::RecordPatch(const PatchParams& params, bool patched)

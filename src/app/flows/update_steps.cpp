@@ -15,8 +15,6 @@
 #include "foundation/process/link_mark.h"
 #include "foundation/text/strings.h"
 
-#include <cstdlib>
-
 namespace qel {
 namespace {
 
@@ -38,15 +36,16 @@ bool CQELMain::MaintainsLauncher() const
     return !options_.setup && options_.mode != LaunchMode::Uninstall;
 }
 
-void CQELMain::HandOverTo64BitHost() const
+bool CQELMain::HandOverTo64BitHost() const
 {
     if (!MaintainsLauncher() || !IsWow64())
-        return;
+        return false;
     if (QEL64Runner(FindDataFolder()).Run(KeepLinkMark(GetLaunchArguments())))
-        std::exit(0);
+        return true;
 
     Log(L"QEL64.exe failed to run");
     SendCoreReport(options_.game_code, L"failrun64");
+    return false;
 }
 
 void CQELMain::UpdateHost() const

@@ -56,7 +56,8 @@ std::wstring FindDownloadFolder()
 
 std::wstring FindInstallWorkFolder(const CGame& game)
 {
-    return BuildDatedGamePath(game.Info().setup_file_url, FindDownloadFolder(), L"install", game.GameCode());
+    const std::optional<SYSTEMTIME> release = GetReleaseTime(game.Info().setup_file_url);
+    return release ? BuildDatedGamePath(FindDownloadFolder(), L"install", game.GameCode(), *release) : std::wstring();
 }
 
 std::optional<InstallParams> MakeInstallParams(const CGame& game, const wchar_t* install_root)

@@ -13,6 +13,11 @@ constexpr size_t kUsualRequestSize = 4 * kKiB;
 // Also keeps a page that asks in a loop from taking up the machine.
 constexpr Milliseconds kPauseBetweenRequests = 100ms;
 
+// How long a stop waits for a cancelled receive to end, and then for an answer that is being made: a page that asked
+// in time gets its answer, however slowly the machine describes itself.
+constexpr Milliseconds kLongestCancel = 1s;
+constexpr Milliseconds kLongestAnswer = 60s;
+
 USHORT LengthOf(std::string_view text)
 {
     return static_cast<USHORT>(text.size());
@@ -67,11 +72,30 @@ HTTPRequestInfo DescribeRequest(const HTTP_REQUEST& request)
 
 } // namespace
 
+struct HTTPServer::Service
+{
+    std::map<std::wstring, HTTPHandler, LessNoCase> routes;
+    UniqueHandle queue;
+    Event stop;
+    std::atomic<bool> answering = false;
+
+    void ReceiveLoop();
+
+    /// Waits for the next request and leaves its record in `buffer`, which grows as needed.
+    bool Receive(Bytes& buffer);
+    void HandleRequest(const Bytes& buffer);
+};
+
+HTTPServer::HTTPServer() : service_(std::make_shared<Service>()) {}
+
 HTTPServer::~HTTPServer()
 {
-    stop_.Set();
-    thread_.Join();
-    queue_.Reset();
+    service_->stop.Set();
+    if (!thread_.Wait(kLongestCancel) && service_->answering)
+        thread_.Wait(kLongestAnswer);
+    if (!thread_.JoinOrLeave(0ms))
+        return; // the thread keeps the queue, and the end of the process takes it all away
+    service_->queue.Reset();
     if (initialized_)
         HttpTerminate(HTTP_INITIALIZE_SERVER, nullptr);
 }
@@ -83,47 +107,47 @@ HTTPServerResult HTTPServer::Initialize(uint16_t port)
         return {error, L"HttpInitialize"};
 
     initialized_ = true;
-    if (const ULONG error = HttpCreateHttpHandle(queue_.Put(), 0))
+    if (const ULONG error = HttpCreateHttpHandle(service_->queue.Put(), 0))
         return {error, L"HttpCreateHttpHandle"};
     return {};
 }
 
 void HTTPServer::AddRoute(std::wstring path, HTTPHandler handler)
 {
-    routes_.insert_or_assign(std::move(path), std::move(handler));
+    service_->routes.insert_or_assign(std::move(path), std::move(handler));
 }
 
 HTTPServerResult HTTPServer::Run()
 {
     if (const HTTPServerResult result = AddAllUrlToHTTPRequest(); !result)
         return result;
-    if (!thread_.Start([this] { ReceiveLoop(); }))
+    if (!thread_.Start([service = service_] { service->ReceiveLoop(); }))
         return {GetLastError(), L"_beginthreadex"};
     return {};
 }
 
 HTTPServerResult HTTPServer::AddAllUrlToHTTPRequest()
 {
-    for (const auto& [path, handler] : routes_)
+    for (const auto& [path, handler] : service_->routes)
     {
         if (const ULONG error =
-                HttpAddUrl(queue_.Get(), Format(L"http://127.0.0.1:%u%s", port_, path).c_str(), nullptr))
+                HttpAddUrl(service_->queue.Get(), Format(L"http://127.0.0.1:%u%s", port_, path).c_str(), nullptr))
             return {error, L"HttpAddUrl"};
     }
     return {};
 }
 
-void HTTPServer::ReceiveLoop()
+void HTTPServer::Service::ReceiveLoop()
 {
     do
     {
         Bytes buffer(kUsualRequestSize);
         if (Receive(buffer))
             HandleRequest(buffer);
-    } while (!stop_.Wait(kPauseBetweenRequests));
+    } while (!stop.Wait(kPauseBetweenRequests));
 }
 
-bool HTTPServer::Receive(Bytes& buffer)
+bool HTTPServer::Service::Receive(Bytes& buffer)
 {
     const Event completed;
     for (HTTP_REQUEST_ID id = HTTP_NULL_ID;;)
@@ -132,15 +156,16 @@ bool HTTPServer::Receive(Bytes& buffer)
         OVERLAPPED overlapped{};
         overlapped.hEvent = completed.Handle();
         completed.Reset();
-        DWORD error = HttpReceiveHttpRequest(queue_.Get(), id, 0, request, static_cast<ULONG>(buffer.size()), nullptr,
+        DWORD error = HttpReceiveHttpRequest(queue.Get(), id, 0, request, static_cast<ULONG>(buffer.size()), nullptr,
                                              &overlapped);
         if (error == ERROR_IO_PENDING)
         {
-            // The system writes to the buffer until the receive has ended, so even a cancelled one is waited for.
-            if (WaitForAny({completed.Handle(), stop_.Handle()}) != 0)
-                CancelIoEx(queue_.Get(), &overlapped);
+            // The system writes to the buffer until the receive has ended, so even a cancelled one is waited for,
+            // here on this thread, which the owner doesn't wait for long.
+            if (WaitForAny({completed.Handle(), stop.Handle()}) != 0)
+                CancelIoEx(queue.Get(), &overlapped);
             DWORD size = 0;
-            error = GetOverlappedResult(queue_.Get(), &overlapped, &size, TRUE) ? ERROR_SUCCESS : GetLastError();
+            error = GetOverlappedResult(queue.Get(), &overlapped, &size, TRUE) ? ERROR_SUCCESS : GetLastError();
         }
         if (error != ERROR_MORE_DATA)
             return error == ERROR_SUCCESS;
@@ -151,15 +176,19 @@ bool HTTPServer::Receive(Bytes& buffer)
     }
 }
 
-void HTTPServer::HandleRequest(const Bytes& buffer)
+void HTTPServer::Service::HandleRequest(const Bytes& buffer)
 {
     const auto& request = *reinterpret_cast<const HTTP_REQUEST*>(buffer.data());
     if (!request.CookedUrl.pAbsPath)
         return;
 
     // The text runs on to the end of the address, so a query makes it another path.
-    if (const auto route = routes_.find(request.CookedUrl.pAbsPath); route != routes_.end())
-        SendResponse(queue_.Get(), request.RequestId, route->second(DescribeRequest(request)));
+    if (const auto route = routes.find(request.CookedUrl.pAbsPath); route != routes.end())
+    {
+        answering = true;
+        SendResponse(queue.Get(), request.RequestId, route->second(DescribeRequest(request)));
+        answering = false;
+    }
 }
 
 } // namespace qel

@@ -4,7 +4,9 @@
 #include "foundation/base/thread.h"
 #include "foundation/text/strings.h"
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace qel {
@@ -40,7 +42,12 @@ struct HTTPServerResult
 class HTTPServer
 {
 public:
-    HTTPServer() = default;
+    HTTPServer();
+    HTTPServer(const HTTPServer&) = delete;
+    HTTPServer& operator=(const HTTPServer&) = delete;
+
+    /// Gives an answer that is being made some time to go out, but waits only briefly for a receive to end: a server
+    /// that the system's HTTP service leaves stuck is left to the end of the process.
     ~HTTPServer();
 
     HTTPServerResult Initialize(uint16_t port);
@@ -51,18 +58,14 @@ public:
     HTTPServerResult Run();
 
 private:
-    HTTPServerResult AddAllUrlToHTTPRequest();
-    void ReceiveLoop();
+    /// What the receive thread uses, which a thread that is left behind keeps.
+    struct Service;
 
-    /// Waits for the next request and leaves its record in `buffer`, which grows as needed.
-    bool Receive(Bytes& buffer);
-    void HandleRequest(const Bytes& buffer);
+    HTTPServerResult AddAllUrlToHTTPRequest();
 
     uint16_t port_ = 0;
     bool initialized_ = false;
-    std::map<std::wstring, HTTPHandler, LessNoCase> routes_;
-    UniqueHandle queue_;
-    Event stop_;
+    std::shared_ptr<Service> service_;
     Thread thread_;
 };
 

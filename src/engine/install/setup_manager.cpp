@@ -221,8 +221,10 @@ bool SetupManager::GetResumeDownloadMode()
     if (is_engine_ || state_.is_local)
         return false;
 
-    const std::wstring url = SetupLocation::Parse(game_.Info().setup_file_url).url;
-    const std::wstring folder = BuildDatedGamePath(url, state_.download_path, L"install", game_.GameCode());
+    const std::optional<SYSTEMTIME> release = GetReleaseTime(SetupLocation::Parse(game_.Info().setup_file_url).url);
+    if (!release)
+        return false;
+    const std::wstring folder = BuildDatedGamePath(state_.download_path, L"install", game_.GameCode(), *release);
     if (!IsFolder(folder))
         return false;
     if (AgreesToResume())

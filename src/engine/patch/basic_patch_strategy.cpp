@@ -1,4 +1,5 @@
 #include "engine/patch/basic_patch_strategy.h"
+#include "foundation/log/log_reporter.h"
 
 #include "engine/job/job_state.h"
 #include "engine/patch/delete_list.h"
@@ -134,6 +135,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     info.list_time = remote.last_modified;
     ChooseFolders(info);
     Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
+    CQELLogReporter::GetInstance().SetResumeDownMode(IsFolder(info.download_folder));
     DeleteEarlierDownloads(info);
 
     const std::wstring list_path = JoinPath(info.download_folder, kFileListName);

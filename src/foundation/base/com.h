@@ -86,21 +86,32 @@ private:
 class ComApartment
 {
 public:
+    /// A single-threaded apartment that also has OLE's clipboard and drag and drop, as a thread with windows needs.
+    struct WithOle
+    {
+    };
+
     explicit ComApartment(COINIT model = COINIT_APARTMENTTHREADED) : result_(CoInitializeEx(nullptr, model)) {}
+    explicit ComApartment(WithOle) : result_(OleInitialize(nullptr)), ole_(true) {}
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
 
     ~ComApartment()
     {
-        if (SUCCEEDED(result_))
+        if (SUCCEEDED(result_) && ole_)
+            OleUninitialize();
+        else if (SUCCEEDED(result_))
             CoUninitialize();
     }
 
     /// Also true on a thread that had already joined an apartment of the other kind.
     explicit operator bool() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
 
+    HRESULT Result() const { return result_; }
+
 private:
     HRESULT result_;
+    bool ole_ = false;
 };
 
 /// A `VARIANT` that clears itself.

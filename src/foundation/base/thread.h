@@ -3,6 +3,7 @@
 #include "foundation/base/event.h"
 
 #include <functional>
+#include <memory>
 
 namespace qel {
 
@@ -26,14 +27,20 @@ public:
     /// Waits for the end and forgets the thread.
     void Join();
 
+    /// For a shutdown, which mustn't hang on a thread that is stuck in a call to someone else: waits up to `bound`
+    /// for the end, then forgets the thread all the same. One that is still running is left to run on until the
+    /// process ends, with its body and this module; its body must own all that it touches. True when it had ended.
+    bool JoinOrLeave(Milliseconds bound);
+
     /// Null while there is no thread.
     HANDLE Handle() const { return handle_.Get(); }
     DWORD Id() const { return id_; }
 
 private:
-    static unsigned __stdcall Run(void* self) noexcept;
+    struct Body;
+    static unsigned __stdcall Run(void* body) noexcept;
 
-    std::function<void()> body_;
+    std::shared_ptr<Body> body_;
     UniqueHandle handle_;
     DWORD id_ = 0;
 };

@@ -42,7 +42,7 @@ public:
     TermsAnswer ShowStipulation(const std::wstring& address);
     bool ShowSpecWarning(const SpecWarning& warning);
 
-    /// `restart_to_recover` ends the process, or answers false.
+    /// `restart_to_recover` answers whether a recover run has taken over; the pane then closes, declined.
     bool ShowSetupPath(SetupState& state, const std::function<bool()>& restart_to_recover);
     void ShowHddLack(const SetupState& state);
 

@@ -14,7 +14,7 @@ class SkinnedPrompts final : public InstallPromptInterface,
                              public LoginPromptInterface
 {
 public:
-    /// For the folder pane's recover button: it ends the process, or answers false.
+    /// For the folder pane's recover button: true when a recover run has taken over, and the pane closes.
     explicit SkinnedPrompts(std::function<bool()> restart_to_recover = [] { return false; })
         : restart_to_recover_(std::move(restart_to_recover))
     {

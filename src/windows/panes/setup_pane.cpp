@@ -220,7 +220,10 @@ void CExtraPaneSetup::OnClick(std::wstring_view button)
     }
     else if (button == L"btn_recover_mode")
     {
-        if (!restart_to_recover_())
+        // A recover run has taken over: this one only ends.
+        if (restart_to_recover_())
+            Close(Answer::Cancel);
+        else
             Ask(LoadString(Text::RecoverNotStarted), Buttons::Ok);
     }
     else

@@ -2,8 +2,9 @@
 #include "foundation/json/json.h"
 #include "foundation/log/log_reporter.h"
 #include "foundation/net/http_client.h"
-#include "foundation/net/winsock.h"
 #include "foundation/text/format.h"
+#include "foundation/text/numbers.h"
+#include "support/environment.h"
 #include "support/fake_machine.h"
 
 #include <gmock/gmock.h>
@@ -15,17 +16,12 @@ using testing::EndsWith;
 
 constexpr std::string_view kStatus = R"({"product" : "QEL", "status" : "running"})";
 
-/// All prefixes share this machine's ports.
-uint32_t GameWithFreePort()
+/// All prefixes share this machine's ports, so the rig gives each case one of its own.
+uint32_t GameOnOwnPort()
 {
-    EXPECT_EQ(StartWinsock(), 0);
-    const UniqueSocket probe(socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    int size = sizeof(address);
-    EXPECT_EQ(bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), size), 0);
-    getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &size);
-    return MAKELONG(ntohs(address.sin_port), 2);
+    const std::optional<uint16_t> port = ParseNumber<uint16_t>(RigVariable(L"QEL_LOCAL_PORT"));
+    EXPECT_TRUE(port && *port != 0);
+    return MAKELONG(port.value_or(0), 2);
 }
 
 /// Empty without an answer.
@@ -48,7 +44,7 @@ TEST(LocalServer, ThePortIsTheLowHalfOfTheGameCode)
 
 TEST(LocalServer, AnswersItsRoutesAloneAndOutlivesOddRequests)
 {
-    const uint32_t game = GameWithFreePort();
+    const uint32_t game = GameOnOwnPort();
     HTTPServer server;
     ASSERT_TRUE(StartLocalServer(server, game, RouteSet::Status));
 
@@ -60,7 +56,7 @@ TEST(LocalServer, AnswersItsRoutesAloneAndOutlivesOddRequests)
 
 TEST(LocalServer, ATakenPortIsAStepButNoErrorAndAStoppedServerFreesIt)
 {
-    const uint32_t game = GameWithFreePort();
+    const uint32_t game = GameOnOwnPort();
     {
         HTTPServer first;
         HTTPServer second;

@@ -5,9 +5,11 @@
 #include "app/update/qel64_runner.h"
 #include "foundation/base/com.h"
 #include "foundation/base/scope_exit.h"
+#include "foundation/files/file_system.h"
 #include "foundation/files/image_machine.h"
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
+#include "foundation/log/log.h"
 #include "foundation/process/host_handover.h"
 #include "foundation/registry/registry.h"
 #include "support/environment.h"
@@ -307,12 +309,13 @@ bool RunUnderWow64()
     return CQELMain::Run(L"-game:4242", nullptr);
 }
 
-TEST_F(Modules, A32BitRunEndsWellOnceThe64BitHostHasStarted)
+TEST_F(Modules, A32BitRunEndsWellThroughItsShutdownOnceThe64BitHostHasStarted)
 {
     PutLibraries();
     Publish("publish_host", fresh_, {{L"name", L"QEL64.exe"}});
-    EXPECT_EXIT(RunUnderWow64(), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(RunUnderWow64());
     EXPECT_EQ(Contents(data_ + L"\\QEL64.exe"), fresh_);
+    EXPECT_FALSE(FileExists(CQELLog::GetInstance().GetPath())); // as after any run that recorded no error
 }
 
 TEST_F(Modules, A32BitRunGoesOnAndReportsWithoutThe64BitHost)
