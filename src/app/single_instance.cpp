@@ -13,12 +13,16 @@ constexpr Milliseconds kPause = 1s;
 // The watcher may be in a call to a companion app that takes its time; the run doesn't wait for that.
 constexpr Milliseconds kLongestStop = 1s;
 
+// The command that tells a launcher's window that another launcher called it forward.
+constexpr WORD kComeForwardCommand = 40007;
+
 BOOL CALLBACK RaiseWindow(HWND window, LPARAM)
 {
     if (!IsWindowVisible(window) || !IsWindowEnabled(window))
         return TRUE;
 
-    // Nothing here waits for the window's thread, which may be waiting for ours.
+    // Nothing here waits for the window's thread, which may be waiting for ours: the command is posted, not sent.
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(kComeForwardCommand, 0), 0);
     if (IsIconic(window))
         ShowWindowAsync(window, SW_RESTORE);
     for (const HWND place : {HWND_TOPMOST, HWND_NOTOPMOST})
