@@ -58,14 +58,19 @@ def port():
         yield port
 
 
-def test_a_run_answers_for_as_long_as_it_lasts(launcher, port):
+def start_at_the_folder_pane(launcher, port: int):
+    """A launch of a game that isn't installed, waiting at its first window, with its local server answering."""
     game = Game(launcher, code=0x20000 + port)
     game.write_sample()
     game.publish_package()
-
     run = launcher.start("-mode:launch", game.switch)
     launcher.wait_for(FOLDER_PANE)
     assert fetch(game, "/qel/status/") == STATUS
+    return game, run
+
+
+def test_a_run_answers_for_as_long_as_it_lasts(launcher, port):
+    game, run = start_at_the_folder_pane(launcher, port)
     launcher.press(FOLDER_PANE, "btn_cancel")
     launcher.press(MESSAGE_BOX, "btn_black_yes")
     launcher.finish(run)
@@ -98,12 +103,7 @@ def read_or_nothing(path: Path) -> bytes:
 
 def test_a_run_ends_soon_although_the_http_service_hangs(launcher, port):
     launcher.prefix.close_windows_at_once()
-    game = Game(launcher, code=0x20000 + port)
-    game.write_sample()
-    game.publish_package()
-    run = launcher.start("-mode:launch", game.switch)
-    launcher.wait_for(FOLDER_PANE)
-    assert fetch(game, "/qel/status/") == STATUS
+    _, run = start_at_the_folder_pane(launcher, port)
 
     with hung_http_service(launcher.prefix):
         launcher.press(FOLDER_PANE, "btn_cancel")
