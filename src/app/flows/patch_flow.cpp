@@ -79,6 +79,7 @@ std::optional<PatchParams> CQELMain::PrepareListPatch(PatchReason reason)
             reporter_.SetError(ErrorCode::GameFolderMissing, ErrorResult::GameFolderMissing);
         return std::nullopt;
     }
+    options_.patch_folder = *folder; // the run knows which folder it patched, also after the patch
 
     PatchParams params;
     params.patch_type = options_.mode == LaunchMode::Update ? PatchType::FoundAtLaunch : PatchType::Ordinary;
