@@ -103,6 +103,8 @@ HTTPServer::~HTTPServer()
 HTTPServerResult HTTPServer::Initialize(uint16_t port)
 {
     port_ = port;
+    // Without the configuration part: asked for both, Wine's HTTP service doesn't start, and the server uses no
+    // configuration of the system's.
     if (const ULONG error = HttpInitialize(kApiVersion, HTTP_INITIALIZE_SERVER, nullptr))
         return {error, L"HttpInitialize"};
 
