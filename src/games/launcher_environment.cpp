@@ -66,7 +66,8 @@ std::optional<DatedGamePath> BuildDatedGamePath(const WorkFolderPlace& place, co
                                        ? std::wstring()
                                        : NormalizePath(JoinPath(place.download_root, Format(L"%u", place.game_code)));
 
-    // The root gets deleted, so it must never be a folder that the player happened to install the game in.
+    // A patch deletes the root once it has ended well, so that must never be a folder that the player happened to
+    // install the game in. An install's deletes refuse the game's folder themselves.
     const bool holds_game = is_patch && !game_root.empty() && IsSameOrInsideFolder(place.install_folder, game_root);
     if (!game_root.empty() && !holds_game)
         return DatedGamePath{game_root, JoinPath(game_root, is_patch ? L"patch" : L"install", stamp)};
