@@ -118,19 +118,9 @@ std::optional<std::wstring> CGame::GetRootPathFromExecutable() const
     const std::optional<std::wstring> executable = GetExecutablePath();
     if (!executable)
         return std::nullopt;
-    if (HasQuirk(GameCode(), GameQuirk::RootIsExecutableFolder))
-        return GetParentFolder(*executable);
-
-    if (const std::optional<std::wstring> folder = InstallFolderName())
-    {
-        if (const size_t at = executable->rfind(L'\\' + *folder + L'\\'); at != std::wstring::npos)
-            return executable->substr(0, at + 1 + folder->size());
-    }
-
-    const size_t at = executable->rfind(L'\\' + ExecutableFileName());
-    if (ExecutableFileName().empty() || at == std::wstring::npos)
-        return std::nullopt;
-    return executable->substr(0, at);
+    return FindRootInExecutablePath(*executable, {.at_root = HasQuirk(GameCode(), GameQuirk::RootIsExecutableFolder),
+                                                  .install_folder_name = InstallFolderName(),
+                                                  .executable_file_name = ExecutableFileName()});
 }
 
 std::optional<std::wstring> CGame::GetInstallPath() const
@@ -222,6 +212,25 @@ std::wstring CGame::GetPanelImageUrl(std::wstring_view serial_text, std::wstring
     const auto escaped = [](std::wstring_view text) { return EscapeUrlComponent(text.empty() ? L"0" : text); };
     const std::wstring& url = kind == PanelKind::Install ? info_.install_panel_image_url : info_.patch_panel_image_url;
     return ReplaceAll(ReplaceAll(url, L"%MSN%", escaped(serial_text)), L"%SID%", escaped(session_id));
+}
+
+std::optional<std::wstring> FindRootInExecutablePath(std::wstring_view executable, const ExecutableLayout& layout)
+{
+    if (layout.at_root)
+        return GetParentFolder(executable);
+
+    // As in `FindNoCase`: a position in the folded text is one in the path.
+    const std::wstring folded = ToUpper(executable);
+    if (const std::optional<std::wstring>& folder = layout.install_folder_name)
+    {
+        if (const size_t at = folded.rfind(ToUpper(L'\\' + *folder + L'\\')); at != std::wstring::npos)
+            return std::wstring(executable.substr(0, at + 1 + folder->size()));
+    }
+
+    const size_t at = folded.rfind(ToUpper(L'\\' + std::wstring(layout.executable_file_name)));
+    if (layout.executable_file_name.empty() || at == std::wstring::npos)
+        return std::nullopt;
+    return std::wstring(executable.substr(0, at));
 }
 
 std::optional<std::wstring> GetVintExecutablePath()

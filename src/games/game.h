@@ -235,6 +235,23 @@ private:
 /// games nor one above it.
 bool IsGameOwnedKey(std::wstring_view key);
 
+/// What a game's folder looks like around its executable.
+struct ExecutableLayout
+{
+    /// The game keeps its executable at its root.
+    bool at_root = false;
+
+    /// The name of the game's own folder, when the description gives one.
+    std::optional<std::wstring> install_folder_name;
+
+    std::wstring_view executable_file_name;
+};
+
+/// The game's root, read from the path of its executable: the executable's folder for a game that keeps it at its
+/// root; else the path up to the last element named after the install folder; else the path before the executable's
+/// file name. Names are compared as Windows compares them. Empty when the path holds neither name.
+std::optional<std::wstring> FindRootInExecutablePath(std::wstring_view executable, const ExecutableLayout& layout);
+
 /// The companion app's program, if that file exists.
 std::optional<std::wstring> GetVintExecutablePath();
 bool IsVintInstalled();

@@ -58,12 +58,29 @@ std::wstring GetFontFilePath(FontHome home)
     return {};
 }
 
-std::wstring BuildDatedGamePath(std::wstring_view root, std::wstring_view name, uint32_t game_code,
-                                const SYSTEMTIME& release_time)
+std::optional<DatedGamePath> BuildDatedGamePath(const WorkFolderPlace& place, const SYSTEMTIME& release_time)
 {
-    if (root.empty() || name.empty())
-        return {};
-    return JoinPath(root, Format(L"%u", game_code), name, FormatFolderStamp(release_time));
+    const std::wstring stamp = FormatFolderStamp(release_time);
+    const bool is_patch = place.kind == WorkKind::Patch;
+    const std::wstring game_root = place.download_root.empty()
+                                       ? std::wstring()
+                                       : NormalizePath(JoinPath(place.download_root, Format(L"%u", place.game_code)));
+
+    // A patch deletes the root once it has ended well, so that must never be a folder that the player happened to
+    // install the game in. An install's deletes refuse the game's folder themselves.
+    const bool holds_game = is_patch && !game_root.empty() && IsSameOrInsideFolder(place.install_folder, game_root);
+    if (!game_root.empty() && !holds_game)
+        return DatedGamePath{game_root, JoinPath(game_root, is_patch ? L"patch" : L"install", stamp)};
+
+    if (is_patch && !place.install_folder.empty())
+    {
+        std::wstring root = JoinPath(place.install_folder, L"QEL_patch");
+        std::wstring folder = JoinPath(root, stamp);
+        return DatedGamePath{std::move(root), std::move(folder)};
+    }
+    if (!is_patch && !place.scratch_folder.empty())
+        return DatedGamePath{{}, JoinPath(place.scratch_folder, stamp)};
+    return std::nullopt;
 }
 
 std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* error)

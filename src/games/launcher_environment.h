@@ -36,11 +36,46 @@ enum class FontHome
 /// Where the launcher's own font is kept. Empty when that folder can't be found.
 std::wstring GetFontFilePath(FontHome home);
 
-/// The work folder `<root>\<game code>\<name>\<YYYYMMDDhhmm>`, dated by the server's time for the release, so that
-/// a new release never resumes the downloads of an old one. `name` is "install" or "patch". Empty without a root or a
-/// name.
-std::wstring BuildDatedGamePath(std::wstring_view root, std::wstring_view name, uint32_t game_code,
-                                const SYSTEMTIME& release_time);
+/// What a dated work folder holds the downloads of.
+enum class WorkKind
+{
+    Install,
+    Patch,
+};
+
+/// What decides where the downloads of a release go.
+struct WorkFolderPlace
+{
+    WorkKind kind = WorkKind::Install;
+    uint32_t game_code = 0;
+
+    /// Where the downloads of all games are kept. May be empty.
+    std::wstring_view download_root;
+
+    /// The game's own folder. May be empty.
+    std::wstring_view install_folder;
+
+    /// Where an install without a download root works, such as the temporary folder. May be empty.
+    std::wstring_view scratch_folder;
+};
+
+struct DatedGamePath
+{
+    /// Holds the downloads of every release, and is deleted with them. Empty when it is no folder of the game's.
+    std::wstring root;
+
+    /// The downloads of this release, named after its time, so that a new release never resumes those of an old one
+    /// and a second run of the same one finds them again.
+    std::wstring folder;
+};
+
+/// Where a release's downloads go, dated by the server's time for it (to the minute):
+/// - `<download root>\<game code>\<install or patch>\<YYYYMMDDhhmm>`, all of it below `<download root>\<game code>`;
+/// - for a patch without a download root, or of a game inside that folder, which gets deleted:
+///   `<install folder>\QEL_patch\<YYYYMMDDhhmm>`;
+/// - for an install without a download root: `<scratch folder>\<YYYYMMDDhhmm>`, with no root.
+/// Empty when the case's folder is missing.
+std::optional<DatedGamePath> BuildDatedGamePath(const WorkFolderPlace& place, const SYSTEMTIME& release_time);
 
 /// The server's time for the file at `url`, by which its work folder is dated. Asks the server, with a few tries:
 /// never on the way to a window. Empty, with the reason in `error`, when the server can't be asked.

@@ -57,6 +57,32 @@ TEST_F(GamePaths, DerivesTheRootFromTheExecutableWhenNoneIsRecorded)
     EXPECT_EQ(Game().GetRootPath(), temp / L"Renamed");
 }
 
+TEST(RootInExecutablePath, IsFoundByWholeNamesAsWindowsComparesThem)
+{
+    const std::wstring folder = L"Sample Game";
+    const struct
+    {
+        const wchar_t* executable;
+        ExecutableLayout layout;
+        std::optional<std::wstring> root;
+    } cases[] = {
+        {L"C:\\G\\Sample Game\\x\\a.exe", {.install_folder_name = folder}, L"C:\\G\\Sample Game"},
+        {L"C:\\Sample Game\\Sample Game\\a.exe", {.install_folder_name = folder}, L"C:\\Sample Game\\Sample Game"},
+        {L"C:\\G\\SAMPLE GAME\\bin\\Game.exe",
+         {.install_folder_name = folder, .executable_file_name = L"Game.exe"},
+         L"C:\\G\\SAMPLE GAME"},
+        {L"C:\\G\\Sample Games\\bin\\Game.exe",
+         {.install_folder_name = folder, .executable_file_name = L"Game.exe"},
+         L"C:\\G\\Sample Games\\bin"},
+        {L"C:\\G\\Renamed\\bin\\game.EXE", {.executable_file_name = L"bin\\Game.exe"}, L"C:\\G\\Renamed"},
+        {L"C:\\G\\Renamed\\MyGame.exe", {.executable_file_name = L"Game.exe"}, std::nullopt},
+        {L"C:\\G\\Renamed\\a.exe", {}, std::nullopt},
+        {L"C:\\G\\bin\\Game.exe", {.at_root = true, .install_folder_name = L"G"}, L"C:\\G\\bin"},
+    };
+    for (const auto& [executable, layout, root] : cases)
+        EXPECT_EQ(FindRootInExecutablePath(executable, layout), root) << executable;
+}
+
 TEST_F(GamePaths, AnInstallNeverGetsAFolderThatIsNotTheGamesOwn)
 {
     const struct

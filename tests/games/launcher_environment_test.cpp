@@ -19,13 +19,70 @@ TEST_F(LauncherEnvironment, AWorkFolderIsDatedByItsRelease)
     sandbox::SetLastModified(L"/files.nfo", kFifthOfMarch2022At090730);
     const std::optional<SYSTEMTIME> release = GetReleaseTime(url);
     ASSERT_TRUE(release);
-    EXPECT_EQ(BuildDatedGamePath(GetDownloadFolderPath(), L"patch", 123, *release),
-              L"C:\\Zorun\\Download\\123\\patch\\202203050907");
-    EXPECT_EQ(BuildDatedGamePath(L"", L"patch", 123, *release), L"");
+    const WorkFolderPlace place{.kind = WorkKind::Patch, .game_code = 123, .download_root = GetDownloadFolderPath()};
+    EXPECT_EQ(BuildDatedGamePath(place, *release)->folder, L"C:\\Zorun\\Download\\123\\patch\\202203050907");
 
     std::wstring error;
     EXPECT_FALSE(GetReleaseTime(url + L"2", &error));
     EXPECT_THAT(error, HasSubstr(L"404"));
+}
+
+std::pair<std::wstring, std::wstring> Folders(const std::optional<DatedGamePath>& path)
+{
+    return path ? std::pair(path->root, path->folder) : std::pair(std::wstring(L"none"), std::wstring(L"none"));
+}
+
+TEST(DatedGamePath, EachReleaseWorksInAFolderOfItsOwnThatNeverHoldsTheGame)
+{
+    using enum WorkKind;
+    const SYSTEMTIME release{.wYear = 2022, .wMonth = 3, .wDay = 5, .wHour = 9, .wMinute = 7, .wSecond = 30};
+    const struct
+    {
+        WorkKind kind;
+        const wchar_t* download_root;
+        const wchar_t* install_folder;
+        const wchar_t* scratch_folder;
+        std::optional<DatedGamePath> expected;
+    } cases[] = {
+        {Install,
+         L"C:\\Down",
+         L"C:\\Games\\A",
+         L"C:\\Temp",
+         {{L"C:\\Down\\123", L"C:\\Down\\123\\install\\202203050907"}}},
+        {Install, L"C:\\Down\\", L"", L"", {{L"C:\\Down\\123", L"C:\\Down\\123\\install\\202203050907"}}},
+        {Install, L"", L"C:\\Games\\A", L"C:\\Temp", {{L"", L"C:\\Temp\\202203050907"}}},
+        {Install, L"", L"C:\\Games\\A", L"", std::nullopt},
+        {Patch, L"C:\\Down", L"C:\\Games\\A", L"", {{L"C:\\Down\\123", L"C:\\Down\\123\\patch\\202203050907"}}},
+        {Patch,
+         L"",
+         L"C:\\Games\\A",
+         L"C:\\Temp",
+         {{L"C:\\Games\\A\\QEL_patch", L"C:\\Games\\A\\QEL_patch\\202203050907"}}},
+        {Patch, L"", L"", L"C:\\Temp", std::nullopt},
+
+        // The game's root of downloads gets deleted: a game that the player put there keeps its patch data apart.
+        {Patch,
+         L"C:\\Down",
+         L"C:\\Down\\123",
+         L"",
+         {{L"C:\\Down\\123\\QEL_patch", L"C:\\Down\\123\\QEL_patch\\202203050907"}}},
+        {Patch,
+         L"C:\\Down",
+         L"c:\\DOWN\\123\\Game",
+         L"",
+         {{L"c:\\DOWN\\123\\Game\\QEL_patch", L"c:\\DOWN\\123\\Game\\QEL_patch\\202203050907"}}},
+        {Patch, L"C:\\Down", L"C:\\Down\\1234", L"", {{L"C:\\Down\\123", L"C:\\Down\\123\\patch\\202203050907"}}},
+    };
+    for (const auto& [kind, download_root, install_folder, scratch_folder, expected] : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::make_tuple(kind == Patch, download_root, install_folder)));
+        const std::optional<DatedGamePath> built =
+            BuildDatedGamePath({kind, 123, download_root, install_folder, scratch_folder}, release);
+        EXPECT_EQ(Folders(built), Folders(expected));
+    }
+
+    const SYSTEMTIME early{.wYear = 2009, .wMonth = 1, .wDay = 2, .wHour = 3, .wMinute = 4, .wSecond = 59};
+    EXPECT_EQ(BuildDatedGamePath({.download_root = L"C:\\Down"}, early)->folder, L"C:\\Down\\0\\install\\200901020304");
 }
 
 TEST_F(LauncherEnvironment, TheLaunchersModulesGoWithTheGame)

@@ -1,5 +1,6 @@
 #include "app/provider/provider_work.h"
 
+#include "engine/install/web_installer.h"
 #include "engine/job/job_facades.h"
 #include "engine/job/job_objects.h"
 #include "engine/patch/patch_update.h"
@@ -56,8 +57,7 @@ std::wstring FindDownloadFolder()
 
 std::wstring FindInstallWorkFolder(const CGame& game)
 {
-    const std::optional<SYSTEMTIME> release = GetReleaseTime(game.Info().setup_file_url);
-    return release ? BuildDatedGamePath(FindDownloadFolder(), L"install", game.GameCode(), *release) : std::wstring();
+    return qel::FindInstallWorkFolder(game, FindDownloadFolder());
 }
 
 std::optional<InstallParams> MakeInstallParams(const CGame& game, const wchar_t* install_root)

@@ -15,7 +15,6 @@
 #include "games/launcher_environment.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace qel {
 namespace {
@@ -36,8 +35,8 @@ constexpr LibraryNames NamesOf(DownloadLibrary library)
 /// True when the file at `path` is that build afterwards.
 bool UseBuild(const CSimpleXmlNode& build, const std::wstring& path)
 {
-    const int64_t checksum = LeadingInt64(build.GetAttribute(L"crc"));
-    if (GetFileAdler32(path) == checksum)
+    const std::optional<uint32_t> checksum = LeadingUint32(build.GetAttribute(L"crc"));
+    if (checksum && GetFileAdler32(path) == *checksum)
     {
         Log(L"ExternalDll is latest version");
         return true;
@@ -45,10 +44,8 @@ bool UseBuild(const CSimpleXmlNode& build, const std::wstring& path)
 
     // A build whose checksum no file can have would be fetched at every start.
     Log(L"Need New ExternalDll");
-    const DownloadResult result =
-        std::in_range<uint32_t>(checksum)
-            ? DownloadAndReplaceModule(build.GetAttribute(L"host"), path, static_cast<uint32_t>(checksum))
-            : DownloadResult{L"Invalid crc"};
+    const DownloadResult result = checksum ? DownloadAndReplaceModule(build.GetAttribute(L"host"), path, *checksum)
+                                           : DownloadResult{L"Invalid crc"};
     if (result)
         Log(L"New ExternalDll : %s", GetFileVersionText(path));
     else

@@ -17,24 +17,12 @@
 namespace qel {
 namespace {
 
-struct PublishedModule
-{
-    std::wstring url;
-    uint32_t checksum = 0;
-};
-
 std::optional<PublishedModule> FetchDescription(const std::wstring& description_url)
 {
     CSimpleAjaxConnector description;
     if (!description.Request(description_url))
         return std::nullopt;
-
-    const CSimpleXmlNode* extensions = description.Root()->FindChild(L"ExtensionInfo");
-    const CSimpleXmlNode* engine = extensions ? extensions->FindChild(L"Kelvane") : nullptr;
-    if (!engine || engine->GetAttribute(L"url").empty())
-        return std::nullopt;
-    return PublishedModule{engine->GetAttribute(L"url"),
-                           static_cast<uint32_t>(LeadingInt64(engine->GetAttribute(L"crc")))};
+    return ReadExtensionDescription(*description.Root());
 }
 
 bool Download(const PublishedModule& published, const std::wstring& path)
@@ -57,6 +45,19 @@ bool Download(const PublishedModule& published, const std::wstring& path)
 }
 
 } // namespace
+
+std::optional<PublishedModule> ReadExtensionDescription(const CSimpleXmlNode& description)
+{
+    const CSimpleXmlNode* extensions = description.FindChild(L"ExtensionInfo");
+    const CSimpleXmlNode* engine = extensions ? extensions->FindChild(L"Kelvane") : nullptr;
+    if (!engine || engine->GetAttribute(L"url").empty())
+        return std::nullopt;
+
+    const std::optional<uint32_t> checksum = LeadingUint32(engine->GetAttribute(L"crc"));
+    if (!checksum)
+        return std::nullopt;
+    return PublishedModule{engine->GetAttribute(L"url"), *checksum};
+}
 
 bool ExtensionManager::Update()
 {

@@ -18,14 +18,6 @@ namespace {
 // No window is up yet, and the system's font will do.
 constexpr Milliseconds kListTimeout = 10s;
 
-struct PublishedFont
-{
-    std::wstring url;
-
-    /// A list that says 0 gives none, and has the font downloaded at every start.
-    std::optional<uint32_t> checksum;
-};
-
 /// The list that the resource library came from was fetched a moment ago, in this run; only without it is it asked for.
 std::optional<PublishedFont> FetchDescription()
 {
@@ -38,14 +30,7 @@ std::optional<PublishedFont> FetchDescription()
             return std::nullopt;
         list = fetched.Root();
     }
-
-    const CSimpleXmlNode* defaults = list->FindChild(L"Default");
-    const CSimpleXmlNode* font = defaults ? defaults->FindChild(L"ZorunFont") : nullptr;
-    if (!font || !PathIsURLW(font->GetAttribute(L"host").c_str()))
-        return std::nullopt;
-
-    const auto checksum = static_cast<uint32_t>(LeadingInt64(font->GetAttribute(L"crc")));
-    return PublishedFont{font->GetAttribute(L"host"), checksum ? std::optional(checksum) : std::nullopt};
+    return ReadFontEntry(*list);
 }
 
 void Refresh(const std::wstring& path)
@@ -60,6 +45,19 @@ void Refresh(const std::wstring& path)
 }
 
 } // namespace
+
+std::optional<PublishedFont> ReadFontEntry(const CSimpleXmlNode& resource_list)
+{
+    const CSimpleXmlNode* defaults = resource_list.FindChild(L"Default");
+    const CSimpleXmlNode* font = defaults ? defaults->FindChild(L"ZorunFont") : nullptr;
+    if (!font || !PathIsURLW(font->GetAttribute(L"host").c_str()))
+        return std::nullopt;
+
+    const std::optional<uint32_t> checksum = LeadingUint32(font->GetAttribute(L"crc"));
+    if (!checksum)
+        return std::nullopt;
+    return PublishedFont{font->GetAttribute(L"host"), *checksum != 0 ? checksum : std::nullopt};
+}
 
 void FontLoader::Update(FontHome home)
 {

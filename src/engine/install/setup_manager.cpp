@@ -1,7 +1,7 @@
 #include "engine/install/setup_manager.h"
 
 #include "engine/install/disk_plan.h"
-#include "engine/install/setup_location.h"
+#include "engine/install/web_installer.h"
 #include "engine/job/job_error.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/guarded_delete.h"
@@ -221,11 +221,8 @@ bool SetupManager::GetResumeDownloadMode()
     if (is_engine_ || state_.is_local)
         return false;
 
-    const std::optional<SYSTEMTIME> release = GetReleaseTime(SetupLocation::Parse(game_.Info().setup_file_url).url);
-    if (!release)
-        return false;
-    const std::wstring folder = BuildDatedGamePath(state_.download_path, L"install", game_.GameCode(), *release);
-    if (!IsFolder(folder))
+    const std::wstring folder = FindInstallWorkFolder(game_, state_.download_path);
+    if (folder.empty() || !IsFolder(folder))
         return false;
     if (AgreesToResume())
         return true;

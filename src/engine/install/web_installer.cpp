@@ -17,6 +17,7 @@
 #include "foundation/net/trusted_code.h"
 #include "foundation/text/display.h"
 #include "foundation/text/strings.h"
+#include "games/launcher_environment.h"
 
 #include <algorithm>
 
@@ -39,6 +40,15 @@ bool IsProgram(std::wstring_view name)
 }
 
 } // namespace
+
+std::wstring FindInstallWorkFolder(const CGame& game, std::wstring_view download_root)
+{
+    const std::optional<SYSTEMTIME> release = GetReleaseTime(SetupLocation::Parse(game.Info().setup_file_url).url);
+    const std::optional<DatedGamePath> place =
+        release ? BuildDatedGamePath({.game_code = game.GameCode(), .download_root = download_root}, *release)
+                : std::nullopt;
+    return place ? place->folder : std::wstring();
+}
 
 bool CWebInstaller::Install()
 {
@@ -70,12 +80,7 @@ bool CWebInstaller::PrepareFileList()
     if (!IsPlainFileName(GetUrlFileName(url_)))
         return Job().Fail(JobError::BadParameter);
 
-    if (!params_.install_folder.empty() && !params_.download_folder.empty())
-    {
-        root_folder_ = JoinPath(params_.download_folder, std::to_wstring(params_.game_code));
-        data_folder_ = JoinPath(root_folder_, L"install");
-    }
-    if (data_folder_.empty() || (IsPackage(url_) && params_.install_folder.empty()))
+    if ((data_folder_.empty() && DownloadRoot().empty()) || (IsPackage(url_) && params_.install_folder.empty()))
         return Job().Fail(JobError::BadParameter);
 
     if (IsList(url_))
@@ -156,9 +161,22 @@ bool CWebInstaller::DateDownloadFolder(std::wstring_view kind, JobError on_failu
         return Job().Fail(on_failure);
     }
 
-    data_folder_ = JoinPath(data_folder_, FormatFolderStamp(remote.last_modified));
+    std::optional<DatedGamePath> place = BuildDatedGamePath(
+        {.game_code = params_.game_code, .download_root = DownloadRoot(), .scratch_folder = data_folder_},
+        remote.last_modified);
+    if (!place)
+        return Job().Fail(JobError::BadParameter);
+
+    root_folder_ = std::move(place->root);
+    data_folder_ = std::move(place->folder);
     Job().Log(L"Set Install Data Download Directory : %s", data_folder_);
     return true;
+}
+
+std::wstring_view CWebInstaller::DownloadRoot() const
+{
+    // A setup program that chooses its own folder keeps its download out of the game's.
+    return params_.install_folder.empty() ? std::wstring_view() : params_.download_folder;
 }
 
 /// Deletes `folder` when this release has no download in it yet: all that it holds is then of older ones.

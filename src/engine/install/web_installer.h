@@ -2,8 +2,13 @@
 
 #include "engine/download/download.h"
 #include "engine/install/installer.h"
+#include "games/game.h"
 
 namespace qel {
+
+/// The folder below `download_root` in which a web install of the game's current release keeps its downloads. Asks
+/// the server for the release's time: never on the way to a window. Empty when that can't be had.
+std::wstring FindInstallWorkFolder(const CGame& game, std::wstring_view download_root);
 
 /// Installs from a download location: a package's list (".nfo"), one cabinet, a setup program, or an install
 /// description (".xml"). Each release gets a download folder of its own, which outlives a failure so that the next
@@ -22,6 +27,7 @@ private:
     bool PrepareSingleFile();
     bool PrepareFromDescription();
     bool DateDownloadFolder(std::wstring_view kind, JobError on_failure);
+    std::wstring_view DownloadRoot() const;
     void DeletePreviousDownload(const std::wstring& folder) const;
     bool DeleteWorkFolder(const std::wstring& folder) const;
     bool FetchMissingSizes();
@@ -36,7 +42,8 @@ private:
     std::wstring url_;
     std::wstring arguments_;
 
-    /// Holds all of the game's downloads. Empty while they go to the temporary folder.
+    /// Holds all of the game's downloads, once the release's time is known. Empty while they go to the temporary
+    /// folder.
     std::wstring root_folder_;
 
     std::vector<FileRecord> files_;

@@ -19,6 +19,7 @@
 #include "foundation/process/process.h"
 #include "foundation/text/display.h"
 #include "foundation/text/strings.h"
+#include "games/launcher_environment.h"
 
 #include <algorithm>
 
@@ -133,7 +134,8 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     }
 
     info.list_time = remote.last_modified;
-    ChooseFolders(info);
+    if (!ChooseFolders(info))
+        return Job().Fail(JobError::BadParameter);
     Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
     CQELLogReporter::GetInstance().SetResumeDownMode(IsFolder(info.download_folder));
     DeleteEarlierDownloads(info);
@@ -156,22 +158,19 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     return true;
 }
 
-void CBasicPatchStrategy::ChooseFolders(CPatchDownInfo& info) const
+bool CBasicPatchStrategy::ChooseFolders(CPatchDownInfo& info) const
 {
-    const std::wstring stamp = FormatFolderStamp(info.list_time);
+    std::optional<DatedGamePath> place = BuildDatedGamePath({.kind = WorkKind::Patch,
+                                                             .game_code = params_.game_code,
+                                                             .download_root = params_.download_folder,
+                                                             .install_folder = install_folder_},
+                                                            info.list_time);
+    if (!place)
+        return false;
 
-    // The patch root gets deleted, so it must never be a folder that the player happened to install the game in.
-    const std::wstring shared_root = NormalizePath(JoinPath(params_.download_folder, Format(L"%u", params_.game_code)));
-    if (params_.download_folder.empty() || IsSameOrInsideFolder(install_folder_, shared_root))
-    {
-        info.patch_root = JoinPath(install_folder_, L"QEL_patch");
-        info.download_folder = JoinPath(info.patch_root, stamp);
-    }
-    else
-    {
-        info.patch_root = shared_root;
-        info.download_folder = JoinPath(info.patch_root, L"patch", stamp);
-    }
+    info.patch_root = std::move(place->root);
+    info.download_folder = std::move(place->folder);
+    return true;
 }
 
 void CBasicPatchStrategy::LoadManualPatchInfo(const CPatchDownInfo& info) const

@@ -36,7 +36,7 @@ protected:
     virtual bool DownloadPatchFiles(CPatchDownInfo& info);
 
 private:
-    void ChooseFolders(CPatchDownInfo& info) const;
+    bool ChooseFolders(CPatchDownInfo& info) const;
     void LoadManualPatchInfo(const CPatchDownInfo& info) const;
     bool Patch(CPatchDownInfo& info, LastFileBackup& backup);
     bool CheckPatchFiles(CPatchDownInfo& info);

@@ -1,5 +1,6 @@
 #include "engine/patch/restore_info.h"
 
+#include "engine/install/setup_location.h"
 #include "engine/patch/file_list_cache.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/path.h"
@@ -35,8 +36,7 @@ bool CRestoreInfo::Initialize(const CGame& game)
     *this = {};
 
     // A blank in the setup address starts the setup program's arguments, which may hold slashes of their own.
-    const std::wstring& setup = game.Info().setup_file_url;
-    const std::wstring url = MakeDescriptionUrl(setup.substr(0, setup.find(L' ')));
+    const std::wstring url = MakeDescriptionUrl(SetupLocation::Parse(game.Info().setup_file_url).url);
     if (!PathIsURLW(url.c_str()))
         return Fail(Format(L"Restore Initialize Fail - Invalid Restore Info URL : %s", url));
     description_url_ = url;

@@ -163,13 +163,16 @@ bool CLocaleManager::LoadPublished(const std::wstring& folder, const CSimpleXmlN
     if (const CSimpleXmlNode* extensions = defaults->FindChild(L"QELExtensions"))
         extensions_host_ = extensions->GetAttribute(L"host");
 
+    const std::optional<uint32_t> checksum = LeadingUint32(library->GetAttribute(L"crc"));
+    if (!checksum)
+        return Fail(UpdateFailedText(ERROR_INVALID_DATA));
+
     const std::wstring path = JoinPath(folder, name);
-    const auto checksum = static_cast<uint32_t>(LeadingInt64(library->GetAttribute(L"crc")));
-    if (GetFileAdler32(path) != checksum)
+    if (GetFileAdler32(path) != *checksum)
     {
         const std::wstring& url = library->GetAttribute(L"host");
         const auto is_genuine = [&](const std::wstring& download) {
-            return IsTrustedCode(download, url, checksum) && IsResourceLibrary(download);
+            return IsTrustedCode(download, url, *checksum) && IsResourceLibrary(download);
         };
         if (const DownloadResult result = DownloadAndReplaceFile(url, path, PackingOf(url), is_genuine); !result)
             return Fail(Format(L"Resource Download Failed : %s", result.error));

@@ -4,6 +4,7 @@
 #include "foundation/text/strings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qel {
 
@@ -27,6 +28,12 @@ int64_t LeadingInt64(std::wstring_view text)
     if (!magnitude)
         return negative ? INT64_MIN : INT64_MAX;
     return negative ? -*magnitude : *magnitude;
+}
+
+std::optional<uint32_t> LeadingUint32(std::wstring_view text)
+{
+    const int64_t number = LeadingInt64(text);
+    return std::in_range<uint32_t>(number) ? std::optional(static_cast<uint32_t>(number)) : std::nullopt;
 }
 
 uint64_t ParseVersionNumber(std::wstring_view text)

@@ -38,6 +38,10 @@ std::optional<T> ParseNumber(std::wstring_view text, int base = kDecimal)
 int32_t LeadingInt(std::wstring_view text);
 int64_t LeadingInt64(std::wstring_view text);
 
+/// `LeadingInt64` for a number that must fit 32 unsigned bits, such as a published checksum. Empty when it doesn't:
+/// cut to fit, it would name another file.
+std::optional<uint32_t> LeadingUint32(std::wstring_view text);
+
 constexpr bool IsDigit(wchar_t character)
 {
     return character >= L'0' && character <= L'9';

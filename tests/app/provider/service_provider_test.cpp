@@ -154,6 +154,9 @@ TEST_F(Provider, RefusesAnInstallFolderThatIsNotTheGamesOwn)
 
 TEST_F(Provider, AStalledInstallKeepsPatchesOutAndCanBeStoppedAndBegunAnew)
 {
+    // The work folder is dated by the address alone, whatever a setup program would be told.
+    setup_url_ += L" -silent";
+    PublishGame();
     ASSERT_TRUE(provider_.SetDownloadFolder((temp_ / L"downloads").c_str()));
     StallInstall();
     EXPECT_FALSE(provider_.RunPatch(kGame));

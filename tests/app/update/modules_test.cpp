@@ -12,6 +12,8 @@
 #include "foundation/log/log.h"
 #include "foundation/process/host_handover.h"
 #include "foundation/registry/registry.h"
+#include "foundation/text/encoding.h"
+#include "foundation/xml/xml_parser.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/files.h"
@@ -191,6 +193,43 @@ TEST_F(Modules, TheFirstCompatibleDownloadLibraryThatChecksOutIsTaken)
     EXPECT_EQ(Contents(path), fresh_);
     EXPECT_TRUE(update(LibrarySource::Published));
     EXPECT_THAT(sandbox::Requests(L"*Dll4.dll.gz"), SizeIs(1));
+}
+
+/// What `read` makes of `document`, as "url crc", "url" without a checksum, or "none".
+template <typename Read>
+std::string Entry(std::string_view document, Read read)
+{
+    CSimpleXmlParser parser;
+    const auto entry = parser.Parse(document) ? read(*parser.Root()) : std::nullopt;
+    if (!entry)
+        return "none";
+
+    const std::optional<uint32_t> checksum = entry->checksum;
+    return ToUtf8String(entry->url) + (checksum ? " " + std::to_string(*checksum) : "");
+}
+
+TEST(PublishedModules, AreNamedOnlyWithAChecksumThatAFileCanHave)
+{
+    const std::pair<const char*, const char*> extensions[] = {
+        {R"(<r><ExtensionInfo><Kelvane url="http://h/k.dll" crc="4294967295"/></ExtensionInfo></r>)",
+         "http://h/k.dll 4294967295"},
+        {R"(<r><ExtensionInfo><Kelvane url="http://h/k.dll"/></ExtensionInfo></r>)", "http://h/k.dll 0"},
+        {R"(<r><ExtensionInfo><Kelvane url="http://h/k.dll" crc="4294967296"/></ExtensionInfo></r>)", "none"},
+        {R"(<r><ExtensionInfo><Kelvane url="http://h/k.dll" crc="-1"/></ExtensionInfo></r>)", "none"},
+        {R"(<r><ExtensionInfo><Kelvane crc="1"/></ExtensionInfo></r>)", "none"},
+        {R"(<r><Kelvane url="http://h/k.dll" crc="1"/></r>)", "none"},
+    };
+    for (const auto& [document, expected] : extensions)
+        EXPECT_EQ(Entry(document, ReadExtensionDescription), expected) << document;
+
+    const std::pair<const char*, const char*> fonts[] = {
+        {R"(<r><Default><ZorunFont host="http://h/f.ttf" crc="7"/></Default></r>)", "http://h/f.ttf 7"},
+        {R"(<r><Default><ZorunFont host="http://h/f.ttf" crc="0"/></Default></r>)", "http://h/f.ttf"},
+        {R"(<r><Default><ZorunFont host="http://h/f.ttf" crc="4294967296"/></Default></r>)", "none"},
+        {R"(<r><Default><ZorunFont host="f.ttf" crc="7"/></Default></r>)", "none"},
+    };
+    for (const auto& [document, expected] : fonts)
+        EXPECT_EQ(Entry(document, ReadFontEntry), expected) << document;
 }
 
 TEST(RegistrationInfo, NamesTheProgramInTheFifthFieldOfItsLine)

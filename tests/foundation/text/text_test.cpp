@@ -74,6 +74,11 @@ TEST(Numbers, LenientParsingStopsAtTheFirstOtherCharacter)
     EXPECT_EQ(LeadingInt(L"x1"), 0);
     EXPECT_EQ(LeadingInt(L"4294967297"), INT32_MAX);
     EXPECT_EQ(LeadingInt64(L"-99999999999999999999"), INT64_MIN);
+
+    EXPECT_EQ(LeadingUint32(L" 4294967295 "), UINT32_MAX);
+    EXPECT_EQ(LeadingUint32(L""), 0u);
+    for (const wchar_t* text : {L"4294967296", L"-1", L"99999999999999999999"})
+        EXPECT_EQ(LeadingUint32(text), std::nullopt) << text;
 }
 
 TEST(Numbers, VersionsHaveFourPartsThatCarry)
