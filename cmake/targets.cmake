@@ -2,6 +2,8 @@
 
 add_custom_target(libraries) # every layer, compiled but not linked
 add_custom_target(programs)  # everything that a test may start or load
+add_custom_target(shipped)   # the modules that ship, in bin/
+add_custom_target(stand_ins) # the sample game and the stand-ins for other people's programs, in sandbox/
 add_custom_target(generated) # the headers that the build writes
 
 # Parsing the Windows and standard headers is most of the time that a source file takes, so it is done once.
@@ -78,5 +80,10 @@ function(_qel_finish_binary target)
     target_link_libraries(${target} PRIVATE ${arg_LINK} ${QEL_SYSTEM_LIBRARIES})
     if(NOT arg_FOLDER STREQUAL "bench")
         add_dependencies(programs ${target})
+    endif()
+    if(arg_FOLDER MATCHES "^bin(/|$)")
+        add_dependencies(shipped ${target})
+    elseif(arg_FOLDER STREQUAL "sandbox")
+        add_dependencies(stand_ins ${target})
     endif()
 endfunction()

@@ -12,12 +12,9 @@ from pathlib import Path
 from .launcher import (
     DIALOG,
     FOLDER_PANE,
-    INSTALL_GAME_STARTED,
     MAIN,
     OK,
-    PATCH_GAME_STARTED,
-    RESTORE_GAME_STARTED,
-    UPDATE_GAME_STARTED,
+    Step,
     YES,
     Game,
     Launcher,
@@ -50,7 +47,7 @@ class Demo:
             sys.exit(f"FAILED: {what}\n{self.launcher.describe()}")
         print(f"   ok: {what}")
 
-    def finish(self, run, step: int, what: str) -> None:
+    def finish(self, run, step: Step, what: str) -> None:
         self.expect(self.launcher.finish(run) == 0 and self.launcher.steps()[-1] == step, what)
         self.expect(not self.game.differences(), "every file is as the publisher released it")
 
@@ -78,7 +75,7 @@ class Demo:
 
         print("2. The launcher logs the player in and starts the game")
         self.launcher.press(MAIN, "btn_start")
-        self.finish(run, INSTALL_GAME_STARTED, "the game has started")
+        self.finish(run, Step.InstallGameStarted, "the game has started")
         self.expect(bool(login.login_requests(self.publisher)), "the passport went to the login server")
         if self.is_sample:
             self.expect(login.GAME_TOKEN in self.game.starts()[0]["command_line"], "the game got its token")
@@ -87,7 +84,7 @@ class Demo:
     def update(self) -> None:
         print("3. The game checks itself against the first release, and so signs up for updates")
         run = self.launcher.start("-mode:smallpatch", self.game.switch, f"-patchurl:{self.game.publish_release()}")
-        self.finish(run, PATCH_GAME_STARTED, "the game has been checked")
+        self.finish(run, Step.PatchGameStarted, "the game has been checked")
         self.quit_game()
 
         print("4. The publisher releases an update, and the next launch patches by delta")
@@ -101,7 +98,7 @@ class Demo:
         run = self.launcher.start("-mode:launch", self.game.switch)
         self.launcher.wait_for(MAIN)
         self.look("updating")
-        self.finish(run, UPDATE_GAME_STARTED, "the game has been updated")
+        self.finish(run, Step.UpdateGameStarted, "the game has been updated")
         fetched = {request.path for request in self.publisher.requests() if DATA_FILE.name in request.path}
         self.expect(len(fetched) == 1 and not min(fetched).endswith(".gz"), f"only a delta was fetched: {min(fetched)}")
         self.quit_game("updated-game")
@@ -114,7 +111,7 @@ class Demo:
         run = self.launcher.start("-mode:restore", self.game.switch)
         self.launcher.wait_for(MAIN)
         self.look("repairing")
-        self.finish(run, RESTORE_GAME_STARTED, "the game has been repaired")
+        self.finish(run, Step.RestoreGameStarted, "the game has been repaired")
         self.quit_game()
 
     def uninstall(self) -> None:

@@ -13,10 +13,7 @@ from .publisher import Publisher, files, games, packages, patch_url, releases, r
 
 DATA_FOLDER = r"C:\ProgramData\Zorun\QEL"
 EXTRA_FILE_LIST = "/QEL/XML/ExtraFiles.xml"
-LOCAL_SERVER_FAILED = 201
-
-# The step that each flow reports last when it has started the game.
-INSTALL_GAME_STARTED, PATCH_GAME_STARTED, UPDATE_GAME_STARTED, RESTORE_GAME_STARTED = 2, 3, 1025, 1005
+Step = reports.Step
 
 # Windows, by their layouts.
 MAIN, MINI = "qel_main_pane", "qel_pane_minimode"
@@ -77,13 +74,13 @@ class Launcher:
     def describe(self) -> str:
         return f"windows: {self.windows()}\nsteps: {self.steps()}\n{self.log()}"
 
-    def steps(self) -> list[int]:
+    def steps(self) -> list[Step]:
         """But for the local server's failure: all prefixes share this machine's ports, so any run may meet it."""
-        return [report.step for report in reports.step_reports(self.publisher) if report.step != LOCAL_SERVER_FAILED]
+        return [report.step for report in reports.step_reports(self.publisher) if report.step != Step.LocalServerFailed]
 
-    def wait_for_step(self, step: int) -> None:
+    def wait_for_step(self, step: Step) -> None:
         try:
-            wait_until(lambda: step in self.steps(), f"step {step}")
+            wait_until(lambda: step in self.steps(), f"step {step!r}")
         except TimeoutError as error:
             raise TimeoutError(f"{error}\n{self.describe()}") from None
 

@@ -5,6 +5,7 @@ import time
 import pytest
 
 from sandbox import vint
+from sandbox.launcher import Step
 from sandbox.machine import wait_until
 from sandbox.publisher import faults, games
 from sandbox.vint import Companion
@@ -38,7 +39,11 @@ def test_an_attached_companion_chooses_the_folder_and_follows_an_install_that_sh
     assert game.folder() == prefix.host_path(r"C:\Chosen\Sample Game")
     assert game.differences() == []
     told = dict.fromkeys(event["status"] for event in companion.events(STEP))
-    assert [step for step in told if step in launcher.steps()] == launcher.steps() == [10, 11, 12, 19]
+    assert (
+        [step for step in told if step in launcher.steps()]
+        == launcher.steps()
+        == [Step.InstallBegun, Step.InstallWindowShown, Step.InstallDone, Step.InstallDoneWithoutLaunch]
+    )
 
 
 @pytest.mark.parametrize("release", [vint.RESUME, vint.CANCEL])
@@ -63,9 +68,12 @@ def test_a_paused_patch_waits_for_a_resume_or_a_cancel(launcher, game, prefix, b
     companion.send(game.code, release)
     launcher.finish(run)
     if release == vint.RESUME:
-        assert (launcher.steps(), game.differences()) == ([20, 21, 22, 3], [])
+        assert (launcher.steps(), game.differences()) == (
+            [Step.PatchBegun, Step.PatchJobStarted, Step.PatchDone, Step.PatchGameStarted],
+            [],
+        )
     else:
-        assert launcher.steps() == [20, 21, 23]
+        assert launcher.steps() == [Step.PatchBegun, Step.PatchJobStarted, Step.PatchEnded]
 
 
 def test_a_run_ends_soon_while_the_companion_takes_its_time_to_come_forward(launcher, game, prefix, build):
@@ -83,7 +91,7 @@ def test_a_run_ends_soon_while_the_companion_takes_its_time_to_come_forward(laun
     cancelled = time.monotonic()
     launcher.finish(run)
     assert time.monotonic() - cancelled < 2
-    assert launcher.steps() == [20, 21, 23]
+    assert launcher.steps() == [Step.PatchBegun, Step.PatchJobStarted, Step.PatchEnded]
 
 
 def test_notices_go_to_the_companion(launcher, game, prefix, build):

@@ -4,7 +4,7 @@ from urllib.parse import quote
 
 import pytest
 
-from sandbox.launcher import EXTRA_FILE_LIST
+from sandbox.launcher import EXTRA_FILE_LIST, Step
 from sandbox.machine import wait_until
 from sandbox.publisher import faults, files, games, login, reports
 
@@ -15,7 +15,7 @@ def test_the_game_gets_its_exact_command_line_also_while_the_publisher_is_down(l
     game.plant(FOLDER)
     switches = ("-mode:launch", game.switch, "-token:s3cret", "-sid:42", "-passarg:'-level 7'")
     assert launcher.run(*switches) == 0
-    assert launcher.steps() == [1]
+    assert launcher.steps() == [Step.LaunchGameStarted]
     assert launcher.log() == ""
 
     faults.inject(publisher, "*", "drop")
@@ -60,7 +60,7 @@ def test_maintenance_stops_the_launch_and_a_second_launcher_gives_way(launcher, 
 
     launcher.press("qel_pane_game_maintenance", "btn_confirm")
     assert launcher.finish(first) == 1
-    assert launcher.steps() == [301]
+    assert launcher.steps() == [Step.LaunchStoppedByMaintenance]
     assert game.starts(0) == []
 
 
@@ -71,7 +71,11 @@ def test_a_waiting_game_is_handed_the_arguments(launcher, game):
     game.starts()
     assert launcher.run("-mode:launch", game.switch, "-passarg:again") == 0
     assert game.starts(2)[1]["arguments"].endswith("again")
-    assert launcher.steps() == [1, 0, 1]  # the hand-over is reported as a stage
+    assert launcher.steps() == [
+        Step.LaunchGameStarted,
+        Step.None_,
+        Step.LaunchGameStarted,
+    ]  # the hand-over is reported as a stage
 
 
 def test_extra_files_are_synced_but_only_inside_their_folders(launcher, game, publisher, prefix):
@@ -124,7 +128,7 @@ def test_a_hostile_link_runs_ends_and_deletes_nothing(launcher, game, prefix, sc
     assert open_link(rf"-patchurl:{url} -patchcmd:'cmd.exe /c mkdir C:\Ran'") == 1
     assert open_link(rf"-patchurl:{url} -patchcmd:'C:\Games\Sample Game\..\..\windows\notepad.exe'") == 1
     assert open_link(f"-patchurl:'{url};http://evil.example/{url}'") == 1
-    assert launcher.steps() == [1]
+    assert launcher.steps() == [Step.LaunchGameStarted]
 
     game.describe(duplicate_game_execution=True)
     assert open_link(f"-patchurl:{url} -procid:{victim}") == 0

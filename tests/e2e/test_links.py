@@ -3,7 +3,7 @@
 import shutil
 
 from sandbox import sample_game
-from sandbox.launcher import DATA_FOLDER, DIALOG, MESSAGE_BOX, OK, YES
+from sandbox.launcher import DATA_FOLDER, DIALOG, MESSAGE_BOX, OK, YES, Step
 from sandbox.machine import wait_until
 from sandbox.publisher import games
 
@@ -74,7 +74,7 @@ def test_a_local_command_runs_the_program_that_it_names(launcher, game, prefix):
     unquoted = rf"{FOLDER}\SampleGame.exe -patched"
     run = launcher.start("-mode:smallpatch", game.switch, f"-patchurl:{url}", f"-patchcmd:'{unquoted}'")
     launcher.press(MESSAGE_BOX, "btn_close")
-    assert (launcher.finish(run), launcher.steps()[-1]) == (0, 7)
+    assert (launcher.finish(run), launcher.steps()[-1]) == (0, Step.PatchStartFailed)
     # Wine would escape the quotes of an argument, so a batch file gives the launcher its command line as it stands.
     quoted = rf'"{FOLDER}\SampleGame.exe" -patched'
     batch = prefix.host_path(r"C:\patch.bat")
@@ -121,7 +121,7 @@ def test_an_uninstall_deletes_no_key_of_the_system_or_of_other_programs(launcher
     launcher.press(DIALOG, YES)
     launcher.press(DIALOG, OK)
     launcher.finish(run)
-    launcher.wait_for_step(82)
+    launcher.wait_for_step(Step.UninstallDone)
     assert launcher.registry(game.key) is None
     for key in others:
         assert launcher.registry(key) == {"DisplayName": "Another program"}, key

@@ -2,7 +2,7 @@
 
 import pytest
 
-from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, OK, YES
+from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, OK, YES, Step
 from sandbox.machine import BUILD
 from sandbox.publisher import login
 
@@ -17,7 +17,7 @@ def test_a_launch_installs_then_updates_and_the_recorded_command_uninstalls(laun
     launcher.press(FOLDER_PANE, "btn_confirm")
     launcher.press(MAIN, "btn_start", title="Installed")
     assert launcher.finish(run) == 0
-    assert launcher.steps() == [10, 11, 12, 2]
+    assert launcher.steps() == [Step.InstallBegun, Step.InstallWindowShown, Step.InstallDone, Step.InstallGameStarted]
     assert game.differences() == []
     assert login.GAME_TOKEN in game.starts()[0]["command_line"]
     shortcuts = list(prefix.drive_c.rglob("Sample Game.lnk"))
@@ -28,7 +28,16 @@ def test_a_launch_installs_then_updates_and_the_recorded_command_uninstalls(laun
     game.write_sample("1.1")
     game.publish_release()
     assert launcher.run("-mode:launch", game.switch) == 0, launcher.describe()
-    assert launcher.steps()[4:] == [20, 21, 22, 3, 1020, 1021, 1022, 1025]
+    assert launcher.steps()[4:] == [
+        Step.PatchBegun,
+        Step.PatchJobStarted,
+        Step.PatchDone,
+        Step.PatchGameStarted,
+        Step.UpdateBegun,
+        Step.UpdateJobStarted,
+        Step.UpdateDone,
+        Step.UpdateGameStarted,
+    ]
     assert game.starts(3)[2]["version"] == "1.1"
 
     folder = game.folder()
@@ -43,7 +52,7 @@ def test_a_launch_installs_then_updates_and_the_recorded_command_uninstalls(laun
     assert launcher.finish(launcher.start(switches.strip(), program=prefix.host_path(program))) == 0
     launcher.press(DIALOG, YES)
     launcher.press(DIALOG, OK)
-    launcher.wait_for_step(82)
+    launcher.wait_for_step(Step.UninstallDone)
 
     assert [path.name for path in folder.glob("*") if not path.is_symlink()] == []
     assert not any(shortcut.exists() for shortcut in shortcuts)

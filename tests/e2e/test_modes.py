@@ -7,7 +7,7 @@ from urllib.parse import quote
 import pytest
 
 from sandbox import vint
-from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, MESSAGE_BOX, MINI, NO, OK, YES, Game
+from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, MESSAGE_BOX, MINI, NO, OK, YES, Game, Step
 from sandbox.machine import SLOWDOWN, wait_until
 from sandbox.publisher import faults, files, packages
 
@@ -28,13 +28,13 @@ def test_an_install_can_be_left_cancelled_or_fail_and_then_still_succeed(launche
     run = install()
     launcher.press(FOLDER_PANE, "btn_cancel")
     launcher.press(MESSAGE_BOX, "btn_black_yes")
-    assert (launcher.finish(run), launcher.steps()[-1]) == (1, 33)
+    assert (launcher.finish(run), launcher.steps()[-1]) == (1, Step.ExplicitInstallEnded)
 
     faults.inject(publisher, "/package/*.zip", "stall", after=100, method="GET")
     run = install()
     launcher.press(FOLDER_PANE, "btn_confirm")
     cancel_job(launcher)
-    assert (launcher.finish(run), launcher.steps()[-1]) == (1, 33)
+    assert (launcher.finish(run), launcher.steps()[-1]) == (1, Step.ExplicitInstallEnded)
 
     faults.clear_faults(publisher)
     shutil.rmtree(launcher.prefix.host_path(r"C:\Zorun"), ignore_errors=True)
@@ -42,12 +42,12 @@ def test_an_install_can_be_left_cancelled_or_fail_and_then_still_succeed(launche
     run = install()
     launcher.press(FOLDER_PANE, "btn_confirm")
     dismiss_error(launcher)
-    assert (launcher.finish(run), launcher.steps()[-1]) == (1, 34)
+    assert (launcher.finish(run), launcher.steps()[-1]) == (1, Step.ExplicitInstallFailed)
     assert launcher.registry(game.key) is None
 
     faults.clear_faults(publisher)
     assert launcher.run("-mode:install", game.switch, "-stealth") == 0
-    assert launcher.steps()[-2:] == [32, 39]
+    assert launcher.steps()[-2:] == [Step.ExplicitInstallDone, Step.ExplicitInstallDoneWithoutLaunch]
     assert game.differences() == []
     assert game.starts(0) == []
 
@@ -64,7 +64,13 @@ def test_a_new_reinstall_version_replaces_the_game(launcher, game):
     assert not (game.folder() / "leftover").exists()
 
     assert launcher.run("-mode:launch", game.switch) == 0
-    assert launcher.steps() == [10, 11, 12, 2, 1]
+    assert launcher.steps() == [
+        Step.InstallBegun,
+        Step.InstallWindowShown,
+        Step.InstallDone,
+        Step.InstallGameStarted,
+        Step.LaunchGameStarted,
+    ]
 
 
 def test_a_small_patch_runs_the_callers_command_in_its_own_folder(launcher, game):
@@ -77,7 +83,7 @@ def test_a_small_patch_runs_the_callers_command_in_its_own_folder(launcher, game
     )
     (start,) = game.starts()
     assert (start["version"], start["command_line"], start["folder"]) == ("2.0", command, r"C:\Games\Sample")
-    assert launcher.steps() == [20, 21, 22, 3]
+    assert launcher.steps() == [Step.PatchBegun, Step.PatchJobStarted, Step.PatchDone, Step.PatchGameStarted]
 
 
 @pytest.mark.parametrize(("mode", "window"), [("patch", MAIN), ("smallpatch", MINI)])
@@ -88,12 +94,12 @@ def test_a_cancelled_patch_starts_no_game_and_the_next_launch_finishes_it(launch
     faults.inject(publisher, "/patch/*game.json*", "silence")
     run = launcher.start(f"-mode:{mode}", game.switch, f"-patchurl:{url}")
     cancel_job(launcher, window)
-    assert (launcher.finish(run), launcher.steps()) == (1, [20, 21, 23])
+    assert (launcher.finish(run), launcher.steps()) == (1, [Step.PatchBegun, Step.PatchJobStarted, Step.PatchEnded])
     assert game.starts(0) == []
 
     faults.clear_faults(publisher)
     assert launcher.run("-mode:launch", game.switch) == 0
-    assert launcher.steps()[3:] == [1020, 1021, 1022, 1025]
+    assert launcher.steps()[3:] == [Step.UpdateBegun, Step.UpdateJobStarted, Step.UpdateDone, Step.UpdateGameStarted]
     assert game.starts()[0]["version"] == "2.0"
 
 
@@ -113,7 +119,7 @@ def test_a_patch_shows_its_window_at_once_while_the_list_server_is_silent(launch
 
     cancel_job(launcher)
     cancelled = time.monotonic()
-    assert (launcher.finish(run), launcher.steps()) == (1, [20, 21, 23])
+    assert (launcher.finish(run), launcher.steps()) == (1, [Step.PatchBegun, Step.PatchJobStarted, Step.PatchEnded])
     assert time.monotonic() - cancelled < 2
     assert {path: path.read_bytes() for path in planted} == planted  # beside them lies only the mark to resume by
 
@@ -125,13 +131,22 @@ def test_an_emergency_patch_is_tried_until_it_has_worked_once(launcher, game, pu
     faults.inject(publisher, "/patch/*", "status", status=404)
     run = launcher.start("-mode:launch", game.switch)
     dismiss_error(launcher)
-    assert (launcher.finish(run), launcher.steps()) == (1, [40, 41, 44])
+    assert (launcher.finish(run), launcher.steps()) == (
+        1,
+        [Step.EmergencyPatchBegun, Step.EmergencyPatchJobStarted, Step.EmergencyPatchFailed],
+    )
     assert game.starts(0) == []
 
     faults.clear_faults(publisher)
     assert launcher.run("-mode:launch", game.switch) == 0
     assert launcher.run("-mode:launch", game.switch) == 0
-    assert launcher.steps()[3:] == [40, 41, 42, 4, 1]
+    assert launcher.steps()[3:] == [
+        Step.EmergencyPatchBegun,
+        Step.EmergencyPatchJobStarted,
+        Step.EmergencyPatchDone,
+        Step.EmergencyPatchGameStarted,
+        Step.LaunchGameStarted,
+    ]
     assert game.differences() == []
 
 
@@ -139,11 +154,16 @@ def test_a_restore_repairs_from_the_published_location_and_fails_without_one(lau
     (game.plant() / "data" / "세계.pak").write_text("damaged")
     run = launcher.start("-mode:restore", game.switch)
     dismiss_error(launcher)
-    assert (launcher.finish(run), launcher.steps()) == (1, [1000, 1004])
+    assert (launcher.finish(run), launcher.steps()) == (1, [Step.RestoreBegun, Step.RestoreFailed])
 
     game.offer_restore(game.publish_release())
     assert launcher.run("-mode:restore", game.switch) == 0
-    assert launcher.steps()[2:] == [1000, 1001, 1002, 1005]
+    assert launcher.steps()[2:] == [
+        Step.RestoreBegun,
+        Step.RestoreJobStarted,
+        Step.RestoreDone,
+        Step.RestoreGameStarted,
+    ]
     assert game.differences() == []
 
 
@@ -157,20 +177,26 @@ def test_a_broken_executable_costs_one_restart(launcher, game, release_is_sound)
     launcher.run("-mode:launch", game.switch)
     if not release_is_sound:
         dismiss_error(launcher)
-    launcher.wait_for_step(last := 1005 if release_is_sound else 1006)
-    assert launcher.steps() == [5, 1000, 1001, 1002, last]
+    launcher.wait_for_step(last := Step.RestoreGameStarted if release_is_sound else Step.RestoreStartFailed)
+    assert launcher.steps() == [
+        Step.LaunchStartFailed,
+        Step.RestoreBegun,
+        Step.RestoreJobStarted,
+        Step.RestoreDone,
+        last,
+    ]
 
 
 def test_recover_registers_a_copy_that_it_is_shown(launcher, game, prefix):
     shutil.copytree(game.source, prefix.host_path(r"C:\Backup\Game"))
     run = launcher.start("-mode:recover", game.switch, "-stealth", r"-gamedir:C:\Backup")
     launcher.press(MESSAGE_BOX, "btn_confirm_only")
-    assert (launcher.finish(run), launcher.steps()) == (1, [1010, 1014])
+    assert (launcher.finish(run), launcher.steps()) == (1, [Step.RecoverBegun, Step.RecoverFailed])
 
     launcher.start("-mode:recover", game.switch, r"-gamedir:C:\Backup\Game")
     launcher.press("qel_pane_recover_confirm", "btn_recover_confirm")
-    launcher.wait_for_step(1)
-    assert launcher.steps()[2:] == [1010, 1012, 1]
+    launcher.wait_for_step(Step.LaunchGameStarted)
+    assert launcher.steps()[2:] == [Step.RecoverBegun, Step.RecoverDone, Step.LaunchGameStarted]
     assert game.starts()[0]["folder"] == r"C:\Backup\Game"
 
 
@@ -178,7 +204,7 @@ def test_a_declined_uninstall_leaves_the_game(launcher, game):
     game.plant()
     run = launcher.start("-mode:uninstall", game.switch)
     launcher.press(DIALOG, NO)
-    assert (launcher.finish(run), launcher.steps()) == (1, [81, 83])
+    assert (launcher.finish(run), launcher.steps()) == (1, [Step.UninstallBegun, Step.UninstallEnded])
     assert game.differences() == []
 
 
@@ -188,7 +214,7 @@ def test_the_launcher_uninstalls_itself_through_a_copy(launcher, game):
     launcher.press(DIALOG, YES)
     wait_until(lambda: not launcher.folder.exists(), "the launcher's folder to go")
     launcher.press(DIALOG, OK)
-    launcher.wait_for_step(82)
+    launcher.wait_for_step(Step.UninstallDone)
     assert game.differences() == []
 
 
@@ -198,9 +224,9 @@ def test_the_launcher_stays_while_another_of_its_runs_waits(launcher, game):
     assert launcher.run("-mode:uninstall", "-game:0") == 0
     launcher.press(DIALOG, YES)
     launcher.press(MESSAGE_BOX, "btn_confirm_only")
-    launcher.wait_for_step(83)
+    launcher.wait_for_step(Step.UninstallEnded)
     assert (launcher.folder / "QEL.exe").exists()
-    assert launcher.steps()[-2:] == [81, 83]
+    assert launcher.steps()[-2:] == [Step.UninstallBegun, Step.UninstallEnded]
 
     launcher.press(FOLDER_PANE, "btn_cancel")
     launcher.press(MESSAGE_BOX, "btn_black_yes")
@@ -231,7 +257,7 @@ def test_a_setup_program_installs_the_launcher_and_the_game(launcher, game, kind
     assert game.differences() == []
     game.starts()
     if kind != "web_install":
-        assert launcher.steps() == [50, 51, 52, 55]
+        assert launcher.steps() == [Step.SetupBegun, Step.SetupWindowShown, Step.SetupDone, Step.SetupGameStarted]
 
     assert launcher.run("-mode:launch", game.switch) == 0
 
@@ -241,14 +267,14 @@ def test_a_setup_program_that_is_left_or_damaged_installs_nothing(launcher, game
     run = launcher.start(program=setup)
     launcher.press(FOLDER_PANE, "btn_close")
     launcher.press(MESSAGE_BOX, "btn_black_yes")
-    assert (launcher.finish(run), launcher.steps()) == (1, [50, 53])
+    assert (launcher.finish(run), launcher.steps()) == (1, [Step.SetupBegun, Step.SetupEnded])
 
     (part,) = setup.parent.glob("*.zip")
     part.write_bytes(part.read_bytes()[:-100])
     run = launcher.start(program=setup)
     launcher.press(FOLDER_PANE, "btn_confirm")
     dismiss_error(launcher)
-    assert (launcher.finish(run), launcher.steps()[-1]) == (1, 54)
+    assert (launcher.finish(run), launcher.steps()[-1]) == (1, Step.SetupFailed)
     assert launcher.registry(game.key) is None
 
 
@@ -265,7 +291,7 @@ def test_an_uninstall_of_a_game_that_is_not_there_fails(launcher, game):
     run = launcher.start("-mode:uninstall", game.switch)
     launcher.press(DIALOG, YES)
     launcher.press(DIALOG, OK)
-    assert (launcher.finish(run), launcher.steps()) == (1, [81, 84])
+    assert (launcher.finish(run), launcher.steps()) == (1, [Step.UninstallBegun, Step.UninstallFailed])
 
 
 def test_a_launch_through_the_companion_app_installs_that_first(launcher, game, build):
@@ -276,7 +302,7 @@ def test_a_launch_through_the_companion_app_installs_that_first(launcher, game, 
     companion.publish_package()
 
     assert launcher.run("-mode:vintlaunch", game.switch) == 0
-    assert (launcher.steps()[0], launcher.steps()[-1]) == (1030, 1032)
+    assert (launcher.steps()[0], launcher.steps()[-1]) == (Step.CompanionBegun, Step.CompanionGameStarted)
     journal = companion.folder() / "journal.jsonl"
     wait_until(lambda: journal.exists() and f"-gamecode:{game.code} -launchgame" in journal.read_text(), "the app")
 

@@ -2,7 +2,7 @@
 
 import pytest
 
-from sandbox.launcher import MESSAGE_BOX
+from sandbox.launcher import MESSAGE_BOX, Step
 from sandbox.machine import wait_until
 from sandbox.publisher import faults, games, releases, reports, resource_list, updates
 
@@ -87,8 +87,8 @@ def test_two_launchers_that_update_at_once_leave_the_host_whole(launcher, game, 
 @pytest.mark.parametrize(
     "setup_file, module, mode, steps, result",
     [
-        ("game.VESK", "kelvane.dll", "launch", [10, 14], 922),
-        ("game.vlm", "zrDownloadV5u.dll", "install", [30, 34], 218),
+        ("game.VESK", "kelvane.dll", "launch", [Step.InstallBegun, Step.InstallFailed], 922),
+        ("game.vlm", "zrDownloadV5u.dll", "install", [Step.ExplicitInstallBegun, Step.ExplicitInstallFailed], 218),
     ],
 )
 def test_an_install_without_its_module_is_reported_and_keeps_the_old_one(
@@ -130,6 +130,6 @@ def test_the_companion_app_is_not_installed_without_the_extension(launcher, game
     publish_damaged_extension(launcher)
 
     launcher.start("-mode:vintlaunch", game.switch)
-    launcher.wait_for_step(1033)
+    launcher.wait_for_step(Step.CompanionNotStarted)
 
     assert publisher.requests(MODULES) and not publisher.requests("/package/game.*")
