@@ -16,11 +16,12 @@ NUMBER = re.compile(r"-?\d+")
 
 
 def read_enumerations(text: str) -> dict[str, list[tuple[str, int]]]:
-    """Each enumeration of the header, as its names and numbers in order."""
+    """Each enumeration of the header, as its names and numbers in order. Every number is written out, since it shows."""
     text = re.sub(r"//[^\n]*", "", text)
     enumerations = {}
     for name, body in re.findall(r"enum class (\w+)\s*:\s*\w+\s*\{(.*?)\};", text, re.S):
-        entries = (entry.split("=") for entry in body.split(",") if entry.strip())
+        entries = [entry.split("=") for entry in body.split(",") if entry.strip()]
+        assert all(len(entry) == 2 for entry in entries), f"{name} has a name without its number"
         enumerations[name] = [(key.strip(), int(value, 0)) for key, value in entries]
     return enumerations
 
