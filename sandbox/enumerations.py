@@ -12,7 +12,7 @@ import re
 from pathlib import Path
 
 _COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.DOTALL)
-_MEMBER = re.compile(r"([A-Za-z_]\w*)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)")
+_MEMBER = re.compile(r"([A-Za-z_]\w*)\s*=\s*(-?(?:0[xX][0-9A-Fa-f]+|\d+))")
 
 
 def read(header: Path, name: str) -> type[enum.IntEnum]:

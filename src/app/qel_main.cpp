@@ -281,7 +281,7 @@ void CQELMain::UpdateServiceShortcuts() const
 bool CQELMain::CompanionTakesOver() const
 {
     return UsesCompanion() && options_.service == 0 &&
-           !VintCommunicator::GetInstance().Connect(options_.game_code, ToNumber(options_.mode), options_.serial_text,
+           !VintCommunicator::GetInstance().Connect(options_.game_code, options_.mode, options_.serial_text,
                                                     options_.token.RawText());
 }
 

@@ -43,7 +43,7 @@ bool RecoverManager::IsGameFolder(const std::wstring& folder)
     {
         Log(L"Invalid Game Directory : %s", folder);
         message_ = Text::RecoverBadFolder;
-        result_ = ToNumber(ErrorResult::GameFolderMissing);
+        result_ = ErrorResult::GameFolderMissing;
         return false;
     }
 
@@ -52,7 +52,7 @@ bool RecoverManager::IsGameFolder(const std::wstring& folder)
             return true;
         Log(missing_line, JoinPath(folder, name));
         message_ = Text::RecoverNoExecutable;
-        result_ = ToNumber(JobError::NotInstalled);
+        result_ = ErrorResult::NotInstalled;
         return false;
     };
     const CQELGameInfo& info = game_.Info();
@@ -98,14 +98,14 @@ bool RecoverManager::RegisterGame(const std::wstring& folder)
     params.shared_root_folder = GetSharedRootOrDefault(LoadString(Text::CompanyName)).value_or(std::wstring());
 
     if (!game_.RegisterGameInfo(params))
-        return FailToRegister(JobError::WriteRegistry, L"GameInfo register Fail");
+        return FailToRegister(ErrorResult::WriteRegistry, L"GameInfo register Fail");
 
     if (game_.Info().Has(GameFlag::UseQelUninstall))
     {
         if (std::wstring error; !CopyLauncherModules(params, &error))
-            return FailToRegister(JobError::CopyLauncherFiles, error);
+            return FailToRegister(ErrorResult::CopyLauncherFiles, error);
         if (!game_.RegisterUninstaller(params))
-            return FailToRegister(JobError::RegisterUninstaller, L"Uninstaller register fail");
+            return FailToRegister(ErrorResult::RegisterUninstaller, L"Uninstaller register fail");
     }
 
     game_.CreateShortcuts();
@@ -114,12 +114,12 @@ bool RecoverManager::RegisterGame(const std::wstring& folder)
     return true;
 }
 
-bool RecoverManager::FailToRegister(JobError error, std::wstring_view log_line)
+bool RecoverManager::FailToRegister(ErrorResult error, std::wstring_view log_line)
 {
     detail_ = GetLastError();
     Log(L"%s", log_line);
     message_ = Text::RecoverNotRegistered;
-    result_ = ToNumber(error);
+    result_ = error;
     return false;
 }
 

@@ -31,10 +31,10 @@ private:
     std::optional<std::wstring> SettleFolder(std::wstring folder, bool found);
     std::optional<std::wstring> BrowseForGameFolder();
     bool RegisterGame(const std::wstring& folder);
-    bool FailToRegister(JobError error, std::wstring_view log_line);
+    bool FailToRegister(ErrorResult error, std::wstring_view log_line);
 
     const CGame game_;
-    uint32_t result_ = 0;
+    ErrorResult result_ = ErrorResult::None;
     uint32_t detail_ = 0;
     Text message_;
 };

@@ -56,7 +56,7 @@ void ReportShellError(DWORD error, const GameCommand& command, const CQELGameInf
 {
     const bool needs_x64 = error == ERROR_EXE_MACHINE_TYPE_MISMATCH && info.x64_only && !IsNativeX64();
     CQELLogReporter::GetInstance().SetError(
-        ErrorCode::GameStart, needs_x64 ? ErrorResult::UnsupportedArchitecture : ErrorResult::ShellExecute, error,
+        ErrorCode::GameStart, needs_x64 ? ErrorResult::UnsupportedArchitecture : ErrorResult::StartProgram, error,
         Format(L"%s(%u) : %s %s", L"ShellExecuteEx Error at ExecuteGameFile", error, command.program,
                command.shown_arguments.value_or(std::wstring())) +
             DescribeAccess(command.program));

@@ -173,12 +173,12 @@ TEST_F(GameStart, AFailureIsClassifiedAndReportedWithoutCredentials)
         DWORD shell_error;
         LaunchFailure failure;
         size_t attempts;
-        uint32_t result;
+        ErrorResult result;
     } cases[] = {
-        {ERROR_BAD_EXE_FORMAT, LaunchFailure::BadExecutable, 2, 108},
-        {ERROR_ACCESS_DENIED, LaunchFailure::AccessDenied, 2, 108},
-        {ERROR_EXE_MACHINE_TYPE_MISMATCH, LaunchFailure::None, 2, 929},
-        {ERROR_CANCELLED, LaunchFailure::ElevationDeclined, 1, 0},
+        {ERROR_BAD_EXE_FORMAT, LaunchFailure::BadExecutable, 2, ErrorResult::StartProgram},
+        {ERROR_ACCESS_DENIED, LaunchFailure::AccessDenied, 2, ErrorResult::StartProgram},
+        {ERROR_EXE_MACHINE_TYPE_MISMATCH, LaunchFailure::None, 2, ErrorResult::UnsupportedArchitecture},
+        {ERROR_CANCELLED, LaunchFailure::ElevationDeclined, 1, ErrorResult::None},
     };
 
     CQELLog::GetInstance().OpenDefault();
@@ -220,7 +220,7 @@ TEST_F(GameStart, NothingIsStartedWithoutAProgramOrWithACutCommandLine)
     CGame game = Install();
     EXPECT_FALSE(game.ExecuteGame(LaunchArguments{.pass_argument = std::wstring(4096, L'x')}));
     EXPECT_EQ(game.LastLaunchFailure(), LaunchFailure::None);
-    EXPECT_EQ(LastError().result, 104u);
+    EXPECT_EQ(LastError().result, ErrorResult::CreateProcess);
     EXPECT_TRUE(machine.ShellRequests().empty());
 }
 

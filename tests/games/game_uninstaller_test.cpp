@@ -134,12 +134,12 @@ TEST_F(Uninstall, RefusesAGameThatFillsADriveOrIsGone)
     RegSetValueByPath(kGameKey, L"RootPath", L"C:\\");
     EXPECT_FALSE(UninstallGame());
     EXPECT_EQ(LastError().code, ErrorCode::Uninstall);
-    EXPECT_EQ(LastError().result, 703u);
+    EXPECT_EQ(LastError().result, ErrorResult::RootPathTooShort);
     EXPECT_TRUE(RegKeyExistsByPath(kEntryKey));
 
     DeleteFileW((root + L"\\bin\\SampleGame.exe").c_str());
     EXPECT_FALSE(UninstallGame());
-    EXPECT_EQ(LastError().result, 701u);
+    EXPECT_EQ(LastError().result, ErrorResult::ExecutableNotFound);
     EXPECT_FALSE(RegKeyExistsByPath(kEntryKey)) << "an entry that can never work is of no use";
     EXPECT_TRUE(Exists(root + L"\\QEL.exe"));
 }
@@ -153,7 +153,7 @@ TEST_F(Uninstall, EndsARunningGameAndDeletesSavesOnlyWithLeave)
     AwaitJournal(1);
 
     AnswerMessageBoxes({IDNO}, [&] { EXPECT_FALSE(UninstallGame()); });
-    EXPECT_EQ(LastError().result, 702u);
+    EXPECT_EQ(LastError().result, ErrorResult::GameStillRunning);
     EXPECT_TRUE(Game().IsGameRunning());
 
     EXPECT_THAT(AnswerMessageBoxes({IDYES, IDNO, IDYES}, [&] { EXPECT_TRUE(UninstallGame()); }),

@@ -177,7 +177,7 @@ TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
                   window.Click(L"btn_close_2");
               }),
               Answer::Cancel);
-    EXPECT_EQ(RecordedError().result, ToNumber(JobError::Busy));
+    EXPECT_EQ(RecordedError().result, ErrorResult::JobNotStarted);
     EXPECT_EQ(GetActiveJobKind(), JobKind::Install);
     EXPECT_FALSE(IsJobCancelled());
     EndJob();
@@ -185,7 +185,7 @@ TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
     SetCompanionLink([](VintCommand, LPARAM) -> LRESULT { return TRUE; });
     patch_.download_locations.clear();
     EXPECT_EQ(ShowPatch(), Answer::Cancel);
-    EXPECT_EQ(RecordedError().result, ToNumber(JobError::BadParameter));
+    EXPECT_EQ(RecordedError().result, ErrorResult::BadParameter);
 }
 
 TEST_F(PatchWindow, WithTheCompanionAppTheWindowStaysHiddenAndReportsToIt)
@@ -254,7 +254,7 @@ TEST_F(InstallWindow, AFailureStartsNoGameWithEnterHeldOrBehindTheQuestion)
     for (const bool enter_held : {true, false})
     {
         ScriptedInstall install(game_, &prompts_);
-        const auto fail = [&] { install.Fail({Stage::Downloading, JobError::WriteFile}); };
+        const auto fail = [&] { install.Fail({Stage::Downloading, ErrorResult::WriteFile}); };
         const auto player = [&] {
             const Screen window(kMainPane);
             if (!enter_held)

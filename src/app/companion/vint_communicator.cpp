@@ -56,7 +56,7 @@ VintCommunicator& VintCommunicator::GetInstance()
     return *instance;
 }
 
-bool VintCommunicator::Connect(uint32_t game_code, uint32_t mode, std::wstring_view serial_text,
+bool VintCommunicator::Connect(uint32_t game_code, LaunchMode mode, std::wstring_view serial_text,
                                std::wstring_view passport)
 {
     CloseWindow();
@@ -73,7 +73,8 @@ bool VintCommunicator::Connect(uint32_t game_code, uint32_t mode, std::wstring_v
     }
 
     const HWND companion = FindVintMessageWindow();
-    const auto reply = static_cast<VintLinkState>(SendToVint(companion, VintMessage::RunRequest, game_code, mode));
+    const auto reply =
+        static_cast<VintLinkState>(SendToVint(companion, VintMessage::RunRequest, game_code, ToNumber(mode)));
     if (reply == VintLinkState::Alone || reply == VintLinkState::TakenOver)
     {
         CloseWindow();

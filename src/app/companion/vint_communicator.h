@@ -22,6 +22,8 @@ enum class VintLinkState : uint32_t
     Attached = 3,
 };
 
+enum class LaunchMode : int32_t;
+
 /// The link to the companion app, which once attached shows progress and asks questions in the launcher's place.
 ///
 /// The launcher's own commands come through `SendCompanionCommand` and run on their caller's thread. The companion's
@@ -33,8 +35,8 @@ public:
     static VintCommunicator& GetInstance();
 
     /// Offers the run to the companion app. False when that has taken it over, and there is nothing left to do;
-    /// true to go on, attached or alone. `mode` is the number of the run's mode.
-    bool Connect(uint32_t game_code, uint32_t mode, std::wstring_view serial_text, std::wstring_view passport);
+    /// true to go on, attached or alone.
+    bool Connect(uint32_t game_code, LaunchMode mode, std::wstring_view serial_text, std::wstring_view passport);
 
     bool IsConnected() const { return state_ == VintLinkState::Attached; }
 

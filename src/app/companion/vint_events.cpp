@@ -71,7 +71,7 @@ EventObject DescribeLastError()
     return EventObject()
         .Add("errorCode", ToNumber(error.code))
         .Add("subCode1", ToNumber(error.stage))
-        .Add("subCode2", error.result)
+        .Add("subCode2", ToNumber(error.result))
         .Add("subCode3", error.detail)
         .Add("errorPageUrl", GetErrorPageUrl(error));
 }

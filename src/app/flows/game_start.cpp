@@ -15,7 +15,7 @@ bool CQELMain::StartGame()
 {
     if (!game_.UpdateExecutableRecords())
     {
-        reporter_.SetError(ErrorCode::ExecutableRecords, ErrorResult::ExecutableRecords, GetLastError());
+        reporter_.SetError(ErrorCode::ExecutableRecords, ErrorResult::WriteRegistry, GetLastError());
         return false;
     }
 

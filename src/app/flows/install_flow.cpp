@@ -121,7 +121,7 @@ std::shared_ptr<InstallManager> CQELMain::MakeInstallManager(const InstallParams
 
     std::shared_ptr<InstallManager> manager = InstallManager::Create(game_, params, prompts);
     if (!manager)
-        reporter_.SetError(ErrorCode::Install, JobError::BadParameter);
+        reporter_.SetError(ErrorCode::Install, ErrorResult::BadParameter);
     return manager && manager->Init() ? manager : nullptr;
 }
 

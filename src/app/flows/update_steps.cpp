@@ -68,7 +68,7 @@ bool CQELMain::UpdateExternalModules()
     const std::wstring setup_kind = installs ? GetExtension(info.setup_file_url) : std::wstring();
 
     if (EqualsNoCase(setup_kind, L".vesk") && !ExtensionManager::Update())
-        return ReportMissingModule(ErrorResult::ExtensionModules);
+        return ReportMissingModule(ErrorResult::InstallerEngine);
     if (!IsKorea())
         return true;
 
@@ -83,7 +83,7 @@ bool CQELMain::UpdateExternalModules()
     }
 
     if (EqualsNoCase(setup_kind, L".vlm") && !UpdateDownloadLibrary(source, DownloadLibrary::GridV5))
-        return ReportMissingModule(ErrorResult::DownloadLibraries);
+        return ReportMissingModule(ErrorResult::GridV5Unavailable);
     return true;
 }
 

@@ -37,7 +37,7 @@ File CreateDownloadFile(const std::wstring& path)
     {
         const DWORD error = GetLastError();
         Job().Log(L"Cannot create file (%s) at CreateDownloadFile : %s", path, GetSystemErrorText(error));
-        Job().Fail(JobError::CreateFile, error);
+        Job().Fail(ErrorResult::CreateFile, error);
     }
     return file;
 }
@@ -77,7 +77,7 @@ bool VerifyDownloadedFile(const FileRecord& expected, const DownloadPosition& re
     {
         Job().Log(L"File Size Mismatch at DownloadFiles (%s%s) : src(%I64u) vs local(%I64u)", path, remark,
                   expected.size, received.bytes);
-        return Job().Fail(JobError::SizeMismatch);
+        return Job().Fail(ErrorResult::SizeMismatch);
     }
 
     if (expected.checksum != 0 && expected.checksum != received.checksum)
@@ -86,7 +86,7 @@ bool VerifyDownloadedFile(const FileRecord& expected, const DownloadPosition& re
                   received.checksum);
         // The strategies keep no trace of their own, so the heading stands alone.
         Job().Log(L"HTTPDownload Trace");
-        return Job().Fail(JobError::ChecksumMismatch);
+        return Job().Fail(ErrorResult::ChecksumMismatch);
     }
     return true;
 }
@@ -154,7 +154,7 @@ bool CServerDownload::DownloadRecord(Strategies& strategies, const FileRecord& r
     if (!target)
     {
         Job().Log(L"Error Line : %s", record.name);
-        return Job().Fail(JobError::BadList);
+        return Job().Fail(ErrorResult::BadList);
     }
 
     const std::wstring url_path = UrlEscape(record.name);
@@ -180,7 +180,7 @@ bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& en
     std::optional<uint32_t> checksum;
     strategies.TryEach([&](CHTTPDownloadStrategy& strategy) {
         if (&strategy == &strategies.winhttp && !file.Truncate(0))
-            return Job().Fail(JobError::WriteFile, GetLastError());
+            return Job().Fail(ErrorResult::WriteFile, GetLastError());
 
         checksum = strategy.DownloadAndInflate(file, url_path, entry);
         return checksum.has_value();
@@ -191,7 +191,7 @@ bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& en
     if (*checksum != entry.checksum)
     {
         Job().Log(L"File CRC Mismatch at Decompress (%s) : src(%u) vs local(%u)", target, entry.checksum, *checksum);
-        return Job().Fail(JobError::ChecksumMismatch);
+        return Job().Fail(ErrorResult::ChecksumMismatch);
     }
     if (!CommitPatchedFile(file, target, entry.time))
         return false;
@@ -216,7 +216,7 @@ bool CServerDownload::DownloadSingleFile(const FileRecord& record, const std::ws
 
     const TransferMode mode = position.bytes != 0 ? TransferMode::Resumed : TransferMode::Whole;
     const bool received = strategy.DownloadFile(file, url_path, {record.size, record.checksum}, position);
-    const bool stored = file.Close() || Job().Fail(JobError::WriteFile, GetLastError());
+    const bool stored = file.Close() || Job().Fail(ErrorResult::WriteFile, GetLastError());
     LogConnectionInfo();
 
     if (!received || !stored || !VerifyDownloadedFile(record, position, target, mode))

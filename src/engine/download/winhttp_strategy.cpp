@@ -31,7 +31,7 @@ bool WinHTTPReadFile(CWinHTTPClient& client, File& file, const DownloadTarget& t
 {
     const auto cannot_write = [&] {
         write_error = GetLastError();
-        return Job().Fail(JobError::WriteFile, static_cast<int32_t>(write_error));
+        return Job().Fail(ErrorResult::WriteFile, static_cast<int32_t>(write_error));
     };
 
     if (!file.Truncate(0))
@@ -59,7 +59,7 @@ std::nullopt_t FailStep(const wchar_t* step, const std::wstring& path, const CWi
 {
     if (!Job().IsCancelled())
         Job().Log(L"Error - %s Fail - %s - (%d:%s)", step, path, FailureCode(client), client.ErrorText());
-    Job().Fail(JobError::Download, FailureCode(client));
+    Job().Fail(ErrorResult::Download, FailureCode(client));
     return std::nullopt;
 }
 
@@ -96,14 +96,14 @@ std::optional<uint32_t> CWinHTTPStrategy::DownloadAndInflate(File& file, const s
     if (!url)
     {
         Job().Log(L"CrackUrl failed : %s", address);
-        Job().Fail(JobError::BadAddress);
+        Job().Fail(ErrorResult::BadAddress);
         return std::nullopt;
     }
 
     InflatingWriter writer;
     if (!writer.Start(file, entry))
     {
-        Job().Fail(JobError::OpenCompressed, writer.InflaterError());
+        Job().Fail(ErrorResult::OpenCompressed, writer.InflaterError());
         return std::nullopt;
     }
 
@@ -126,7 +126,7 @@ std::optional<uint32_t> CWinHTTPStrategy::DownloadAndInflate(File& file, const s
 
     const std::optional<uint32_t> checksum = block->empty() ? writer.Finish() : std::nullopt;
     if (!checksum)
-        Job().Fail(JobError::Download, writer.WriteError());
+        Job().Fail(ErrorResult::Download, writer.WriteError());
     return checksum;
 }
 

@@ -39,7 +39,7 @@ bool FailToWrite(const std::wstring& path, uint64_t position)
 {
     const DWORD error = GetLastError();
     Job().Log(L"Cannot WriteFile (%s %dByte) at HTTPDownloadFile : %s", path, position, GetSystemErrorText(error));
-    return Job().Fail(JobError::WriteFile, error);
+    return Job().Fail(ErrorResult::WriteFile, error);
 }
 
 } // namespace
@@ -51,7 +51,7 @@ bool CWinInetStrategy::Initialize(const DownloadOptions& options)
         return true;
 
     Job().Log(L"Cannot Initialize Inet Client! : %s", client_.ErrorText());
-    return Job().Fail(JobError::OpenSession, client_.LastError());
+    return Job().Fail(ErrorResult::OpenSession, client_.LastError());
 }
 
 bool CWinInetStrategy::Connect(const std::wstring& base_url)
@@ -64,7 +64,7 @@ bool CWinInetStrategy::Connect(const std::wstring& base_url)
     }
 
     Job().Log(L"Cannot connect to %s : %s(%s)", base_url, client_.ResponseInfoText(), client_.ErrorText());
-    return Job().Fail(JobError::Connect, client_.LastError());
+    return Job().Fail(ErrorResult::Connect, client_.LastError());
 }
 
 template <typename Request>
@@ -90,12 +90,12 @@ bool CWinInetStrategy::CheckValidRemoteFile(const std::wstring& path, uint64_t e
     const auto head = [&] { return prefetch == Prefetch::WholeFile ? client_.HeadThenGet(path) : client_.Head(path); };
     // The detail tells a server that can't be reached from one whose file is missing or isn't the listed one.
     if (!SendPatiently(path, L"CheckValidRemoteFile", head))
-        return Job().Fail(JobError::RemoteFileInvalid, static_cast<int32_t>(client_.LastError()));
+        return Job().Fail(ErrorResult::RemoteFileInvalid, static_cast<int32_t>(client_.LastError()));
 
     if (const uint32_t status = client_.QueryStatusCode(); !http_status::CarriesFile(status))
     {
         Job().Log(L"Cannot retrieve file (%s) at CheckValidRemoteFile : HTTP status %u", path, status);
-        return Job().Fail(JobError::RemoteFileInvalid, static_cast<int32_t>(status));
+        return Job().Fail(ErrorResult::RemoteFileInvalid, static_cast<int32_t>(status));
     }
 
     const uint64_t remote_size = client_.QueryContentLength().value_or(kUnknownLength);
@@ -103,7 +103,7 @@ bool CWinInetStrategy::CheckValidRemoteFile(const std::wstring& path, uint64_t e
         return true;
 
     Job().Log(L"Remote File size is mismatch %I64u(nfo) vs %I64u(remote) : %s", expected_size, remote_size, path);
-    return Job().Fail(JobError::RemoteFileInvalid);
+    return Job().Fail(ErrorResult::RemoteFileInvalid);
 }
 
 bool CWinInetStrategy::DownloadFile(File& file, const std::wstring& path, const DownloadTarget& target,
@@ -161,7 +161,7 @@ bool CWinInetStrategy::HTTPOpenFile(const std::wstring& path, uint64_t offset)
 {
     const auto request = [&] { return offset == 0 ? client_.Get(path) : client_.GetFrom(path, offset); };
     if (!SendPatiently(path, L"HTTPOpenFile", request))
-        return Job().Fail(JobError::OpenRequest, client_.LastError());
+        return Job().Fail(ErrorResult::OpenRequest, client_.LastError());
 
     // The client itself skips ahead in a whole file that came in place of a range.
     const uint32_t status = client_.QueryStatusCode();
@@ -170,7 +170,7 @@ bool CWinInetStrategy::HTTPOpenFile(const std::wstring& path, uint64_t offset)
 
     client_.CloseRequest();
     Job().Log(L"Cannot retrieve file (%s) at HTTPOpenFile : HTTP status %u", path, status);
-    return Job().Fail(JobError::OpenRequest, status);
+    return Job().Fail(ErrorResult::OpenRequest, status);
 }
 
 bool CWinInetStrategy::HTTPDownloadFile(File& file, const std::wstring& path, const DownloadTarget& target,
@@ -221,7 +221,7 @@ std::optional<ByteView> CWinInetStrategy::ReadOrReopen(const std::wstring& path,
     if (!block)
     {
         LogFailure(L"Cannot Read file (%s) at HTTPDownloadFile : %s(%d,%s)", path);
-        Job().Fail(JobError::ReadResponse, client_.LastError());
+        Job().Fail(ErrorResult::ReadResponse, client_.LastError());
     }
     return block;
 }
@@ -229,7 +229,7 @@ std::optional<ByteView> CWinInetStrategy::ReadOrReopen(const std::wstring& path,
 bool CWinInetStrategy::FailOnEmptyBody(const std::wstring& path) const
 {
     LogFailure(L"File size is zero(%s) : %s(%d,%s)", path);
-    return Job().Fail(JobError::ReadResponse, client_.LastError());
+    return Job().Fail(ErrorResult::ReadResponse, client_.LastError());
 }
 
 void CWinInetStrategy::LogFailure(std::wstring_view format, const std::wstring& subject) const

@@ -32,7 +32,7 @@ bool AddFile(GridJob* job, const std::wstring& base_url, const std::wstring& roo
     if (!path)
     {
         Job().Log(L"Error Line : %s", file.name);
-        return Job().Fail(JobError::BadList);
+        return Job().Fail(ErrorResult::BadList);
     }
     CreateParentFoldersSecure(*path);
 
@@ -51,7 +51,7 @@ bool AddFile(GridJob* job, const std::wstring& base_url, const std::wstring& roo
         return true;
 
     Job().Log(L"URL : %s, Path : %s", url, folder);
-    return Job().Fail(JobError::GridAddFile, result);
+    return Job().Fail(ErrorResult::GridAddFile, result);
 }
 
 /// A file that is wrong is deleted, lest the next attempt take it for complete.
@@ -65,14 +65,14 @@ bool VerifyFile(const std::wstring& folder, const FileRecord& record)
     const std::optional<uint64_t> size = file ? file.Size() : std::nullopt;
     const std::optional<uint32_t> checksum = size ? GetFileAdler32WithProgress(file, *size, 0) : std::nullopt;
     if (!checksum)
-        return Job().Fail(JobError::ReadFile, GetLastError());
+        return Job().Fail(ErrorResult::ReadFile, GetLastError());
     if (*checksum == record.checksum)
         return true;
 
     Job().Log(L"File CRC Mismatch at DownloadFiles (%s) : src(%u) vs local(%u)", path, record.checksum, *checksum);
     file.Close();
     RemoveFile(path);
-    return Job().Fail(JobError::ChecksumMismatch);
+    return Job().Fail(ErrorResult::ChecksumMismatch);
 }
 
 } // namespace
@@ -119,7 +119,7 @@ bool CGridDownload::Transfer(const std::wstring& base_url, const std::wstring& f
     if (Grid().create_job(&job, 0, job_name_.c_str()) == GRID_UNAVAILABLE)
     {
         Job().Log(L"GridDown_CreateJobExV2 Fail!");
-        return Job().Fail(JobError::GridCreateJob);
+        return Job().Fail(ErrorResult::GridCreateJob);
     }
 
     const auto may_go_on = [this] { return Job().ShouldContinue() && !events_->HasFailed(); };
@@ -137,7 +137,7 @@ bool CGridDownload::StartEngine()
     {
         const DWORD error = GetLastError();
         Job().Log(L"GridDown_Initailize Fail! (State:%d, Err:%d)", wrapper.GetState(), error);
-        return Job().Fail(JobError::GridInitialize, static_cast<int32_t>(wrapper.GetState()));
+        return Job().Fail(ErrorResult::GridInitialize, static_cast<int32_t>(wrapper.GetState()));
     }
     if (events_->HasFailed())
         return false;
@@ -145,7 +145,7 @@ bool CGridDownload::StartEngine()
         return true;
 
     Job().Log(L"GridDown_SetConfig Fail!");
-    return Job().Fail(JobError::GridConfigure);
+    return Job().Fail(ErrorResult::GridConfigure);
 }
 
 bool CGridDownload::RunJob(GridJob* job, const std::wstring& base_url)
@@ -154,7 +154,7 @@ bool CGridDownload::RunJob(GridJob* job, const std::wstring& base_url)
     if (const uint32_t result = Grid().start_job(job, kGridMode); result != GRID_OK)
     {
         statistics_.End(DownloadEndState::Failed, 0);
-        return Job().Fail(JobError::GridStartJob, result);
+        return Job().Fail(ErrorResult::GridStartJob, result);
     }
 
     SendCompanionCommand(VintCommand::RegisterGridJob, job);

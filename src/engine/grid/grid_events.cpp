@@ -54,7 +54,7 @@ void __stdcall GridEvents::OnEvent(uint32_t event, GridEventData* data, void* us
     case GRID_EVENT_ENGINE_FAILED_2:
     case GRID_EVENT_ENGINE_FAILED_3:
         Job().Log(L"GridEngine Initialize Error (%d)", event);
-        return self.Fail(JobError::GridInitialize, event);
+        return self.Fail(ErrorResult::GridInitialize, event);
     default:
         if (data)
             self.OnJobEvent(event, data);
@@ -97,7 +97,7 @@ void GridEvents::OnError(GridEventData* data)
         return Job().Log(L"Only download from the server");
     default:
         Job().Log(L"GridDown Error(%d) : %s", code, detail);
-        return Fail(JobError::GridFailed, code == GRID_DISK_FULL ? ERROR_DISK_FULL : code);
+        return Fail(ErrorResult::GridFailed, code == GRID_DISK_FULL ? ERROR_DISK_FULL : code);
     }
 }
 
@@ -136,12 +136,12 @@ bool GridEvents::WaitForEnd()
             continue;
         }
         Job().Log(L"GridDown Error(%d) : Network recovery failure", uint32_t{GRID_NETWORK_LOST});
-        Fail(JobError::GridFailed, GRID_NETWORK_LOST);
+        Fail(ErrorResult::GridFailed, GRID_NETWORK_LOST);
     }
     return !failed_ && !Job().IsCancelled();
 }
 
-void GridEvents::Fail(JobError code, uint32_t sub_code)
+void GridEvents::Fail(ErrorResult code, uint32_t sub_code)
 {
     Job().Fail(code, sub_code);
     failed_ = true;

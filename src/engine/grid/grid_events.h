@@ -33,7 +33,7 @@ private:
     /// `kForever` while the network is there.
     Milliseconds TimeLeftToRecover() const;
 
-    void Fail(JobError code, uint32_t sub_code);
+    void Fail(ErrorResult code, uint32_t sub_code);
 
     std::atomic<bool> failed_ = false;
     Event ended_;

@@ -8,14 +8,14 @@ namespace qel {
 namespace {
 
 /// Logs `message`, which has a place for `value`, and records the error. Always false.
-bool Fail(JobError code, int32_t value, std::wstring_view message)
+bool Fail(ErrorResult code, int32_t value, std::wstring_view message)
 {
     Job().Log(message, value);
     Job().SetError(code, value);
     return false;
 }
 
-bool Check(int32_t result, JobError code, std::wstring_view message)
+bool Check(int32_t result, ErrorResult code, std::wstring_view message)
 {
     return result == WPLM_OK || Fail(code, result, message);
 }
@@ -26,7 +26,7 @@ bool CheckInitialization(int32_t result, std::wstring_view step)
         return true;
 
     Job().Log(L"Failed to initialize GridV5Download system (%s). (Error : %d)", step, result);
-    Job().SetError(JobError::GridV5Initialize, result);
+    Job().SetError(ErrorResult::GridV5Unavailable, result);
     return false;
 }
 
@@ -42,7 +42,7 @@ WPLMBlock Fetch(void(__cdecl* get)(WPLMJob*, WPLMBlock*), WPLMJob* job)
 bool GridV5Installer::Install()
 {
     if (params_.install_folder.empty())
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
 
     DeleteRootPath();
     GridV5Download download(params_.game_id);
@@ -96,8 +96,8 @@ bool GridV5Download::CreateJob(const std::wstring& descriptor_url)
         return false;
 
     const Outcome outcome = WaitForStep();
-    return outcome.succeeded ||
-           Fail(JobError::GridV5Initialize, outcome.error, L"Failed to initialize GridV5Download system. (Error : %d)");
+    return outcome.succeeded || Fail(ErrorResult::GridV5Unavailable, outcome.error,
+                                     L"Failed to initialize GridV5Download system. (Error : %d)");
 }
 
 bool GridV5Download::DownloadFiles(const std::wstring& folder)
@@ -106,13 +106,13 @@ bool GridV5Download::DownloadFiles(const std::wstring& folder)
     if (!job_)
     {
         Job().Log(L"Failed to download files. (Invalid GridV5 Job Handle)");
-        return Job().Fail(JobError::GridV5NoJob);
+        return Job().Fail(ErrorResult::GridV5NoJob);
     }
 
     const std::optional<std::string> ansi = WideToAnsiExactly(folder);
     if (!ansi)
     {
-        return Fail(JobError::GridV5Start, ERROR_NO_UNICODE_TRANSLATION,
+        return Fail(ErrorResult::GridV5Start, ERROR_NO_UNICODE_TRANSLATION,
                     L"Failed to start dowloading files. (Error : %d)");
     }
     if (!ConfigureDownload() || !CheckDiskSpace(*ansi) || !Download(*ansi) || !CheckIntegrity(*ansi))
@@ -124,15 +124,15 @@ bool GridV5Download::DownloadFiles(const std::wstring& folder)
 
 bool GridV5Download::ConfigureDownload()
 {
-    return Check(library_.create_download(job_), JobError::GridV5CreateJob,
+    return Check(library_.create_download(job_), ErrorResult::GridV5CreateJob,
                  L"Failed to create GridV5 download job. (Error : %d)") &&
-           Check(library_.set_resume(job_, TRUE), JobError::GridV5Option,
+           Check(library_.set_resume(job_, TRUE), ErrorResult::GridV5Option,
                  L"Failed to set download resume configuration. (Error : %d)") &&
-           Check(library_.set_download_type(job_, E_WPLM_DOWNLOAD_GRID), JobError::GridV5Option,
+           Check(library_.set_download_type(job_, E_WPLM_DOWNLOAD_GRID), ErrorResult::GridV5Option,
                  L"Failed to set download type to E_WPLM_DOWNLOAD_GRID. (Error : %d)") &&
-           Check(library_.set_base_url(job_, base_url_.c_str()), JobError::GridV5Option,
+           Check(library_.set_base_url(job_, base_url_.c_str()), ErrorResult::GridV5Option,
                  L"Failed to set url for indivisual files. (Error : %d)") &&
-           Check(library_.enable_all_files(job_, TRUE), JobError::GridV5Option,
+           Check(library_.enable_all_files(job_, TRUE), ErrorResult::GridV5Option,
                  L"Failed to set to download all files. (Error : %d)");
 }
 
@@ -144,7 +144,7 @@ bool GridV5Download::CheckDiskSpace(const std::string& folder)
     {
         Job().Log(L"Diskspace is not enough. (Error : %d) - Required : %I64u / Free : %I64u", result,
                   block.disk.required_bytes, block.disk.free_bytes);
-        Job().SetError(JobError::GridV5Option, ERROR_DISK_FULL);
+        Job().SetError(ErrorResult::GridV5Option, ERROR_DISK_FULL);
     }
     Job().SetDoneBytes(0);
     return result == WPLM_OK;
@@ -153,7 +153,7 @@ bool GridV5Download::CheckDiskSpace(const std::string& folder)
 bool GridV5Download::Download(const std::string& folder)
 {
     BeginStep();
-    if (!Check(library_.start_download(job_, folder.c_str()), JobError::GridV5Start,
+    if (!Check(library_.start_download(job_, folder.c_str()), ErrorResult::GridV5Start,
                L"Failed to start dowloading files. (Error : %d)"))
         return false;
 
@@ -161,25 +161,25 @@ bool GridV5Download::Download(const std::string& folder)
     if (!outcome.succeeded)
     {
         Job().Log(L"Failed to download files. (Error : %d)%s", outcome.error, outcome.failure_text);
-        Job().SetError(JobError::GridV5Failed, outcome.error);
+        Job().SetError(ErrorResult::GridV5Failed, outcome.error);
     }
     return outcome.succeeded;
 }
 
 bool GridV5Download::CheckIntegrity(const std::string& folder)
 {
-    if (!Check(library_.create_integrity(job_), JobError::GridV5CreateJob,
+    if (!Check(library_.create_integrity(job_), ErrorResult::GridV5CreateJob,
                L"Failed to create GridV5 integrity job. (Error : %d)"))
         return false;
 
     BeginStep();
-    if (!Check(library_.start_integrity(job_, folder.c_str()), JobError::GridV5Start,
+    if (!Check(library_.start_integrity(job_, folder.c_str()), ErrorResult::GridV5Start,
                L"Failed to start checking integrity for every file. (Error : %d)"))
         return false;
 
     const Outcome outcome = WaitForStep();
     return outcome.succeeded ||
-           Fail(JobError::GridV5Failed, outcome.error, L"Failed to check integrity files. (Error : %d)");
+           Fail(ErrorResult::GridV5Failed, outcome.error, L"Failed to check integrity files. (Error : %d)");
 }
 
 void GridV5Download::BeginStep()

@@ -80,7 +80,7 @@ std::optional<std::vector<FileRecord>> ReadCabInfo(const std::wstring& path, uin
     {
         const DWORD error = GetLastError();
         Job().Log(L"Cannot open cab info(%s) error code = %d, %s", path, error, GetSystemErrorText(error));
-        Job().Fail(JobError::CreateFile, error);
+        Job().Fail(ErrorResult::CreateFile, error);
         return std::nullopt;
     }
 
@@ -89,7 +89,7 @@ std::optional<std::vector<FileRecord>> ReadCabInfo(const std::wstring& path, uin
     {
         const DWORD error = GetLastError();
         Job().Log(L"Cannot read files.nfo! error code = %d, %s", error, GetSystemErrorText(error));
-        Job().Fail(JobError::ReadFile, error);
+        Job().Fail(ErrorResult::ReadFile, error);
         return std::nullopt;
     }
 
@@ -102,7 +102,7 @@ std::optional<std::vector<FileRecord>> ReadCabInfo(const std::wstring& path, uin
         if (fault.same_file)
             Job().Log(L"Two parts of the list reach one file : %s / %s", fault.same_file->first,
                       fault.same_file->second);
-        Job().Fail(JobError::BadList);
+        Job().Fail(ErrorResult::BadList);
         Job().Log(L"Error Line : %s", fault.line);
     }
     return records;

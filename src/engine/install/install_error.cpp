@@ -7,16 +7,13 @@ namespace qel {
 void ReportInstallError(const InstallError& error, bool is_local)
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    const bool is_disk_full = std::in_range<int32_t>(error.sub_code) &&
-                              JobFailure{.sub_code = static_cast<int32_t>(error.sub_code)}.IsDiskFull();
-
-    if (is_disk_full)
+    if (IsDiskFullError(error.sub_code))
         reporter.SetError(ErrorCode::DiskFull, error.code, error.sub_code);
-    else if (error.code == JobError::NotInstalled)
+    else if (error.code == ErrorResult::NotInstalled)
         reporter.SetError(ErrorCode::InstallIncomplete);
-    else if (error.code == JobError::RegisterUninstaller)
+    else if (error.code == ErrorResult::RegisterUninstaller)
         reporter.SetError(ErrorCode::UninstallEntry);
-    else if (is_local && (error.code == JobError::SizeMismatch || error.code == JobError::ChecksumMismatch))
+    else if (is_local && (error.code == ErrorResult::SizeMismatch || error.code == ErrorResult::ChecksumMismatch))
         reporter.SetError(ErrorCode::DamagedPackage);
     else if (error.stage == Stage::Downloading)
         reporter.SetError(ErrorCode::Download, error.code, error.sub_code);

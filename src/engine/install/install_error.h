@@ -10,7 +10,7 @@ namespace qel {
 struct InstallError
 {
     Stage stage = Stage::None;
-    JobError code = JobError::None;
+    ErrorResult code = ErrorResult::None;
 
     /// As a rule a Windows error.
     uint64_t sub_code = 0;

@@ -102,7 +102,7 @@ bool InstallManager::Init()
         return true;
 
     const DWORD error = GetLastError();
-    Reporter().SetError(ErrorCode::Install, JobError::WriteSharedRoot, error);
+    Reporter().SetError(ErrorCode::Install, ErrorResult::WriteSharedRoot, error);
     Reporter().RefreshElapsedSeconds();
     return false;
 }
@@ -163,14 +163,14 @@ void InstallManager::RunWithCom()
     if (const ComApartment apartment; apartment)
         Install();
     else
-        Fail({Stage::Starting, JobError::StartProgram, static_cast<uint32_t>(CO_E_NOTINITIALIZED)});
+        Fail({Stage::Starting, ErrorResult::StartProgram, static_cast<uint32_t>(CO_E_NOTINITIALIZED)});
 }
 
 void InstallManager::RunBesideWindow(const InstallFrame& frame)
 {
     Thread worker;
     if (!worker.Start([this] { RunWithCom(); }))
-        Fail({Stage::Starting, JobError::StartProgram, GetLastError()});
+        Fail({Stage::Starting, ErrorResult::StartProgram, GetLastError()});
 
     const auto tell_companion = [&worker](VintCommand command) {
         if (worker.Handle() && IsCompanionConnected())
@@ -267,22 +267,22 @@ bool InstallManager::RegisterGame()
 std::optional<InstallError> InstallManager::WriteGameRecords(RegistryJournal& journal) const
 {
     if (!game_.RegisterGameInfo(params_, &journal))
-        return InstallError{Stage::RegisteringGame, JobError::WriteRegistry, GetLastError()};
+        return InstallError{Stage::RegisteringGame, ErrorResult::WriteRegistry, GetLastError()};
 
     if (game_.Info().Has(GameFlag::UseQelUninstall))
     {
         if (std::wstring text; !CopyLauncherModules(params_, &text))
         {
             Log(L"%s", text);
-            return InstallError{Stage::CopyingLauncher, JobError::CopyLauncherFiles, GetLastError()};
+            return InstallError{Stage::CopyingLauncher, ErrorResult::CopyLauncherFiles, GetLastError()};
         }
         if (!game_.RegisterUninstaller(params_, &journal))
-            return InstallError{Stage::RegisteringUninstaller, JobError::RegisterUninstaller, GetLastError()};
+            return InstallError{Stage::RegisteringUninstaller, ErrorResult::RegisterUninstaller, GetLastError()};
     }
 
     // What went wrong before may be why the game isn't there.
     if (!game_.IsGameInstalled())
-        return InstallError{Stage::InstallFailed, JobError::NotInstalled, LastError().sub_code};
+        return InstallError{Stage::InstallFailed, ErrorResult::NotInstalled, LastError().sub_code};
     return std::nullopt;
 }
 

@@ -46,7 +46,7 @@ std::unique_ptr<CQELInstaller> CreateInstaller(const InstallParams& params)
     case InstallType::GridDownload:
         return std::make_unique<GridV5Installer>(params);
     default:
-        Job().SetError(JobError::BadParameter);
+        Job().SetError(ErrorResult::BadParameter);
         return nullptr;
     }
 }

@@ -36,7 +36,7 @@ private:
     bool InstallEntry(const ResourceEntry& entry, uint64_t packaged_version);
     bool Register(const ResourceEntry& entry);
     bool FailResource(const std::wstring& target, uint16_t resource);
-    bool Fail(JobError code, DWORD sub_code = 0);
+    bool Fail(ErrorResult code, DWORD sub_code = 0);
 
     const InstallParams& params_;
     InstallError& error_;
@@ -74,7 +74,7 @@ std::optional<std::vector<ResourceEntry>> LauncherFileInstaller::LoadResourceLis
 
     std::optional<std::vector<ResourceEntry>> entries = ParseResourceList(AnsiToWide(AsText(list)));
     if (!entries)
-        Fail(JobError::BadResourceLine);
+        Fail(ErrorResult::BadResourceLine);
     else if (!std::ranges::all_of(*entries, [this](ResourceEntry& entry) { return ExpandDestination(entry); }))
         entries.reset();
     return entries;
@@ -94,7 +94,7 @@ bool LauncherFileInstaller::ExpandDestination(ResourceEntry& entry)
     Log(L"Windows : %s", GetWindowsFolder());
     Log(L"Program Files : %s", GetProgramFilesFolder());
     Log(L"App Data Dir : %s", GetShellFolder(CSIDL_COMMON_APPDATA).value_or(std::wstring()));
-    return Fail(JobError::NoSpecialFolder);
+    return Fail(ErrorResult::NoSpecialFolder);
 }
 
 /// Windows reads a version only from a file, so the resource becomes one for a moment.
@@ -133,12 +133,12 @@ bool LauncherFileInstaller::Register(const ResourceEntry& entry)
         if (!AddFirewallException(entry.destination, entry.firewall_name))
         {
             Log(L"Cannot Regitster Firewall(%s,%s)", entry.destination, entry.firewall_name);
-            Fail(JobError::FirewallException);
+            Fail(ErrorResult::FirewallException);
         }
         return true;
     default:
         Log(L"Invalid Register Type(%d)", entry.registration);
-        return Fail(JobError::BadRegistrationType);
+        return Fail(ErrorResult::BadRegistrationType);
     }
 }
 
@@ -146,10 +146,10 @@ bool LauncherFileInstaller::FailResource(const std::wstring& target, uint16_t re
 {
     const DWORD error = GetLastError();
     Log(L"Cannot Load Resource(%s,%s,%d)", params_.setup_package_path, target, resource);
-    return Fail(JobError::ExtractResource, error);
+    return Fail(ErrorResult::ExtractResource, error);
 }
 
-bool LauncherFileInstaller::Fail(JobError code, DWORD sub_code)
+bool LauncherFileInstaller::Fail(ErrorResult code, DWORD sub_code)
 {
     error_ = {Stage::InstallingLauncher, code, sub_code};
     return false;

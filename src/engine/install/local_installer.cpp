@@ -31,10 +31,10 @@ bool CLocalInstaller::InstallInto(const std::wstring& folder, std::vector<std::w
     if (params_.setup_package_path.empty())
     {
         Job().Log(L"Cannot retrieve module name");
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
     }
     if (folder.empty())
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
 
     const std::optional<Package> package = ReadPackageFileList();
     const auto is_sound = [this](const PackagePart& part) { return CheckPackagePart(part); };
@@ -58,7 +58,7 @@ std::optional<CLocalInstaller::Package> CLocalInstaller::ReadPackageFileList() c
     if (!records || records->empty())
     {
         Job().Log(L"Cannot retrieve file info from '%s'", program);
-        Job().Fail(records ? JobError::BadList : JobError::NoPackageList, Job().GetError().sub_code);
+        Job().Fail(records ? ErrorResult::BadList : ErrorResult::NoPackageList, Job().GetError().sub_code);
         return std::nullopt;
     }
 
@@ -83,14 +83,14 @@ bool CLocalInstaller::CheckPackagePart(const PackagePart& part) const
     if (!file_size)
     {
         Job().Log(L"Split Compressed File is not exist : %s", part.path);
-        return Job().Fail(JobError::PackagePartMissing);
+        return Job().Fail(ErrorResult::PackagePartMissing);
     }
 
     const uint64_t size = *file_size - std::min(*file_size, part.data_offset);
     if (size < part.size)
     {
         Job().Log(L"Split Compressed File Size Mismatch : %s / local(%I64u) / nfo(%I64u)", part.path, size, part.size);
-        return Job().Fail(JobError::SizeMismatch);
+        return Job().Fail(ErrorResult::SizeMismatch);
     }
     if (size > part.size)
         Job().Log(L"Sfx File Size is bigger than origin. It is digital signed maybe.");
@@ -100,12 +100,12 @@ bool CLocalInstaller::CheckPackagePart(const PackagePart& part) const
     File file = File::Open(part.path, File::Mode::Read);
     const std::optional<uint32_t> checksum = GetFileAdler32WithProgress(file, part.size, 0, part.data_offset);
     if (!checksum)
-        return Job().Fail(JobError::ReadFile, GetLastError());
+        return Job().Fail(ErrorResult::ReadFile, GetLastError());
     if (checksum == part.checksum)
         return true;
 
     Job().Log(L"Split Compressed File CRC Mismatch : %s / local(%u) / nfo(%u)", part.path, *checksum, part.checksum);
-    return Job().Fail(JobError::ChecksumMismatch);
+    return Job().Fail(ErrorResult::ChecksumMismatch);
 }
 
 bool CManualPatchInstaller::Install()
@@ -129,7 +129,7 @@ bool CManualPatchInstaller::SaveManualPatchInfo(const std::wstring& folder,
         return true;
 
     Job().Log(L"Cannot create manual patch install info on registry");
-    return Job().Fail(JobError::WriteRegistry);
+    return Job().Fail(ErrorResult::WriteRegistry);
 }
 
 } // namespace qel

@@ -27,14 +27,14 @@ bool FailCabinet(const CCabExtractor& extractor, const PackagePart& cabinet, Ins
         {
             Job().Log(L"%s file crc mismatch at ExtractCab : remote(%u) vs local(%u)", cabinet.path, cabinet.checksum,
                       *checksum);
-            return Job().Fail(JobError::ChecksumMismatch);
+            return Job().Fail(ErrorResult::ChecksumMismatch);
         }
     }
 
     Job().Log(L"FAIL : ExtractAllFiles");
     if (type != InstallType::LocalPackage)
         Job().LogFileDump(cabinet.path);
-    return Job().Fail(JobError::ExtractCabinet, extractor.ErrorNumber());
+    return Job().Fail(ErrorResult::ExtractCabinet, extractor.ErrorNumber());
 }
 
 /// Unpacks the cabinet of `extractor`, and on success replaces `created_files` by those that it made.
@@ -56,12 +56,12 @@ bool AddCabinetFileName(FileNameSet& names, const std::wstring& name, const Pack
     if (!clean)
     {
         Job().Log(L"File Name is wrong : %s (%s)", name, cabinet.path);
-        return Job().Fail(JobError::ExtractCabinet, ERROR_INVALID_NAME);
+        return Job().Fail(ErrorResult::ExtractCabinet, ERROR_INVALID_NAME);
     }
     if (const std::optional<std::wstring> earlier = names.Add(*clean))
     {
         Job().Log(L"File Names reach one file : %s / %s (%s)", *earlier, *clean, cabinet.path);
-        return Job().Fail(JobError::ExtractCabinet, ERROR_FILE_EXISTS);
+        return Job().Fail(ErrorResult::ExtractCabinet, ERROR_FILE_EXISTS);
     }
     return true;
 }
@@ -76,7 +76,7 @@ bool OpenCabinets(const std::vector<PackagePart>& cabinets, std::vector<CCabExtr
         if (!extractor.Open({rest.begin(), rest.end()}))
         {
             Job().Log(L"%s", extractor.ErrorText());
-            return Job().Fail(JobError::OpenCabinet, extractor.ErrorNumber());
+            return Job().Fail(ErrorResult::OpenCabinet, extractor.ErrorNumber());
         }
 
         extractor.GetExpectedSize();
@@ -114,7 +114,7 @@ bool FailZip(const CZipExtractor& extractor, const std::vector<PackagePart>& par
     for (const PackagePart& part : parts)
         Job().Log(L"Info From NFO - FileName : %s / CRC : %u / Size : %I64u", part.path, part.checksum, part.size);
     LogTargetDriveInfo(folder);
-    return Job().Fail(JobError::ExtractZip, ToNumber(error.code));
+    return Job().Fail(ErrorResult::ExtractZip, error.code);
 }
 
 } // namespace
@@ -154,7 +154,7 @@ bool ExtractZip(const std::vector<PackagePart>& parts, ZipLayout layout, const s
     if (!extractor.Open(layout))
     {
         Job().Log(L"%s", extractor.LastError().message);
-        Job().Fail(JobError::OpenZip, ToNumber(extractor.LastError().code));
+        Job().Fail(ErrorResult::OpenZip, extractor.LastError().code);
         return FailZip(extractor, parts, layout, folder);
     }
 

@@ -64,7 +64,7 @@ void PhasedInstallManager::Install()
     {
         // The job state's statistics are the other job's, so none are reported.
         Log(L"Cannot initialize the QEL Library");
-        return Fail({Stage::Starting, JobError::Busy});
+        return Fail({Stage::Starting, ErrorResult::JobNotStarted});
     }
 
     owns_job_ = true;

@@ -84,7 +84,7 @@ bool SetupManager::ChooseFolders()
 {
     if (state_.install_path.empty() && game_.GameCode() != 0)
     {
-        CQELLogReporter::GetInstance().SetError(ErrorCode::Install, JobError::BadParameter);
+        CQELLogReporter::GetInstance().SetError(ErrorCode::Install, ErrorResult::BadParameter);
         return false;
     }
 

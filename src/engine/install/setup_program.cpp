@@ -12,22 +12,22 @@ SetupProgramResult RunSetupProgram(const std::wstring& path, std::wstring_view u
     // While it is held open, nobody can swap the file that was checked for another.
     File program = File::Open(path, File::Mode::Read);
     if (!program)
-        return {JobError::StartProgram, GetLastError()};
+        return {ErrorResult::StartProgram, GetLastError()};
     if (!IsTrustedCode(path, url))
-        return {JobError::StartProgram, kUntrustedCodeError};
+        return {ErrorResult::StartProgram, kUntrustedCodeError};
 
     const std::optional<UniqueHandle> process =
         Machine::Current().ShellExecute({.file = path, .parameters = arguments});
     if (!process)
-        return {JobError::StartProgram, GetLastError()};
+        return {ErrorResult::StartProgram, GetLastError()};
     // Without a process nothing tells whether the setup ran, so that is a failure with a code of its own.
     if (!*process)
-        return {JobError::StartProgram, ERROR_INVALID_HANDLE};
+        return {ErrorResult::StartProgram, ERROR_INVALID_HANDLE};
     program.Close();
 
     DWORD exit_code = 0;
     if (!WaitForAny({process->Get()}) || !GetExitCodeProcess(process->Get(), &exit_code))
-        return {JobError::ReadExitCode, GetLastError()};
+        return {ErrorResult::ReadExitCode, GetLastError()};
     return {.exit_code = exit_code};
 }
 

@@ -6,14 +6,14 @@
 
 namespace qel {
 
-/// The sub-code of `JobError::StartProgram` for a download that isn't trusted code: Windows' own error for a file
+/// The sub-code of `ErrorResult::StartProgram` for a download that isn't trusted code: Windows' own error for a file
 /// whose signature can't be verified.
 constexpr DWORD kUntrustedCodeError = 577;
 
 struct SetupProgramResult
 {
     /// `None` when the program ran to its end, with whatever exit code.
-    JobError error = JobError::None;
+    ErrorResult error = ErrorResult::None;
     DWORD windows_error = ERROR_SUCCESS;
     DWORD exit_code = 0;
 };

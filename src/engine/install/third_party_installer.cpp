@@ -27,13 +27,13 @@ bool ThirdPartyInstaller::ParseInstallList(std::wstring_view text)
 
         if (Trim(piece.substr(0, open)) != L"Passive")
         {
-            return Fail(JobError::UnknownPrerequisiteType, 0,
+            return Fail(ErrorResult::UnknownPrerequisiteType, 0,
                         Format(L"FAIL : No Match ThirdParty Installer Type(%s)", piece));
         }
 
         std::optional<std::wstring> item = ExpandPathTokens(Trim(piece.substr(open + 1, close - open - 1)));
         if (!item)
-            return Fail(JobError::NoSpecialFolder, GetLastError(), L"Cannot get special folder");
+            return Fail(ErrorResult::NoSpecialFolder, GetLastError(), L"Cannot get special folder");
         installers_.push_back(std::move(*item));
     }
     return !installers_.empty();
@@ -55,7 +55,7 @@ bool ThirdPartyInstaller::InstallOne(const std::wstring& item)
     const SetupLocation location = SetupLocation::Parse(item);
     const TransferOptions options{.timeout = kDownloadTimeout, .cancel = cancelled_.Handle()};
     const auto fail_download = [&](DWORD sub_code, std::wstring_view reason) {
-        return Fail(JobError::Download, sub_code, Format(L"Download Failed(%s) : %s", location.url, reason));
+        return Fail(ErrorResult::Download, sub_code, Format(L"Download Failed(%s) : %s", location.url, reason));
     };
 
     const std::wstring name = GetUrlFileName(location.url);
@@ -63,7 +63,7 @@ bool ThirdPartyInstaller::InstallOne(const std::wstring& item)
         return fail_download(ERROR_INVALID_NAME, GetSystemErrorText(ERROR_INVALID_NAME));
     if (const RemoteFileInfo remote = GetRemoteFileLastModified(location.url, options); !remote)
     {
-        return Fail(JobError::Download, 0,
+        return Fail(ErrorResult::Download, 0,
                     Format(L"cannot connect third party file(%s) : %s", location.url, remote.error));
     }
 
@@ -81,7 +81,7 @@ bool ThirdPartyInstaller::ExecuteInstaller(const std::wstring& path, const Setup
 {
     log_lines_.push_back(Format(L"Module Path : %s", path));
     const SetupProgramResult result = RunSetupProgram(path, location.url, location.arguments);
-    if (result.error != JobError::None)
+    if (result.error != ErrorResult::None)
     {
         return Fail(result.error, result.windows_error,
                     Format(L"InstallByExecuting Failed(%s) : %s", path, location.arguments));
@@ -91,7 +91,7 @@ bool ThirdPartyInstaller::ExecuteInstaller(const std::wstring& path, const Setup
     return true;
 }
 
-bool ThirdPartyInstaller::Fail(JobError code, DWORD sub_code, std::wstring text)
+bool ThirdPartyInstaller::Fail(ErrorResult code, DWORD sub_code, std::wstring text)
 {
     code_ = code;
     sub_code_ = sub_code;

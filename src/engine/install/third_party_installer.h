@@ -23,7 +23,7 @@ public:
     void Cancel() { cancelled_.Set(); }
     bool IsCancelled() const { return cancelled_.IsSet(); }
 
-    JobError GetCode() const { return code_; }
+    ErrorResult GetCode() const { return code_; }
     DWORD GetSubCode() const { return sub_code_; }
     const std::wstring& GetErrorText() const { return error_text_; }
     const std::vector<std::wstring>& GetLogLines() const { return log_lines_; }
@@ -31,10 +31,10 @@ public:
 private:
     bool InstallOne(const std::wstring& item);
     bool ExecuteInstaller(const std::wstring& path, const SetupLocation& location);
-    bool Fail(JobError code, DWORD sub_code, std::wstring text);
+    bool Fail(ErrorResult code, DWORD sub_code, std::wstring text);
 
     std::vector<std::wstring> installers_;
-    JobError code_ = JobError::None;
+    ErrorResult code_ = ErrorResult::None;
     DWORD sub_code_ = 0;
     std::wstring error_text_;
     std::vector<std::wstring> log_lines_;

@@ -78,10 +78,10 @@ bool CWebInstaller::PrepareFileList()
     url_ = job_url_ = std::move(location.url);
     arguments_ = std::move(location.arguments);
     if (!IsPlainFileName(GetUrlFileName(url_)))
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
 
     if ((data_folder_.empty() && DownloadRoot().empty()) || (IsPackage(url_) && params_.install_folder.empty()))
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
 
     if (IsList(url_))
         return PrepareFromList() && FetchMissingSizes();
@@ -89,31 +89,31 @@ bool CWebInstaller::PrepareFileList()
         return PrepareSingleFile() && FetchMissingSizes();
     if (EndsWithNoCase(url_, L".xml"))
         return PrepareFromDescription() && FetchMissingSizes();
-    return Job().Fail(JobError::BadParameter);
+    return Job().Fail(ErrorResult::BadParameter);
 }
 
 bool CWebInstaller::PrepareFromList()
 {
-    if (!DateDownloadFolder(L".nfo", JobError::BadAddress))
+    if (!DateDownloadFolder(L".nfo", ErrorResult::BadAddress))
         return false;
 
     // The list stays out of the download folder: until it has proved sound, nothing there is made or deleted.
     const ScratchFolder scratch;
     if (!scratch)
-        return Job().Fail(JobError::CreateFile, GetLastError());
+        return Job().Fail(ErrorResult::CreateFile, GetLastError());
 
     const std::wstring list_path = JoinPath(scratch.Path(), GetUrlFileName(url_));
     if (const DownloadResult result = DownloadFile(url_, list_path, Job().Transfer()); !result)
     {
         Job().Log(L"Download Failed(%s) : %s", url_, result.error);
-        return Job().Fail(JobError::Download);
+        return Job().Fail(ErrorResult::Download);
     }
 
     std::optional<std::vector<FileRecord>> files = ReadCabInfo(list_path);
     if (!files)
         return false;
     if (files->empty())
-        return Job().Fail(JobError::BadList);
+        return Job().Fail(ErrorResult::BadList);
 
     files_ = std::move(*files);
     DeletePreviousDownload(root_folder_);
@@ -123,7 +123,7 @@ bool CWebInstaller::PrepareFromList()
 bool CWebInstaller::PrepareSingleFile()
 {
     files_ = {{.name = GetUrlFileName(url_)}};
-    if (!DateDownloadFolder(L".nfo", JobError::BadAddress))
+    if (!DateDownloadFolder(L".nfo", ErrorResult::BadAddress))
         return false;
 
     DeletePreviousDownload(GetParentFolder(data_folder_));
@@ -136,23 +136,23 @@ bool CWebInstaller::PrepareFromDescription()
     if (!description)
     {
         Job().Log(L"incorrent .xml file(%s) or could not connected", url_);
-        return Job().Fail(JobError::BadInstallDescription);
+        return Job().Fail(ErrorResult::BadInstallDescription);
     }
 
     url_ = std::move(description->executable_url);
     files_ = std::move(description->files);
     if (!IsProgram(url_) && !ListsCabinets(files_))
-        return Job().Fail(JobError::BadInstallDescription);
+        return Job().Fail(ErrorResult::BadInstallDescription);
     if (IsPackage(url_) && params_.install_folder.empty())
-        return Job().Fail(JobError::BadParameter);
-    if (!DateDownloadFolder(L".xml", JobError::Download))
+        return Job().Fail(ErrorResult::BadParameter);
+    if (!DateDownloadFolder(L".xml", ErrorResult::Download))
         return false;
 
     DeletePreviousDownload(GetParentFolder(data_folder_));
     return true;
 }
 
-bool CWebInstaller::DateDownloadFolder(std::wstring_view kind, JobError on_failure)
+bool CWebInstaller::DateDownloadFolder(std::wstring_view kind, ErrorResult on_failure)
 {
     const RemoteFileInfo remote = GetRemoteFileLastModified(url_, Job().Transfer());
     if (!remote)
@@ -165,7 +165,7 @@ bool CWebInstaller::DateDownloadFolder(std::wstring_view kind, JobError on_failu
         {.game_code = params_.game_code, .download_root = DownloadRoot(), .scratch_folder = data_folder_},
         remote.last_modified);
     if (!place)
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
 
     root_folder_ = std::move(place->root);
     data_folder_ = std::move(place->folder);
@@ -210,7 +210,7 @@ bool CWebInstaller::FetchMissingSizes()
         if (!remote)
         {
             Job().Log(L"cannot connect Install Data file(%s) : %s", url, remote.error);
-            return Job().Fail(JobError::Download);
+            return Job().Fail(ErrorResult::Download);
         }
         file.size = remote.size.value_or(0);
     }
@@ -250,7 +250,7 @@ bool CWebInstaller::RunSetup()
     // Anyone may write to the download folder, so no byte that is already there may become part of a program.
     const ScratchFolder folder(root_folder_.empty() ? GetParentFolder(data_folder_) : root_folder_);
     if (!folder)
-        return Job().Fail(JobError::CreateFile, GetLastError());
+        return Job().Fail(ErrorResult::CreateFile, GetLastError());
     if (!DownloadFiles(folder.Path()))
         return false;
 
@@ -258,10 +258,10 @@ bool CWebInstaller::RunSetup()
     Job().Log(L"Module Path : %s", program);
     Job().SetStage(Stage::Installing);
     if (!IsDownloadTrusted(folder.Path()))
-        return Job().Fail(JobError::StartProgram, kUntrustedCodeError);
+        return Job().Fail(ErrorResult::StartProgram, kUntrustedCodeError);
 
     const SetupProgramResult result = RunSetupProgram(program, url_, arguments_);
-    if (result.error != JobError::None)
+    if (result.error != ErrorResult::None)
         return Job().Fail(result.error, result.windows_error);
 
     Job().Log(L"ExitCode(%d)", result.exit_code);

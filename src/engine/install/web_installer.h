@@ -26,7 +26,7 @@ private:
     bool PrepareFromList();
     bool PrepareSingleFile();
     bool PrepareFromDescription();
-    bool DateDownloadFolder(std::wstring_view kind, JobError on_failure);
+    bool DateDownloadFolder(std::wstring_view kind, ErrorResult on_failure);
     std::wstring_view DownloadRoot() const;
     void DeletePreviousDownload(const std::wstring& folder) const;
     bool DeleteWorkFolder(const std::wstring& folder) const;

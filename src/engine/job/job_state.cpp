@@ -153,7 +153,7 @@ JobProgress JobState::GetProgress() const
     return progress_;
 }
 
-void JobState::SetError(JobError code, int32_t sub_code)
+void JobState::SetError(ErrorResult code, int32_t sub_code)
 {
     std::unique_lock held(lock_);
     const Stage stage = progress_.stage;
@@ -163,7 +163,7 @@ void JobState::SetError(JobError code, int32_t sub_code)
     SetStatus(L"ErrCode : %d - %d - %d", stage, code, sub_code);
 }
 
-bool JobState::Fail(JobError code, int32_t sub_code)
+bool JobState::Fail(ErrorResult code, int32_t sub_code)
 {
     if (!IsCancelled())
         SetError(code, sub_code);

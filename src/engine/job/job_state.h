@@ -71,11 +71,11 @@ public:
     JobProgress GetProgress() const;
 
     /// Records the error with the current stage, and makes it the status line.
-    void SetError(JobError code, int32_t sub_code = 0);
+    void SetError(ErrorResult code, int32_t sub_code = 0);
 
     /// `SetError` for a step that returns its failure: always false. After a cancel it records nothing, since whatever
     /// fails then fails because it was interrupted.
-    bool Fail(JobError code, int32_t sub_code = 0);
+    bool Fail(ErrorResult code, int32_t sub_code = 0);
 
     JobFailure GetError() const;
     std::wstring GetStatusLine() const;

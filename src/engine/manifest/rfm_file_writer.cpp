@@ -11,7 +11,7 @@ namespace qel {
 namespace {
 
 /// Logs the thread's last error by `format`, and fails the job with it.
-bool FailWithLastError(JobError code, std::wstring_view format, const std::wstring& subject)
+bool FailWithLastError(ErrorResult code, std::wstring_view format, const std::wstring& subject)
 {
     const DWORD error = GetLastError();
     Job().Log(format, subject, Trim(GetSystemErrorText(error)));
@@ -20,7 +20,7 @@ bool FailWithLastError(JobError code, std::wstring_view format, const std::wstri
 
 bool FailToWrite(const std::wstring& subject)
 {
-    return FailWithLastError(JobError::WriteFile, L"%s write fail : %s", subject);
+    return FailWithLastError(ErrorResult::WriteFile, L"%s write fail : %s", subject);
 }
 
 bool MoveIntoPlace(const std::wstring& path)
@@ -30,7 +30,7 @@ bool MoveIntoPlace(const std::wstring& path)
         return true;
 
     Job().Log(L"%s rename fail : %d", path, error);
-    return Job().Fail(JobError::MoveFile, error);
+    return Job().Fail(ErrorResult::MoveFile, error);
 }
 
 } // namespace
@@ -40,7 +40,7 @@ bool RFMFileWriter::Start(const RFMFileRoute& route, uint64_t kept_size)
     const std::wstring path = route.TemporaryPath();
     file_ = kept_size == 0 ? CreateFileForWrite(path) : File::Open(path, File::Mode::Update);
     if (!file_ || (kept_size != 0 && !file_.Truncate(kept_size)))
-        return FailWithLastError(JobError::OpenFile, L"%s open fail : %s", path);
+        return FailWithLastError(ErrorResult::OpenFile, L"%s open fail : %s", path);
     return true;
 }
 
@@ -50,7 +50,7 @@ std::optional<size_t> RFMFileWriter::InflateObject(ByteView packed, const std::w
     if (inflater_.Status() == InflateStatus::Unready)
     {
         Job().Log(L"%s : inflateInit fail(%d)", expected_hash, inflater_.ZlibError());
-        Job().Fail(JobError::InflateObject);
+        Job().Fail(ErrorResult::InflateObject);
         return std::nullopt;
     }
 
@@ -58,14 +58,14 @@ std::optional<size_t> RFMFileWriter::InflateObject(ByteView packed, const std::w
     if (!inflater_.Finished())
     {
         Job().Log(L"%s : inflate fail(%d)", expected_hash, inflater_.ZlibError());
-        Job().Fail(JobError::InflateObject);
+        Job().Fail(ErrorResult::InflateObject);
         return std::nullopt;
     }
 
     if (const std::wstring hash = Sha1Hex(object); hash != expected_hash)
     {
         Job().Log(L"Hash is different : local(%s), live(%s)", hash, expected_hash);
-        Job().Fail(JobError::HashMismatch);
+        Job().Fail(ErrorResult::HashMismatch);
         return std::nullopt;
     }
 
@@ -105,7 +105,7 @@ bool RFMFileWriter::CloseTemporaryFile(const RFMFileRoute& route)
         return true;
 
     Job().Log(L"%s size is different : local(%I64u), live(%I64u)", route.path, *size, route.target->size);
-    return Job().Fail(JobError::SizeMismatch);
+    return Job().Fail(ErrorResult::SizeMismatch);
 }
 
 void RemoveTemporaryFiles(const std::wstring& path)

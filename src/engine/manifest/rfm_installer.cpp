@@ -10,15 +10,15 @@ bool RFMInstaller::Install()
 {
     const std::wstring& folder = params_.install_folder;
     if (!params_.manifest_pair || folder.empty())
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
 
     RFMManifestPair& pair = *params_.manifest_pair;
     if (pair.current.body.files.empty())
-        return Job().Fail(JobError::BadList);
+        return Job().Fail(ErrorResult::BadList);
 
     // The record of an earlier install goes first: it must not outlive any of the files that it vouches for.
     if (!RFMManifest::DeleteFile(params_.game_code, folder))
-        return Job().Fail(JobError::WriteFile, GetLastError());
+        return Job().Fail(ErrorResult::WriteFile, GetLastError());
 
     DeleteRootPath();
     CreateFolderPathSecure(folder);

@@ -13,11 +13,11 @@ bool RFMPatcher::Run()
 {
     Job().SetStageAndReset(Stage::FileListDownloaded);
     if (params_.install_folder.empty())
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
 
     // A release without files would make all of them obsolete.
     if (pair_.current.body.files.empty())
-        return Job().Fail(JobError::BadList);
+        return Job().Fail(ErrorResult::BadList);
 
     if (pair_.stored.body.files.empty() && !RebuildStoredFromLocalFiles())
         return false;

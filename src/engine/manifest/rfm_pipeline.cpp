@@ -47,7 +47,7 @@ bool RFMPipeline::RunPatch(uint32_t game_code)
     // leaves no record that vouches for content which is gone.
     const bool changes_files = pending_files_ != 0 || !ListRemovedFiles(pair_).empty();
     if (changes_files && !pair_.stored.Save(game_code, folder_))
-        return Job().Fail(JobError::WriteFile, GetLastError());
+        return Job().Fail(ErrorResult::WriteFile, GetLastError());
 
     Job().SetStageAndReset(Stage::Applying, pending_bytes_);
     return RunOnThreads({&RFMPipeline::CommitStage, &RFMPipeline::ApplyStage, &RFMPipeline::DownloadStage});
@@ -61,7 +61,7 @@ bool RFMPipeline::RunOnThreads(Stages stages)
         if (threads.emplace_back().Start([this, stage] { (this->*stage)(); }))
             continue;
 
-        Job().Fail(JobError::StartProgram, GetLastError());
+        Job().Fail(ErrorResult::StartProgram, GetLastError());
         failed_ = true;
         for (RFMWorkQueue* queue : {&download_queue_, &apply_queue_, &commit_queue_})
             queue->Close();
@@ -178,7 +178,7 @@ bool RFMPipeline::DownloadObject(RFMWorkItem& item)
 
     // The first failure is the one to report.
     Job().Log(L"%s download fail", item.route.source->key);
-    return !failed_ && Job().Fail(JobError::Download);
+    return !failed_ && Job().Fail(ErrorResult::Download);
 }
 
 void RFMPipeline::ApplyStage()

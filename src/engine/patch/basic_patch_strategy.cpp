@@ -111,7 +111,7 @@ bool CBasicPatchStrategy::Prepare()
 
     // Names joined to no folder would land in the root of the current drive.
     if (install_folder_.empty())
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
 
     download_ = CQELDownload::Create(JobKind::Patch, params_);
     return true;
@@ -121,7 +121,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
 {
     Job().Log(L"URL : %s", info.base_url);
     if (info.base_url.empty())
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
     if (!Job().ShouldContinue())
         return false;
 
@@ -130,12 +130,12 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     if (!remote)
     {
         Job().Log(L"cannot connect files.nfo2 file(%s) : %s", url, remote.error);
-        return Job().Fail(JobError::Download);
+        return Job().Fail(ErrorResult::Download);
     }
 
     info.list_time = remote.last_modified;
     if (!ChooseFolders(info))
-        return Job().Fail(JobError::BadParameter);
+        return Job().Fail(ErrorResult::BadParameter);
     Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
     CQELLogReporter::GetInstance().SetResumeDownMode(IsFolder(info.download_folder));
     DeleteEarlierDownloads(info);
@@ -144,7 +144,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     if (const DownloadResult fetched = DownloadFile(url, list_path, Job().Transfer()); !fetched)
     {
         Job().Log(L"File list Download Failed(%s) : %s", url, fetched.error);
-        return Job().Fail(JobError::Download);
+        return Job().Fail(ErrorResult::Download);
     }
 
     Job().SetStage(Stage::FileListDownloaded);

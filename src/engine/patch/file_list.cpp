@@ -97,7 +97,7 @@ std::optional<FileListEntry> ReadEntry(std::wstring_view line, ListVersion versi
     return entry;
 }
 
-void ReportUnreadable(const wchar_t* format, JobError code)
+void ReportUnreadable(const wchar_t* format, ErrorResult code)
 {
     const DWORD error = GetLastError();
     Job().Log(format, error, GetSystemErrorText(error));
@@ -109,7 +109,7 @@ std::optional<std::wstring> ReadListText(const std::wstring& path)
     File file = File::Open(path, File::Mode::Read);
     if (!file)
     {
-        ReportUnreadable(L"Cannot open files.nfo! error code = %d, %s", JobError::CreateFile);
+        ReportUnreadable(L"Cannot open files.nfo! error code = %d, %s", ErrorResult::CreateFile);
         return std::nullopt;
     }
 
@@ -120,7 +120,7 @@ std::optional<std::wstring> ReadListText(const std::wstring& path)
     else if (file.ReadExactly(bytes))
         return AnsiToWide(AsText(bytes));
 
-    ReportUnreadable(L"Cannot read files.nfo! error code = %d, %s", JobError::ReadFile);
+    ReportUnreadable(L"Cannot read files.nfo! error code = %d, %s", ErrorResult::ReadFile);
     return std::nullopt;
 }
 
@@ -177,7 +177,7 @@ std::optional<FileList> ReadFileList(const std::wstring& path)
         if (fault.same_file)
             Job().Log(L"Two names of files.nfo reach one file : %s / %s", fault.same_file->first,
                       fault.same_file->second);
-        Job().Fail(JobError::BadList);
+        Job().Fail(ErrorResult::BadList);
         Job().Log(L"Error Line : %s", fault.line);
     }
     return list;

@@ -43,7 +43,7 @@ File OpenPatiently(const std::wstring& path)
     {
         const DWORD error = GetLastError();
         Job().Log(L"Create File Fail at CheckPatchFiles : %s(%d)", path, error);
-        Job().Fail(JobError::CreateFile, error);
+        Job().Fail(ErrorResult::CreateFile, error);
     }
     return file;
 }
@@ -140,7 +140,7 @@ private:
             const DWORD error = GetLastError();
             Job().Log(L"File Read Error while calculating CRC file (%s) error code = %d, %s", entry.path, error,
                       GetSystemErrorText(error));
-            Job().Fail(JobError::ReadFile, error);
+            Job().Fail(ErrorResult::ReadFile, error);
         }
         return checksum;
     }

@@ -13,7 +13,7 @@ namespace qel {
 namespace {
 
 /// Logs the thread's last error and makes it the job's. `format` takes the path, the error and perhaps its text.
-ApplyResult FailOn(const std::wstring& path, const wchar_t* format, JobError code)
+ApplyResult FailOn(const std::wstring& path, const wchar_t* format, ErrorResult code)
 {
     const DWORD error = GetLastError();
     Job().Log(format, path, error, GetSystemErrorText(error));
@@ -23,7 +23,7 @@ ApplyResult FailOn(const std::wstring& path, const wchar_t* format, JobError cod
 
 ApplyResult FailToWrite(const std::wstring& path)
 {
-    return FailOn(path, L"Cannot Write file (%s) : %d, %s", JobError::WriteFile);
+    return FailOn(path, L"Cannot Write file (%s) : %d, %s", ErrorResult::WriteFile);
 }
 
 GzipReader::Source ReadFrom(File& file)
@@ -77,15 +77,15 @@ ApplyResult BuildFromDelta(const std::wstring& old_path, const std::wstring& del
 {
     File delta_file = File::Open(delta_path, File::Mode::Read);
     if (!delta_file)
-        return FailOn(delta_path, L"Cannot open delta file! (%s) error code = %d", JobError::OpenCompressed);
+        return FailOn(delta_path, L"Cannot open delta file! (%s) error code = %d", ErrorResult::OpenCompressed);
 
     File old_file = File::Open(old_path, File::Mode::Read);
     if (!old_file)
-        return FailOn(old_path, L"Cannot open old file! (%s) error code = %d, %s", JobError::OpenFile);
+        return FailOn(old_path, L"Cannot open old file! (%s) error code = %d, %s", ErrorResult::OpenFile);
 
     PatchOutput output(File::Open(new_path, File::Mode::Create), new_path);
     if (!output)
-        return FailOn(new_path, L"Cannot create new file! (%s) error code = %d, %s", JobError::OpenFile);
+        return FailOn(new_path, L"Cannot create new file! (%s) error code = %d, %s", ErrorResult::OpenFile);
 
     GzipReader delta(ReadFrom(delta_file));
     if (!RunDelta(delta, old_file, entry.size, [&](ByteView block) { return output.Write(block); }))
@@ -121,7 +121,8 @@ ApplyResult DecompressGzFile(const std::wstring& gz_path, const std::wstring& ta
 {
     File gz_file = File::Open(gz_path, File::Mode::Read);
     if (!gz_file)
-        return FailOn(gz_path, L"Cannot open gzfile (%s) while Decompress! error code = %d", JobError::OpenCompressed);
+        return FailOn(gz_path, L"Cannot open gzfile (%s) while Decompress! error code = %d",
+                      ErrorResult::OpenCompressed);
 
     PatchOutput output(CreatePatchTarget(target), target);
     if (!output)
@@ -137,7 +138,7 @@ ApplyResult DecompressGzFile(const std::wstring& gz_path, const std::wstring& ta
         const std::span block(buffer.data(), wanted);
         SetLastError(ERROR_SUCCESS);
         if (content.Read(block) != wanted)
-            return FailOn(gz_path, L"Read error (%s) while Decompress! error code = %d", JobError::ReadCompressed);
+            return FailOn(gz_path, L"Read error (%s) while Decompress! error code = %d", ErrorResult::ReadCompressed);
         if (!output.Write(block))
             return ApplyResult::Failed;
     }
@@ -157,7 +158,7 @@ ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta
     if (const DWORD error = MoveFileWithRetry(new_path, target, Job().CancelEvent()))
     {
         SetLastError(error);
-        return FailOn(new_path, L"MoveFile : %s(%d)", JobError::MoveFile);
+        return FailOn(new_path, L"MoveFile : %s(%d)", ErrorResult::MoveFile);
     }
 
     discard.Dismiss();
@@ -175,7 +176,7 @@ File CreatePatchTarget(const std::wstring& path)
     }
 
     if (!file)
-        FailOn(path, L"Cannot create file (%s) while Decompress! error code = %d, %s", JobError::CreateFile);
+        FailOn(path, L"Cannot create file (%s) while Decompress! error code = %d, %s", ErrorResult::CreateFile);
     return file;
 }
 

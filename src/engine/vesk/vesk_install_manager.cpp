@@ -145,7 +145,7 @@ void VeskInstallManager::Install()
     if (!InstallPreliminaries())
         return;
     if (params_.install_folder.empty())
-        return Fail({Stage::Starting, JobError::BadParameter});
+        return Fail({Stage::Starting, ErrorResult::BadParameter});
 
     Reporter().SetProgress(Stage::Installing);
     SetPhase(InstallPhase::Installing);
@@ -202,7 +202,7 @@ bool VeskInstallManager::SetEngineError(Stage stage)
     {
         const uint64_t both = uint64_t{error.detail} << 32 | static_cast<uint32_t>(error.code);
         const uint64_t sub_code = error.state == EngineState::DiskFull ? ERROR_DISK_FULL : both;
-        SetLastInstallError({stage, JobError::InstallerEngine, sub_code});
+        SetLastInstallError({stage, ErrorResult::InstallerEngine, sub_code});
         Log(L"Vesk Error Code : %u - %u - %d", HIWORD(error.detail), LOWORD(error.detail), error.code);
     }
     CopyEngineLog();

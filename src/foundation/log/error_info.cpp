@@ -31,7 +31,7 @@ struct Message
 
     bool Describes(const ReporterErrorInfo& error) const
     {
-        return code == error.code && (!only_result || ToNumber(*only_result) == error.result) &&
+        return code == error.code && (!only_result || *only_result == error.result) &&
                error.text.find(only_mentioning) != std::wstring::npos &&
                (!only_detail_below || error.detail < *only_detail_below);
     }
@@ -78,7 +78,7 @@ constexpr size_t kCompactedLength = 38;
 /// "(43914, 112)": the stage and the result in one number, and the detail.
 std::wstring DetailText(const ReporterErrorInfo& error)
 {
-    return Format(L"(%u, %llu)", ToNumber(error.stage) + error.result, error.detail);
+    return Format(L"(%u, %llu)", ToNumber(error.stage) + ToNumber(error.result), error.detail);
 }
 
 std::wstring CodeText(const ReporterErrorInfo& error)

@@ -12,8 +12,8 @@ struct ReporterErrorInfo
 {
     ErrorCode code = ErrorCode::None;
     Stage stage = Stage::None; ///< Where the run is now, not where it was when the error was recorded.
-    uint32_t result = 0;       ///< An `ErrorResult` or a `JobError`.
-    uint64_t detail = 0;       ///< Mostly a Windows error.
+    ErrorResult result = ErrorResult::None;
+    uint64_t detail = 0; ///< Mostly a Windows error.
     std::wstring text;
 };
 

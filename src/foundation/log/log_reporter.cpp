@@ -196,7 +196,7 @@ uint32_t CQELLogReporter::SecondsSinceStep() const
     return static_cast<uint32_t>(since_step_.Elapsed() / 1s);
 }
 
-void CQELLogReporter::SetError(ErrorCode code, uint32_t result, uint64_t detail, std::wstring_view text)
+void CQELLogReporter::SetError(ErrorCode code, ErrorResult result, uint64_t detail, std::wstring_view text)
 {
     if (!text.empty())
         Log(L"%s", text);

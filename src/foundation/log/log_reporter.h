@@ -42,14 +42,8 @@ public:
 
     /// Records an error in place of any earlier one. `text` goes to the log too. Of a detail in two halves, the first
     /// is the low one.
-    void SetError(ErrorCode code, uint32_t result = 0, uint64_t detail = 0, std::wstring_view text = {});
-
-    template <typename Result>
-    requires std::is_enum_v<Result>
-    void SetError(ErrorCode code, Result result, uint64_t detail = 0, std::wstring_view text = {})
-    {
-        SetError(code, static_cast<uint32_t>(result), detail, text);
-    }
+    void SetError(ErrorCode code, ErrorResult result = ErrorResult::None, uint64_t detail = 0,
+                  std::wstring_view text = {});
 
     void ClearError();
 

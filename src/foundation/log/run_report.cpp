@@ -66,7 +66,7 @@ std::wstring MakeCookies(const RunReport& report, const LauncherVersions& versio
     cookies.AddUnlessEmpty(L"pos", report.position);
     cookies.Add(L"st", report.stage);
     cookies.Add(L"ec1", error.code);
-    cookies.Add(L"ec2", static_cast<int32_t>(error.result));
+    cookies.Add(L"ec2", error.result);
     cookies.Add(L"ec3", error.detail);
     cookies.Add(L"sec", report.seconds);
     if (report.resume_mode)

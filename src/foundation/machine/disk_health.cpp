@@ -9,11 +9,6 @@ namespace qel {
 
 bool IsDiskRelatedError(const ReporterErrorInfo& error)
 {
-    // The results are the engine's job errors, whose enumeration lies in a higher layer.
-    constexpr uint32_t kReadFile = 102;
-    constexpr uint32_t kChecksumMismatch = 207;
-    constexpr uint32_t kInstallerEngine = 922;
-
     // What the external installer engine answers when the disk lets it down.
     constexpr int32_t kEngineDiskResult = -20;
     constexpr uint16_t kEngineDiskDetail = 17;
@@ -21,11 +16,11 @@ bool IsDiskRelatedError(const ReporterErrorInfo& error)
     const ULARGE_INTEGER detail{.QuadPart = error.detail};
     switch (error.result)
     {
-    case kReadFile:
+    case ErrorResult::ReadFile:
         return error.detail == ERROR_CRC;
-    case kChecksumMismatch:
+    case ErrorResult::ChecksumMismatch:
         return true;
-    case kInstallerEngine:
+    case ErrorResult::InstallerEngine:
         return static_cast<int32_t>(detail.LowPart) == kEngineDiskResult ||
                LOWORD(detail.HighPart) == kEngineDiskDetail;
     default:

@@ -92,7 +92,8 @@ Reply Ask(const SSOClientLib::SSOClient& client, const LoginContext& login, cons
 void ReportFailedAttempt(uint32_t attempts_left, int32_t result)
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    reporter.SetError(ErrorCode::LoginUnreachable, attempts_left, static_cast<uint64_t>(int64_t{result}));
+    reporter.SetError(ErrorCode::LoginUnreachable, AttemptsLeftAsResult(attempts_left),
+                      static_cast<uint64_t>(int64_t{result}));
     reporter.SetStep(Step::LoginAttemptFailed);
     reporter.ClearError();
 }

@@ -135,10 +135,10 @@ void CMainInstallPane::OnFailed()
     KillTimer(timer_);
     SetOutcome(Outcome::Failed);
 
-    const JobError error = manager_->LastError().code;
-    ShowFailedState(error == JobError::BadParameter ? Text::InstallBadParameter
-                    : error == JobError::Busy       ? Text::InstallBusy
-                                                    : Text::InstallFailed);
+    const ErrorResult error = manager_->LastError().code;
+    ShowFailedState(error == ErrorResult::BadParameter    ? Text::InstallBadParameter
+                    : error == ErrorResult::JobNotStarted ? Text::InstallBusy
+                                                          : Text::InstallFailed);
     if (show_failure_)
         ShowFailure();
     RequestClose();

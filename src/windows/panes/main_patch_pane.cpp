@@ -104,9 +104,9 @@ void ReportPatchError(const JobFailure& failure)
 
     if (failure.IsDiskFull())
         report(ErrorCode::DiskFull);
-    else if (failure.code == JobError::NotInstalled)
+    else if (failure.code == ErrorResult::NotInstalled)
         Reporter().SetError(ErrorCode::InstallIncomplete);
-    else if (failure.code == JobError::RegisterUninstaller)
+    else if (failure.code == ErrorResult::RegisterUninstaller)
         Reporter().SetError(ErrorCode::UninstallEntry);
     else if (failure.stage == Stage::Downloading)
         report(ErrorCode::Download);
@@ -145,7 +145,7 @@ bool CMainPatchPane::BeginPatch()
     if (!job_taken_)
     {
         Log(L"Cannot initialize the QEL Library");
-        Refuse(JobError::Busy, Text::PatchBusy);
+        Refuse(ErrorResult::JobNotStarted, Text::PatchBusy);
         return false;
     }
     SetJobLogSink(&CQELLog::GetInstance());
@@ -154,7 +154,7 @@ bool CMainPatchPane::BeginPatch()
     if (params.download_locations.empty() || params.install_folder.empty())
     {
         Log(L"Empty : Patch Url(%d) or Patch Dir(%d)", params.download_locations.size(), params.install_folder.size());
-        Refuse(JobError::BadParameter, Text::PatchBadParameter);
+        Refuse(ErrorResult::BadParameter, Text::PatchBadParameter);
         return false;
     }
 
@@ -162,14 +162,14 @@ bool CMainPatchPane::BeginPatch()
     ShowProgress(0, 0);
     if (!worker_.Start([this] { RunPatch(); }))
     {
-        Refuse(JobError::StartProgram, Text::PatchFailed);
+        Refuse(ErrorResult::StartProgram, Text::PatchFailed);
         return false;
     }
     SendCompanionCommand(VintCommand::RegisterWorker, worker_.Handle());
     return true;
 }
 
-void CMainPatchPane::Refuse(JobError error, Text header)
+void CMainPatchPane::Refuse(ErrorResult error, Text header)
 {
     SetOutcome(Outcome::Failed);
     ReportPatchError({.code = error});

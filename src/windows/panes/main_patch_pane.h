@@ -48,7 +48,7 @@ protected:
 
 private:
     bool BeginPatch();
-    void Refuse(JobError error, Text header);
+    void Refuse(ErrorResult error, Text header);
     void RunPatch() const;
     void EndWorker();
 

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/companion/vint_channel.h"
 #include "app/companion/vint_communicator.h"
 #include "engine/job/job_facades.h"
@@ -26,7 +27,7 @@ using testing::SizeIs;
 using testing::StartsWith;
 
 constexpr uint32_t kGame = 0x1F4B3;
-constexpr uint32_t kMode = 2;
+constexpr LaunchMode kMode = LaunchMode::Install;
 
 /// A running copy of sandbox/vint, which describes its script and its journal.
 class StandIn
@@ -293,7 +294,7 @@ TEST_F(VintLink, QuestionsGetTheCompanionsAnswer)
     companion_.NextEvent();
 
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    reporter.SetError(ErrorCode::Patch, 103, 5'000'000'000);
+    reporter.SetError(ErrorCode::Patch, ErrorResult::WriteFile, 5'000'000'000);
     companion_.AnswerWith(L"yesOrOkEventId");
     EXPECT_EQ(Ask(Buttons::ErrorPage, Look::Error), 1);
     EXPECT_THAT(companion_.NextEvent(),

@@ -90,7 +90,7 @@ TEST_F(ServerDownload, TheServerMustHaveTheFileAtTheListedSize)
 {
     record_.size += 1;
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError().code, JobError::RemoteFileInvalid);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::RemoteFileInvalid);
     EXPECT_EQ(GetJobLastError().sub_code, 0);
     EXPECT_EQ(download_->GetProgressInfo().end_state, DownloadEndState::Failed);
 
@@ -112,7 +112,7 @@ TEST_F(ServerDownload, ARequestThatTimesOutGetsFiveAttempts)
     Inject(L"*", L"silence", {{L"times", 9}});
     EXPECT_FALSE(Download({.timeout = 500ms}));
     EXPECT_THAT(sandbox::Requests(), SizeIs(5));
-    EXPECT_EQ(GetJobLastError().code, JobError::RemoteFileInvalid);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::RemoteFileInvalid);
     EXPECT_EQ(GetJobLastError().sub_code, static_cast<int32_t>(CHTTPClient::kErrorTimeout));
     EXPECT_TRUE(Download({.timeout = 500ms}));
 }
@@ -123,7 +123,7 @@ TEST_F(ServerDownload, ACancelDeletesThePartialFileAndStartsNoFallback)
     EXPECT_FALSE(CancelWhen([] { return Job().GetDoneBytes() != 0; }, [&] { return Download({.timeout = 1h}); }));
     EXPECT_FALSE(Exists(target_));
     EXPECT_THAT(FetchedPaths(L"*"), SizeIs(1));
-    EXPECT_EQ(GetJobLastError().code, JobError::None);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
 }
 
 TEST_F(ServerDownload, TheFallbackNamesAFileThatCantBeWrittenAsTheCause)
@@ -134,7 +134,7 @@ TEST_F(ServerDownload, TheFallbackNamesAFileThatCantBeWrittenAsTheCause)
     EXPECT_FALSE(CWinHTTPStrategy(sandbox::Url(L"/files"))
                      .DownloadFile(read_only, UrlEscape(record_.name), {record_.size, record_.checksum}, position));
     const JobFailure failure = GetJobLastError();
-    EXPECT_EQ(failure.code, JobError::WriteFile);
+    EXPECT_EQ(failure.code, ErrorResult::WriteFile);
 
     // Not the status of the server, which answered well.
     const std::wstring log = log_.Text();
@@ -147,7 +147,7 @@ TEST_F(ServerDownload, RefusesANameThatLeavesTheFolder)
 {
     record_.name = L"..\\files\\sub\\a b.cab";
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError().code, JobError::BadList);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
     EXPECT_THAT(sandbox::Requests(), IsEmpty());
 }
 

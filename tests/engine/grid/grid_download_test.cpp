@@ -37,7 +37,7 @@ protected:
         return CGridDownload(L"").DownloadFiles(url_, game_, files_, {});
     }
 
-    static JobFailure Failure(JobError code, int32_t sub_code) { return {Stage::Downloading, code, sub_code}; }
+    static JobFailure Failure(ErrorResult code, int32_t sub_code) { return {Stage::Downloading, code, sub_code}; }
     static bool IsStalledAtC() { return registered_job && !FetchedPaths(L"/www/c").empty(); }
 
     StandIn library_{L"zrDownload.dll"};
@@ -83,21 +83,21 @@ TEST_F(GridDownload, EachFailureHasItsCodeAndLeavesNothingRunning)
 {
     EXPECT_FALSE(PauseGridJob(nullptr));
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError(), Failure(JobError::GridInitialize, 0));
+    EXPECT_EQ(GetJobLastError(), Failure(ErrorResult::GridInitialize, 0));
     library_.Provide("GridDown_GetUserData");
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError(), Failure(JobError::GridInitialize, 1));
+    EXPECT_EQ(GetJobLastError(), Failure(ErrorResult::GridInitialize, 1));
 
     library_.Provide();
-    const std::tuple<const wchar_t*, int, JobError, int32_t, size_t> faults[] = {
-        {L"GridDown_InitializeEX", 517, JobError::GridInitialize, 2, 0},
-        {L"EngineEvent", 0x20F, JobError::GridInitialize, 0x20F, 0},
-        {L"GridDown_SetConfig", 1, JobError::GridConfigure, 0, 0},
-        {L"GridDown_CreateJobExV2", 517, JobError::GridCreateJob, 0, 0},
-        {L"GridDown_AddFileExV2", 7, JobError::GridAddFile, 7, 1},
-        {L"GridDown_StartJob", 8, JobError::GridStartJob, 8, 1},
-        {L"ErrorEvent", 520, JobError::GridFailed, 520, 1},
-        {L"ErrorEvent", 513, JobError::GridFailed, ERROR_DISK_FULL, 1},
+    const std::tuple<const wchar_t*, int, ErrorResult, int32_t, size_t> faults[] = {
+        {L"GridDown_InitializeEX", 517, ErrorResult::GridInitialize, 2, 0},
+        {L"EngineEvent", 0x20F, ErrorResult::GridInitialize, 0x20F, 0},
+        {L"GridDown_SetConfig", 1, ErrorResult::GridConfigure, 0, 0},
+        {L"GridDown_CreateJobExV2", 517, ErrorResult::GridCreateJob, 0, 0},
+        {L"GridDown_AddFileExV2", 7, ErrorResult::GridAddFile, 7, 1},
+        {L"GridDown_StartJob", 8, ErrorResult::GridStartJob, 8, 1},
+        {L"ErrorEvent", 520, ErrorResult::GridFailed, 520, 1},
+        {L"ErrorEvent", 513, ErrorResult::GridFailed, ERROR_DISK_FULL, 1},
     };
     for (const auto& [name, value, code, sub_code, jobs] : faults)
     {
@@ -113,10 +113,10 @@ TEST_F(GridDownload, EachFailureHasItsCodeAndLeavesNothingRunning)
 TEST_F(GridDownload, RefusesBadNamesAndWrongContent)
 {
     library_.Provide();
-    const std::pair<FileRecord, JobError> cases[] = {
-        {{L"..\\outside"}, JobError::BadList},
-        {{L"\u0E01\\thai"}, JobError::GridAddFile},
-        {{L"c", 12345}, JobError::ChecksumMismatch},
+    const std::pair<FileRecord, ErrorResult> cases[] = {
+        {{L"..\\outside"}, ErrorResult::BadList},
+        {{L"\u0E01\\thai"}, ErrorResult::GridAddFile},
+        {{L"c", 12345}, ErrorResult::ChecksumMismatch},
     };
     for (const auto& [file, code] : cases)
     {
@@ -136,7 +136,7 @@ TEST_F(GridDownload, OutlastsAShortLossOfTheNetworkButNotALongOne)
 
     sandbox::Inject(L"/www/c", L"cut", {{L"after", 10}});
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError(), Failure(JobError::GridFailed, GRID_NETWORK_LOST));
+    EXPECT_EQ(GetJobLastError(), Failure(ErrorResult::GridFailed, GRID_NETWORK_LOST));
 }
 
 TEST_F(GridDownload, GoesOnAfterAPause)
@@ -156,7 +156,7 @@ TEST_F(GridDownload, ACancelEndsAPausedJobAndDestroysOneThatHasNotStarted)
     library_.Provide();
     sandbox::Inject(L"/www/c", L"stall", {{L"after", 10}});
     EXPECT_FALSE(CancelWhen([] { return IsStalledAtC() && PauseGridJob(registered_job); }, [&] { return Download(); }));
-    EXPECT_EQ(GetJobLastError().code, JobError::None);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
     EXPECT_THAT(library_.Journal(), EndsWith("StopJob()\nGridDown_DestroyJob()\nGridDown_Finalize()\n"));
 
     EXPECT_FALSE(Download());
@@ -174,7 +174,7 @@ protected:
         params_.download_locations = url_ + L"/list.vlm";
     }
 
-    void ExpectFailure(JobError code, int32_t sub_code, size_t finalized = 1)
+    void ExpectFailure(ErrorResult code, int32_t sub_code, size_t finalized = 1)
     {
         library_.ClearJournal();
         EXPECT_FALSE(RunJob());
@@ -200,17 +200,17 @@ TEST_F(GridV5Install, ReplacesTheFolderWithTheListedFiles)
 
 TEST_F(GridV5Install, EachFailingCallHasItsCode)
 {
-    using enum JobError;
-    ExpectFailure(GridV5Initialize, 0, 0);
+    using enum ErrorResult;
+    ExpectFailure(GridV5Unavailable, 0, 0);
     library_.Provide("WPLM_Job_Download_Resume");
-    ExpectFailure(GridV5Initialize, 0, 0);
+    ExpectFailure(GridV5Unavailable, 0, 0);
 
     library_.Provide();
-    const std::pair<std::wstring, JobError> faults[] = {
-        {L"System_Initialize", GridV5Initialize},
-        {L"System_StartUp_Callback", GridV5Initialize},
-        {L"System_SetGridUpload", GridV5Initialize},
-        {L"Job_Create", GridV5Initialize},
+    const std::pair<std::wstring, ErrorResult> faults[] = {
+        {L"System_Initialize", GridV5Unavailable},
+        {L"System_StartUp_Callback", GridV5Unavailable},
+        {L"System_SetGridUpload", GridV5Unavailable},
+        {L"Job_Create", GridV5Unavailable},
         {L"Job_Download_Create", GridV5CreateJob},
         {L"Job_Download_Option_SetResume", GridV5Option},
         {L"Job_Download_Option_SetDownloadType", GridV5Option},
@@ -238,17 +238,17 @@ TEST_F(GridV5Install, BadFilesFoldersAndListsFail)
 {
     library_.Provide();
     FlipByte(www_ + L"\\gamedata\\Game.exe", 0);
-    ExpectFailure(JobError::GridV5Failed, 603);
+    ExpectFailure(ErrorResult::GridV5Failed, 603);
 
     sandbox::Inject(L"*.map", L"status", {{L"status", 404}});
-    ExpectFailure(JobError::GridV5Failed, 602);
+    ExpectFailure(ErrorResult::GridV5Failed, 602);
     EXPECT_THAT(LogText(), testing::HasSubstr(L"(Error : 602) - data\\지도\\첫 번째.map"));
 
     params_.install_folder = temp_ / L"\u0E01";
-    ExpectFailure(JobError::GridV5Start, ERROR_NO_UNICODE_TRANSLATION);
+    ExpectFailure(ErrorResult::GridV5Start, ERROR_NO_UNICODE_TRANSLATION);
 
     params_.download_locations += L".gone";
-    ExpectFailure(JobError::GridV5Initialize, 601);
+    ExpectFailure(ErrorResult::GridV5Unavailable, 601);
 }
 
 TEST_F(GridV5Install, ACancelEndsAStalledAndPausedDownload)
@@ -256,7 +256,7 @@ TEST_F(GridV5Install, ACancelEndsAStalledAndPausedDownload)
     library_.Provide();
     sandbox::Inject(L"*.pak", L"stall", {{L"after", 10}});
     Thread worker;
-    ASSERT_TRUE(worker.Start([&] { ExpectFailure(JobError::GridV5Failed, 0); }));
+    ASSERT_TRUE(worker.Start([&] { ExpectFailure(ErrorResult::GridV5Failed, 0); }));
     EXPECT_TRUE(WaitUntil([] { return !FetchedPaths(L"*.pak").empty(); }));
     EXPECT_TRUE(PauseJob() && CancelJob());
     worker.Join();

@@ -60,11 +60,11 @@ TEST_F(DamagedArchive, NoNameLeadsOutOfTheInstallFolder)
 
         Publish(L"evil.zip", options);
         EXPECT_FALSE(ExtractZip(Parts({L"evil.zip"}), ZipLayout::Files, folder_));
-        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, JobError::ExtractZip, -103}));
+        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractZip, -103}));
 
         Publish(L"evil.cab", options);
         EXPECT_FALSE(ExtractCab(Parts({L"evil.cab"}), folder_, InstallType::Web));
-        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, JobError::ExtractCabinet, ERROR_INVALID_NAME}));
+        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractCabinet, ERROR_INVALID_NAME}));
 
         EXPECT_EQ(ReadTree(temp_ / L"games"), (Tree{{L"canary.txt", "untouched"}}));
     }
@@ -93,14 +93,14 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileAreRefusedBeforeAnythingIs
 
         Publish(L"one.zip", {{L"rename", rename}});
         EXPECT_FALSE(ExtractZip(Parts({L"one.zip"}), ZipLayout::Files, folder_));
-        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, JobError::ExtractZip, -103}));
+        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractZip, -103}));
         EXPECT_THAT(ReadTree(folder_), IsEmpty());
 
         Publish(L"one.cab", {{L"rename", rename}, {L"part_size", 70'000}});
         EXPECT_FALSE(ExtractCab(Parts({L"one.cab", L"one.c01"}), folder_, InstallType::Web));
         const DWORD reason = log_line.starts_with(L"File Name is") ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
         EXPECT_EQ(Job().GetError().sub_code, static_cast<int32_t>(reason));
-        EXPECT_EQ(Job().GetError().code, JobError::ExtractCabinet);
+        EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractCabinet);
         EXPECT_THAT(ReadTree(folder_), IsEmpty());
         EXPECT_THAT(ToUtf8String(CQELLog::GetInstance().GetLogText()), HasSubstr(ToUtf8String(log_line)));
     }
@@ -166,7 +166,7 @@ TEST_F(DamagedArchive, EveryFlawOfAZipHasItsError)
         extractor.AddPart(Parts({L"bad.zip"}).front());
 
         EXPECT_FALSE(extractor.Open(ZipLayout::Files) && extractor.UnzipAll(folder_));
-        EXPECT_EQ(ToNumber(extractor.LastError().code), flaw.code);
+        EXPECT_EQ(extractor.LastError().code, flaw.code);
         EXPECT_THAT(extractor.LastError().message, HasSubstr(flaw.message));
     }
 }
@@ -178,7 +178,7 @@ TEST_F(DamagedArchive, AZipPartThatIsMissingOrCutIsAnError)
 
     Put(parts[0].path, Contents(parts[0].path).substr(0, 400'000));
     EXPECT_FALSE(ExtractZip(parts, ZipLayout::Files, folder_));
-    EXPECT_EQ(Job().GetError().code, JobError::ExtractZip);
+    EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractZip);
 
     RemoveFile(parts[0].path);
     EXPECT_FALSE(ExtractZip(parts, ZipLayout::Files, folder_));
@@ -221,7 +221,7 @@ TEST_F(DamagedArchive, AMissingPartIsNamedForWhatItWasWantedFor)
         for (const PackagePart& each : parts)
             extractor.AddPart(each);
         EXPECT_FALSE(extractor.Open(ZipLayout::Files) && extractor.UnzipAll(folder_));
-        EXPECT_EQ(extractor.LastError().code, UnzipCode::OpenFile);
+        EXPECT_TRUE(extractor.LastError().Is(UnzipCode::OpenFile));
         EXPECT_THAT(extractor.LastError().message, EndsWith(part.message));
     }
 }
@@ -242,7 +242,7 @@ TEST_F(DamagedArchive, TheCrcOfAnEmbeddedArchiveNamesItsPackage)
     extractor.AddPart({.path = package, .data_offset = program.size(), .size = zip.size()});
 
     EXPECT_FALSE(extractor.Open(ZipLayout::Embedded) && extractor.UnzipAll(folder_));
-    EXPECT_EQ(extractor.LastError().code, UnzipCode::CrcMismatch);
+    EXPECT_TRUE(extractor.LastError().Is(UnzipCode::CrcMismatch));
     EXPECT_THAT(extractor.LastError().message, EndsWith(package + L" / " + package));
 }
 
@@ -273,7 +273,7 @@ TEST_F(DamagedArchive, ADamagedCabinetShowsItsFirstBytesUnlessALocalPackageHolds
 
         EXPECT_FALSE(
             ExtractCab({{.path = path, .data_offset = each.offset, .size = cabinet.size()}}, folder_, each.type));
-        EXPECT_EQ(Job().GetError().code, JobError::ExtractCabinet);
+        EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractCabinet);
         const bool dumped = CQELLog::GetInstance().GetLogText().find(L"File Path : " + path) != std::wstring::npos;
         EXPECT_EQ(dumped, each.dumped);
     }
@@ -297,16 +297,16 @@ TEST_F(DamagedArchive, ADamagedCabinetIsBlamedOnItsChecksumWhenItHasOne)
         Put(parts[0].path, bad);
         parts[0].checksum = 0;
         EXPECT_FALSE(ExtractCab(parts, folder_, InstallType::Web));
-        EXPECT_EQ(Job().GetError().code, JobError::ExtractCabinet);
+        EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractCabinet);
 
         parts[0].checksum = checksum;
         EXPECT_FALSE(ExtractCab(parts, folder_, InstallType::Web));
-        EXPECT_EQ(Job().GetError().code, JobError::ChecksumMismatch);
+        EXPECT_EQ(Job().GetError().code, ErrorResult::ChecksumMismatch);
     }
 
     RemoveFile(parts[0].path);
     EXPECT_FALSE(ExtractCab(parts, folder_, InstallType::Web));
-    EXPECT_EQ(Job().GetError().code, JobError::OpenCabinet);
+    EXPECT_EQ(Job().GetError().code, ErrorResult::OpenCabinet);
 }
 
 TEST_F(DamagedArchive, TheNextCabinetMustBeThereAndSafelyNamed)
@@ -358,7 +358,7 @@ TEST_F(DamagedArchive, ACancelEndsAfterTheFileInHandWithoutAnError)
     DeleteFolderTree(folder_);
     EXPECT_FALSE(ExtractZip(Parts({L"game.zip"}), ZipLayout::Files, folder_));
     EXPECT_EQ(ReadTree(folder_), (Tree{{L"a", tree_[L"a"]}}));
-    EXPECT_EQ(Job().GetError().code, JobError::None);
+    EXPECT_EQ(Job().GetError().code, ErrorResult::None);
 }
 
 } // namespace

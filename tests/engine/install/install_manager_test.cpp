@@ -167,7 +167,7 @@ TEST_F(Manager, AnotherJobIsLeftAlone)
     Publish(L"game.zip");
     ASSERT_TRUE(BeginJob(JobKind::Patch));
     EXPECT_FALSE(Install());
-    EXPECT_EQ(manager_->LastError().code, JobError::Busy);
+    EXPECT_EQ(manager_->LastError().code, ErrorResult::JobNotStarted);
 
     manager_->Cancel();
     EXPECT_EQ(GetActiveJobKind(), JobKind::Patch);
@@ -179,20 +179,21 @@ TEST_F(Manager, EachFailureIsReportedAsWhatItIsAndLeavesNoRecords)
     const struct
     {
         std::function<void()> spoil;
-        JobError code;
+        ErrorResult code;
         ErrorCode reported;
     } failures[] = {
-        {[&] { FlipByte(www_ + L"\\game.zip", 100); }, JobError::ChecksumMismatch, ErrorCode::Download},
-        {[&] { info_.thirdparty_install_text = L"Active(x);"; }, JobError::UnknownPrerequisiteType,
+        {[&] { FlipByte(www_ + L"\\game.zip", 100); }, ErrorResult::ChecksumMismatch, ErrorCode::Download},
+        {[&] { info_.thirdparty_install_text = L"Active(x);"; }, ErrorResult::UnknownPrerequisiteType,
          ErrorCode::Prerequisite},
-        {[&] { info_.executable_file_name = L"Other.exe"; }, JobError::NotInstalled, ErrorCode::InstallIncomplete},
-        {[&] { info_.flags = ToNumber(GameFlag::UseQelUninstall); }, JobError::CopyLauncherFiles, ErrorCode::Install},
-        {[&] { MakeSetup(InstallType::WebVariant); }, JobError::ExtractResource, ErrorCode::Install},
+        {[&] { info_.executable_file_name = L"Other.exe"; }, ErrorResult::NotInstalled, ErrorCode::InstallIncomplete},
+        {[&] { info_.flags = ToNumber(GameFlag::UseQelUninstall); }, ErrorResult::CopyLauncherFiles,
+         ErrorCode::Install},
+        {[&] { MakeSetup(InstallType::WebVariant); }, ErrorResult::ExtractResource, ErrorCode::Install},
         {[&] {
              MakeSetup(InstallType::LocalPackage);
              FlipByte(params_.setup_package_path, -100);
          },
-         JobError::ChecksumMismatch, ErrorCode::DamagedPackage},
+         ErrorResult::ChecksumMismatch, ErrorCode::DamagedPackage},
     };
     for (const auto& failure : failures)
     {
@@ -208,7 +209,7 @@ TEST_F(Manager, EachFailureIsReportedAsWhatItIsAndLeavesNoRecords)
         EXPECT_FALSE(IsRegistered());
     }
 
-    ReportInstallError({Stage::InstallingPrerequisites, JobError::NotInstalled, ERROR_DISK_FULL}, true);
+    ReportInstallError({Stage::InstallingPrerequisites, ErrorResult::NotInstalled, ERROR_DISK_FULL}, true);
     EXPECT_EQ(ReportedError(), ErrorCode::DiskFull);
 }
 
@@ -221,7 +222,7 @@ TEST_F(Manager, AGameThatIsNotThereAfterwardsKeepsTheDetailOfAnEarlierTrouble)
     info_.executable_file_name = L"Other.exe";
 
     EXPECT_FALSE(Install());
-    EXPECT_EQ(manager_->LastError().code, JobError::NotInstalled);
+    EXPECT_EQ(manager_->LastError().code, ErrorResult::NotInstalled);
     EXPECT_NE(manager_->LastError().sub_code, 0u);
 }
 
@@ -281,7 +282,7 @@ TEST_F(Manager, ALauncherFileMayStayOnlyWhenItIsAsGoodAsThePackagedOne)
     File in_use = File::Open(installed, File::Mode::Read);
     EXPECT_TRUE(install("no version either"));
     EXPECT_FALSE(install(versioned));
-    EXPECT_EQ(manager_->LastError().code, JobError::ExtractResource);
+    EXPECT_EQ(manager_->LastError().code, ErrorResult::ExtractResource);
 
     in_use.Close();
     EXPECT_TRUE(install(versioned));

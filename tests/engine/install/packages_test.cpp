@@ -152,17 +152,17 @@ TEST_F(LocalPackage, EveryKindInstallsTheSameTreeAlsoWhenSigned)
 TEST_F(LocalPackage, AFaultyPackageIsRefusedBeforeAnythingIsDeleted)
 {
     const std::wstring last_part = temp_ / L"내 설치.zip";
-    const std::pair<JobError, std::function<void()>> faults[] = {
-        {JobError::PackagePartMissing, [&] { RemoveFile(last_part); }},
-        {JobError::SizeMismatch, [&] { Put(last_part, Contents(last_part).substr(1)); }},
-        {JobError::ChecksumMismatch, [&] { FlipByte(params_.setup_package_path, -1); }},
-        {JobError::SizeMismatch, [&] { params_.setup_values.first_part_offset = UINT32_MAX; }},
-        {JobError::NoPackageList, [&] { params_.setup_values.list_length = UINT32_MAX; }},
-        {JobError::NoPackageList, [&] { ++params_.setup_values.list_offset; }},
-        {JobError::BadList, [&] { params_.setup_values.list_length = 6; }},
-        {JobError::BadParameter, [&] { params_.setup_package_path.clear(); }},
-        {JobError::BadParameter, [&] { params_.install_type = InstallType::EngineFromPackage; }},
-        {JobError::BadParameter, [&] { params_.install_folder.clear(); }},
+    const std::pair<ErrorResult, std::function<void()>> faults[] = {
+        {ErrorResult::PackagePartMissing, [&] { RemoveFile(last_part); }},
+        {ErrorResult::SizeMismatch, [&] { Put(last_part, Contents(last_part).substr(1)); }},
+        {ErrorResult::ChecksumMismatch, [&] { FlipByte(params_.setup_package_path, -1); }},
+        {ErrorResult::SizeMismatch, [&] { params_.setup_values.first_part_offset = UINT32_MAX; }},
+        {ErrorResult::NoPackageList, [&] { params_.setup_values.list_length = UINT32_MAX; }},
+        {ErrorResult::NoPackageList, [&] { ++params_.setup_values.list_offset; }},
+        {ErrorResult::BadList, [&] { params_.setup_values.list_length = 6; }},
+        {ErrorResult::BadParameter, [&] { params_.setup_package_path.clear(); }},
+        {ErrorResult::BadParameter, [&] { params_.install_type = InstallType::EngineFromPackage; }},
+        {ErrorResult::BadParameter, [&] { params_.install_folder.clear(); }},
     };
     Put(folder_ + L"\\save.dat", "precious");
     for (const auto& [error, spoil] : faults)
@@ -210,7 +210,7 @@ TEST_F(LocalPackage, AManualPatchIsUnpackedAmongTheDownloadsAndRecorded)
 
     params_.download_folder.clear();
     EXPECT_FALSE(RunJob());
-    EXPECT_EQ(GetJobLastError().code, JobError::BadParameter);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::BadParameter);
 }
 
 } // namespace

@@ -33,32 +33,32 @@ TEST_F(WebInstaller, ABadLocationFailsBeforeAnythingIsDeleted)
 {
     const auto description = [](std::string downloads) { return "<qelInstDesc>" + downloads + "</qelInstDesc>"; };
     const auto program = [](std::string url) { return "<download url=\"" + url + "\" executable=\"TRUE\"/>"; };
-    const std::pair<std::wstring, JobError> locations[] = {
-        {L"", JobError::BadParameter},
-        {url_ + L"/game.rar", JobError::BadParameter},
-        {url_ + L"/..\\..\\game.exe", JobError::BadParameter},
-        {url_ + L"/missing.nfo", JobError::BadAddress},
-        {url_ + L"/missing.cab", JobError::BadAddress},
-        {url_ + L"/missing.xml", JobError::BadInstallDescription},
-        {sandbox::Serve(L"/page.nfo", "<html>"), JobError::BadList},
-        {sandbox::Serve(L"/header.NFO", "NFO300,5;\r\n"), JobError::BadList},
-        {sandbox::Serve(L"/short.nfo", "NFO300\r\n\"a.zip\",\"1\""), JobError::BadList},
-        {sandbox::Serve(L"/evil.nfo", "NFO300\r\n\"..\\a.zip\",\"1\",\"2\""), JobError::BadList},
-        {sandbox::Serve(L"/dot.nfo", "NFO300\r\n\"a.zip.\",\"1\",\"2\""), JobError::BadList},
+    const std::pair<std::wstring, ErrorResult> locations[] = {
+        {L"", ErrorResult::BadParameter},
+        {url_ + L"/game.rar", ErrorResult::BadParameter},
+        {url_ + L"/..\\..\\game.exe", ErrorResult::BadParameter},
+        {url_ + L"/missing.nfo", ErrorResult::BadAddress},
+        {url_ + L"/missing.cab", ErrorResult::BadAddress},
+        {url_ + L"/missing.xml", ErrorResult::BadInstallDescription},
+        {sandbox::Serve(L"/page.nfo", "<html>"), ErrorResult::BadList},
+        {sandbox::Serve(L"/header.NFO", "NFO300,5;\r\n"), ErrorResult::BadList},
+        {sandbox::Serve(L"/short.nfo", "NFO300\r\n\"a.zip\",\"1\""), ErrorResult::BadList},
+        {sandbox::Serve(L"/evil.nfo", "NFO300\r\n\"..\\a.zip\",\"1\",\"2\""), ErrorResult::BadList},
+        {sandbox::Serve(L"/dot.nfo", "NFO300\r\n\"a.zip.\",\"1\",\"2\""), ErrorResult::BadList},
         {sandbox::Serve(L"/twice.nfo",
                         "NFO300\r\n\"a.z01\",\"1\",\"2\"\r\n\"A.Z01\",\"1\",\"2\"\r\n\"a.zip\",\"1\",\"2\""),
-         JobError::BadList},
+         ErrorResult::BadList},
         {sandbox::Serve(L"/none.xml", description("<download url=\"http://a/b.exe\" executable=\"yes\"/>")),
-         JobError::BadInstallDescription},
+         ErrorResult::BadInstallDescription},
         {sandbox::Serve(L"/two.xml", description(program("http://a/b.exe") + program("http://a/c.exe"))),
-         JobError::BadInstallDescription},
-        {sandbox::Serve(L"/evil.xml", description(program("http://a/..\\b.exe"))), JobError::BadInstallDescription},
-        {sandbox::Serve(L"/script.xml", description(program("http://a/b.bat"))), JobError::BadInstallDescription},
-        {sandbox::Serve(L"/dot.xml", description(program("http://a/b.exe."))), JobError::BadInstallDescription},
+         ErrorResult::BadInstallDescription},
+        {sandbox::Serve(L"/evil.xml", description(program("http://a/..\\b.exe"))), ErrorResult::BadInstallDescription},
+        {sandbox::Serve(L"/script.xml", description(program("http://a/b.bat"))), ErrorResult::BadInstallDescription},
+        {sandbox::Serve(L"/dot.xml", description(program("http://a/b.exe."))), ErrorResult::BadInstallDescription},
         {sandbox::Serve(L"/twice.xml", description(program("http://a/b.exe") + "<download url=\"http://a/B.EXE\"/>")),
-         JobError::BadInstallDescription},
+         ErrorResult::BadInstallDescription},
         {sandbox::Serve(L"/gone.xml", description(program("no url") + program(ToUtf8String(url_) + "/b.exe"))),
-         JobError::Download},
+         ErrorResult::Download},
     };
     Put(folder_ + L"\\save.dat", "precious");
     Put(downloads_ + L"\\4242\\install\\202001010000\\game.zip", "an older download");
@@ -169,7 +169,7 @@ TEST_F(SetupPrograms, NothingRunsThatCouldHaveBeenChangedOnTheWay)
     {
         params_.download_locations = location() + arguments_;
         EXPECT_FALSE(RunJob());
-        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Installing, JobError::StartProgram, kUntrustedCodeError}));
+        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Installing, ErrorResult::StartProgram, kUntrustedCodeError}));
     }
 
     qellib::ThirdPartyInstaller prerequisites;
@@ -188,7 +188,7 @@ TEST_F(SetupPrograms, PrerequisitesRunInOrderUpToTheFirstFailure)
     ASSERT_TRUE(installer.ParseInstallList(item(L"/Setup.exe") + L"junk;)(;;" + item(L"/Second.exe") +
                                            item(L"/Missing.exe") + item(L"/Setup.exe")));
     EXPECT_FALSE(installer.InstallByExecuting());
-    EXPECT_EQ(installer.GetCode(), JobError::Download);
+    EXPECT_EQ(installer.GetCode(), ErrorResult::Download);
     ASSERT_THAT(Runs(), ElementsAre(EndsWith(L"\\Setup.exe|Setup.exe"), EndsWith(L"\\Second.exe|Second.exe")));
     EXPECT_FALSE(Exists(GetParentFolder(Runs()[0])));
 }
@@ -196,11 +196,11 @@ TEST_F(SetupPrograms, PrerequisitesRunInOrderUpToTheFirstFailure)
 TEST_F(SetupPrograms, PrerequisitesThatCannotRunAreFailures)
 {
     const FakeMachine shell_that_gives_no_process;
-    const std::pair<std::wstring, JobError> lists[] = {
-        {L"junk;(a)", JobError::None},
-        {L"passive(" + url_ + L"/Setup.exe)", JobError::UnknownPrerequisiteType},
-        {L"Passive(" + url_ + L"/..\\Setup.exe)", JobError::Download},
-        {L"Passive(" + url_ + L"/Setup.exe)", JobError::StartProgram},
+    const std::pair<std::wstring, ErrorResult> lists[] = {
+        {L"junk;(a)", ErrorResult::None},
+        {L"passive(" + url_ + L"/Setup.exe)", ErrorResult::UnknownPrerequisiteType},
+        {L"Passive(" + url_ + L"/..\\Setup.exe)", ErrorResult::Download},
+        {L"Passive(" + url_ + L"/Setup.exe)", ErrorResult::StartProgram},
     };
     for (const auto& [list, error] : lists)
     {

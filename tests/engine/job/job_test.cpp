@@ -52,8 +52,8 @@ TEST_F(JobTest, ANewJobInheritsNothingFromTheLast)
 {
     Job().SetStageAndReset(Stage::FileListDownloaded, 10);
     Job().SetRetrying();
-    Job().SetError(JobError::Download, 5);
-    EXPECT_EQ(GetActiveJobLastError(), (JobFailure{Stage::FileListDownloaded, JobError::Download, 5}));
+    Job().SetError(ErrorResult::Download, 5);
+    EXPECT_EQ(GetActiveJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::Download, 5}));
     EXPECT_EQ(GetJobStatusLine(), L"ErrCode : 33000 - 917 - 5");
     CancelJob();
     EndJob();

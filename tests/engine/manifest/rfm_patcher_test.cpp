@@ -202,26 +202,26 @@ TEST_F(ManifestPatch, LeavesTheOldFilesWhenTheServerIsHostile)
     wrong_size.files.Put(EntryOf(L"z.pak", "new")).size = 4;
     const std::wstring wrong_text = wrong_size.ToText();
 
-    const std::pair<std::function<void()>, JobError> cases[] = {
+    const std::pair<std::function<void()>, ErrorResult> cases[] = {
         {[&] {
              sandbox::Inject(object, L"status", {{L"status", 404}});
          },
-         JobError::Download},
+         ErrorResult::Download},
         {[&] {
              sandbox::Inject(object, L"stall", {{L"after", 1}});
          },
-         JobError::Download},
-        {[&] { serve(""); }, JobError::Download},
-        {[&] { serve(deflate("new") + std::string(5 * kMiB, 'x')); }, JobError::Download},
-        {[&] { serve("<html>"); }, JobError::InflateObject},
-        {[&] { serve(deflate("new").substr(0, 7)); }, JobError::InflateObject},
-        {[&] { serve(deflate(std::string(kObjectSize + 1, 'x'))); }, JobError::InflateObject},
-        {[&] { serve(deflate("NEW")); }, JobError::HashMismatch},
+         ErrorResult::Download},
+        {[&] { serve(""); }, ErrorResult::Download},
+        {[&] { serve(deflate("new") + std::string(5 * kMiB, 'x')); }, ErrorResult::Download},
+        {[&] { serve("<html>"); }, ErrorResult::InflateObject},
+        {[&] { serve(deflate("new").substr(0, 7)); }, ErrorResult::InflateObject},
+        {[&] { serve(deflate(std::string(kObjectSize + 1, 'x'))); }, ErrorResult::InflateObject},
+        {[&] { serve(deflate("NEW")); }, ErrorResult::HashMismatch},
         {[&] {
              serve(deflate("new"));
              sandbox::Serve(L"/game/B", std::string(wrong_text.begin(), wrong_text.end()));
          },
-         JobError::SizeMismatch},
+         ErrorResult::SizeMismatch},
     };
     Publish(L"B", {{L"z.pak", "new"}});
     for (const auto& [misbehave, error] : cases)
@@ -244,7 +244,7 @@ TEST_F(ManifestPatch, EndsWhenAWriteFailsWhileTheDownloadIsFarAhead)
     const File held = File::Open(folder_ + L"\\same.txt", File::Mode::Read);
 
     EXPECT_FALSE(Patch(L"B"));
-    EXPECT_EQ(GetJobLastError().code, JobError::MoveFile);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::MoveFile);
     EXPECT_LT(FetchedPaths(ObjectPath(L"z.pak")).size(), 12u);
 }
 

@@ -115,7 +115,7 @@ TEST_F(Applier, AWrongDeltaLeavesTheOldFile)
         EXPECT_EQ(ReadTree(temp_ / L"game"), (Tree{{L"a.bin", "old file"}}));
         EXPECT_FALSE(HasListTime());
     }
-    EXPECT_EQ(GetJobLastError().code, JobError::None);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
 }
 
 TEST_F(Applier, ACopyThatRunsPastTheOldFileGivesWhatIsThere)
@@ -154,14 +154,14 @@ TEST_F(Applier, EachFailureHasItsCode)
         EXPECT_EQ(result, ApplyResult::Failed);
         return GetJobLastError().code;
     };
-    EXPECT_EQ(code(DecompressGzFile(patch_, target_, EntryOf("x"))), JobError::OpenCompressed);
-    EXPECT_EQ(code(Delta("\x01x", "x")), JobError::OpenFile);
-    EXPECT_EQ(code(Whole(Gzip("short"), "not so short")), JobError::ReadCompressed);
+    EXPECT_EQ(code(DecompressGzFile(patch_, target_, EntryOf("x"))), ErrorResult::OpenCompressed);
+    EXPECT_EQ(code(Delta("\x01x", "x")), ErrorResult::OpenFile);
+    EXPECT_EQ(code(Whole(Gzip("short"), "not so short")), ErrorResult::ReadCompressed);
 
     const File held = File::Open(target_, File::Mode::Read);
-    EXPECT_EQ(code(Whole(Gzip("x"), "x")), JobError::CreateFile);
+    EXPECT_EQ(code(Whole(Gzip("x"), "x")), ErrorResult::CreateFile);
     EXPECT_TRUE(GetJobLastError().IsFileInUse());
-    EXPECT_EQ(code(Delta("\x01x", "x")), JobError::MoveFile);
+    EXPECT_EQ(code(Delta("\x01x", "x")), ErrorResult::MoveFile);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_P(PatchByVersion, FetchesOnlyWhatDiffersAndASecondRunOnlyTheLists)
 
     EXPECT_EQ(GetJobProgress().stage, Stage::PatchFinished);
     EXPECT_FALSE(GetJobProgress().retrying);
-    EXPECT_EQ(GetJobLastError().code, JobError::None);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
     EXPECT_EQ(GetJobProgressInfo().end_state, DownloadEndState::Succeeded);
     EXPECT_EQ(GetJobProgressInfo().server_ip, L"127.0.0.1");
     EXPECT_TRUE(WaitUntil([] { return !sandbox::Requests(L"/ifc/qelcore.aspx").empty(); }));
@@ -149,7 +149,7 @@ TEST_F(Update, FourFailedAttemptsPutTheLastFileBack)
 
     EXPECT_FALSE(Patch(release_.url));
     EXPECT_EQ(GetJobProgress().stage, Stage::PatchFailed);
-    EXPECT_EQ(GetJobLastError().code, JobError::Download);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::Download);
     EXPECT_THAT(FetchedPaths(L"*.zrgz"), SizeIs(8));
     EXPECT_TRUE(Contents(game_ + L"\\whole.bin") == old_.at(L"whole.bin"));
 
@@ -173,7 +173,7 @@ TEST_F(Update, ACancelWakesAStalledTransferAndLeavesTheRestoreFlag)
             CancelWhen([&] { return FetchedPaths(stalled).size() > before; }, [&] { return Patch(release_.url); }));
         EXPECT_THAT(FetchedPaths(stalled), SizeIs(before + 1));
         EXPECT_EQ(GetJobProgress().stage, Stage::Cancelled);
-        EXPECT_EQ(GetJobLastError().code, JobError::None);
+        EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
         EXPECT_TRUE(Contents(game_ + L"\\whole.bin") == old_.at(L"whole.bin"));
 
         const RestoreFlag flag = ReadRestoreFlag(kPatchedGame, game_);
@@ -219,7 +219,7 @@ TEST_F(Update, AFileThatIsHeldForAMomentIsWaitedFor)
     ASSERT_TRUE(worker.Start([&] { patched = Patch(release_.url); }));
 
     EXPECT_TRUE(WaitUntil([&] { return log_.Has(L"Check Result(1)"); }));
-    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::CheckingFiles, JobError::CreateFile, ERROR_SHARING_VIOLATION}));
+    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::CheckingFiles, ErrorResult::CreateFile, ERROR_SHARING_VIOLATION}));
     held.Reset();
     worker.Join();
     EXPECT_TRUE(patched);
@@ -387,7 +387,7 @@ TEST_F(PatchTest, AWholeFileThatInflatesToAnotherChecksumIsAnErrorOfItsOwn)
                                             std::to_string(packed.size()) + ",30973889,0,0,0");
 
     EXPECT_FALSE(Patch(sandbox::Url(L"/game")));
-    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Downloading, JobError::ChecksumMismatch}));
+    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Downloading, ErrorResult::ChecksumMismatch}));
     EXPECT_TRUE(log_.Has(L"File CRC Mismatch at Decompress (" + game_ + L"\\a) : src(1) vs local(" +
                          std::to_wstring(Adler32(AsBytes(content))) + L")"));
 }
@@ -438,7 +438,7 @@ TEST_F(PatchTest, AHostileListChangesNothing)
 
     sandbox::Serve(L"/game/files.nfo2", list + "\"..\\" + list.substr(list.find("canary")));
     EXPECT_FALSE(Patch(release.url));
-    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, JobError::BadList}));
+    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
     EXPECT_TRUE(log_.Has(L"Error Line : \"..\\canary\""));
     EXPECT_EQ(Contents(temp_ / L"canary"), "alive");
     EXPECT_FALSE(Exists(game_ + L"\\canary"));
@@ -467,7 +467,7 @@ TEST_F(PatchTest, AListThatNamesOneFileTwiceChangesNothing)
     {
         sandbox::Serve(L"/game/files.nfo2", with_copy(name, other));
         EXPECT_FALSE(Patch(release.url));
-        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, JobError::BadList}));
+        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
         EXPECT_TRUE(log_.Has(line)) << line;
         for (const auto& [file, content] : game)
             EXPECT_EQ(Contents(game_ + L'\\' + file), content);
@@ -481,7 +481,7 @@ TEST_F(PatchTest, AGzipBombStopsAtTheListedSizeAndNeverCountsAsCurrent)
     sandbox::Serve(L"/game/files.nfo2", "NFO300\na,a.gz,0,1000," + std::to_string(bomb.size()) + ",30973889,0,0,0");
 
     EXPECT_FALSE(CancelWhen([] { return GetJobProgress().retrying; }, [&] { return Patch(sandbox::Url(L"/game")); }));
-    EXPECT_EQ(GetJobLastError().code, JobError::Download);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::Download);
     EXPECT_LE(GetFileInfo(game_ + L"\\a")->size, 1000u);
     EXPECT_NE(GetFileInfo(game_ + L"\\a")->last_write.dwHighDateTime, 30973889u);
 }
@@ -489,11 +489,11 @@ TEST_F(PatchTest, AGzipBombStopsAtTheListedSizeAndNeverCountsAsCurrent)
 TEST_F(PatchTest, MissingParametersAndListsHaveTheirCodes)
 {
     EXPECT_FALSE(Patch(L""));
-    EXPECT_EQ(GetJobLastError().code, JobError::BadParameter);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::BadParameter);
     EXPECT_FALSE(Patch(sandbox::Url(L"/missing")));
-    EXPECT_EQ(GetJobLastError().code, JobError::Download);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::Download);
     EXPECT_FALSE(PatchFolderFromUrl(PublishRelease(L"/game", {{L"a", "a"}}).url, L""));
-    EXPECT_EQ(GetJobLastError().code, JobError::BadParameter);
+    EXPECT_EQ(GetJobLastError().code, ErrorResult::BadParameter);
     EXPECT_EQ(GetJobProgress().stage, Stage::PatchFailed);
 }
 

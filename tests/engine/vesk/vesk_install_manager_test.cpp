@@ -95,7 +95,8 @@ TEST_F(EngineInstall, EachFailureIsReported)
     const auto expect_error = [&](ErrorCode code, uint64_t detail) {
         EXPECT_FALSE(Install());
         const ReporterErrorInfo error = CQELLogReporter::GetInstance().GetErrorInfo();
-        EXPECT_EQ(std::tuple(error.code, error.result, error.detail), std::tuple(code, 922u, detail));
+        EXPECT_EQ(std::tuple(error.code, error.result, error.detail),
+                  std::tuple(code, ErrorResult::InstallerEngine, detail));
     };
     expect_error(ErrorCode::Install, 0);
     EXPECT_THAT(LogText(), HasSubstr(L"Vesk Load fail"));

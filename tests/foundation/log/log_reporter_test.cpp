@@ -171,20 +171,21 @@ TEST(Secrets, AreMaskedInCommandLines)
 
 TEST_F(Reporter, DescribesErrorsToThePlayer)
 {
-    const std::pair<ReporterErrorInfo, int> kCases[] = {
-        {{.code = ErrorCode::Prerequisite, .text = L"NVIDIA PhysX"}, 250},
-        {{.code = ErrorCode::Prerequisite, .text = L"physx"}, 187},
-        {{.code = ErrorCode::Install, .result = 921}, 317},
-        {{.code = ErrorCode::Install, .result = 922}, 187},
-        {{.code = ErrorCode::GameStart, .result = 929, .text = L"unused"}, 40037},
+    const std::pair<ReporterErrorInfo, Text> kCases[] = {
+        {{.code = ErrorCode::Prerequisite, .text = L"NVIDIA PhysX"}, Text::ErrorPhysX},
+        {{.code = ErrorCode::Prerequisite, .text = L"physx"}, Text::ErrorInstall},
+        {{.code = ErrorCode::Install, .result = ErrorResult::PackagePartMissing}, Text::ErrorPackagePartMissing},
+        {{.code = ErrorCode::Install, .result = ErrorResult::InstallerEngine}, Text::ErrorInstall},
+        {{.code = ErrorCode::GameStart, .result = ErrorResult::UnsupportedArchitecture, .text = L"unused"},
+         Text::ErrorUnsupportedArchitecture},
         // A server whose file isn't the listed one, or that hasn't it, against one that can't be reached.
-        {{.code = ErrorCode::Download, .result = 208}, 196},
-        {{.code = ErrorCode::Download, .result = 208, .detail = 404}, 196},
-        {{.code = ErrorCode::Download, .result = 208, .detail = 12029}, 194},
-        {{.code = ErrorCode::Download, .result = 207}, 194},
+        {{.code = ErrorCode::Download, .result = ErrorResult::RemoteFileInvalid}, Text::ErrorServerFile},
+        {{.code = ErrorCode::Download, .result = ErrorResult::RemoteFileInvalid, .detail = 404}, Text::ErrorServerFile},
+        {{.code = ErrorCode::Download, .result = ErrorResult::RemoteFileInvalid, .detail = 12029}, Text::ErrorDownload},
+        {{.code = ErrorCode::Download, .result = ErrorResult::ChecksumMismatch}, Text::ErrorDownload},
     };
-    for (const auto& [error, number] : kCases)
-        EXPECT_EQ(GetErrorMessage(error), LoadString(static_cast<Text>(number))) << number;
+    for (const auto& [error, text] : kCases)
+        EXPECT_EQ(GetErrorMessage(error), LoadString(text)) << ToNumber(text);
 
     const std::wstring path = L"C:\\" + std::wstring(900, L'a') + L"\\game.exe";
     const std::wstring message = GetErrorMessage({.code = ErrorCode::GameStart, .text = path});
@@ -192,7 +193,7 @@ TEST_F(Reporter, DescribesErrorsToThePlayer)
     EXPECT_EQ(message.substr(message.find(L"C:\\")).size(), 38u);
     EXPECT_THAT(GetErrorMessage({.code = ErrorCode::UnstableDisk, .text = path}), EndsWith(path));
 
-    reporter_.SetError(ErrorCode::DiskFull, 914, 112);
+    reporter_.SetError(ErrorCode::DiskFull, ErrorResult::NotInstalled, 112);
     reporter_.SetProgress(Stage::Downloading);
     const ReporterErrorInfo error = reporter_.GetErrorInfo();
     EXPECT_EQ(GetErrorCodeText(error), L"ERROR CODE = -61 (43914, 112)");

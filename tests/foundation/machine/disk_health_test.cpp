@@ -1,5 +1,6 @@
 #include "foundation/machine/disk_health.h"
 
+#include "foundation/base/enums.h"
 #include "foundation/codec/hex.h"
 #include "foundation/log/error_info.h"
 #include "foundation/log/log.h"
@@ -121,17 +122,19 @@ TEST_F(DiskHealth, HealthyDrivesAreNotListed)
 
 TEST(DiskRelatedError, GoesByResultAndDetails)
 {
-    const std::tuple<uint32_t, uint64_t, bool> cases[] = {
-        {207, 5, true},
-        {102, 23, true},
-        {102, 0x1'0000'0017, false},
-        {103, 23, false},
-        {922, 0x0001'0011'0000'0000, true},
-        {922, 0x5'FFFF'FFEC, true},
-        {922, 17, false},
+    using enum ErrorResult;
+    const std::tuple<ErrorResult, uint64_t, bool> cases[] = {
+        {ChecksumMismatch, 5, true},
+        {ReadFile, 23, true},
+        {ReadFile, 0x1'0000'0017, false},
+        {WriteFile, 23, false},
+        {InstallerEngine, 0x0001'0011'0000'0000, true},
+        {InstallerEngine, 0x5'FFFF'FFEC, true},
+        {InstallerEngine, 17, false},
     };
     for (const auto& [result, detail, related] : cases)
-        EXPECT_EQ(IsDiskRelatedError({.result = result, .detail = detail}), related) << result << ' ' << detail;
+        EXPECT_EQ(IsDiskRelatedError({.result = result, .detail = detail}), related)
+            << ToNumber(result) << ' ' << detail;
 }
 
 } // namespace

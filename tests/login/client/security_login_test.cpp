@@ -56,7 +56,8 @@ TEST_F(SecurityLogin, SomeResultsShowNothing)
     EXPECT_FALSE(reporter_.HasError());
 
     EXPECT_THAT(Answer(20038), Stops());
-    EXPECT_THAT(reporter_.GetErrorInfo(), FieldsAre(ErrorCode{-34}, _, 604u, 20038u, L""));
+    EXPECT_THAT(reporter_.GetErrorInfo(),
+                FieldsAre(ErrorCode::LoginRefused, _, ErrorResult::LoginRefused, 20038u, L""));
     EXPECT_EQ(LoginRequests().size(), 6u);
 }
 
@@ -93,7 +94,8 @@ TEST_F(SecurityLogin, VerificationAlertFollowsTheDetail)
         GameRestrictionKind kind;
     } cases[] = {
         {detail(L"BLOCK_PM_IV", L"identity-verification"), FromServer, why, SelfCertification},
-        {detail(L"BLOCK_PM_IV", L"identity-verification"), Local, LoadString(Text{40030}), ConfirmOnly},
+        {detail(L"BLOCK_PM_IV", L"identity-verification"), Local, LoadString(Text::LoginNeedsVerification),
+         ConfirmOnly},
         {detail(L"BLOCK_PM_IV", L"phone"), FromServer, why, ConfirmOnly},
         {detail(L"OTHER", L"identity-verification"), Local, why, ConfirmOnly},
         {LR"({"message": 5})", FromServer, L"", ConfirmOnly},

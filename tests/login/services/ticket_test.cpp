@@ -1,6 +1,7 @@
 #include "login/services/ticket.h"
 
 #include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
 #include "foundation/text/format.h"
 #include "foundation/text/strings.h"
 #include "login/login_rig.h"
@@ -17,7 +18,7 @@ protected:
         LoadTexts();
     }
 
-    static std::wstring General(int code) { return Format(LoadString(Text{40050}), code); }
+    static std::wstring General(int code) { return Format(LoadString(Text::TicketFailed), code); }
     std::wstring Issue(const std::wstring& token = L"web-token") { return IssueTicketByWebToken(token, L"9", prompt_); }
 
     MockPrompt prompt_;

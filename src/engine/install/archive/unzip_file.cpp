@@ -206,7 +206,7 @@ bool UnzipFile::OpenCurrentUnzipFile()
 
     inflater_.Reset(entry_->uncompressed_size);
     if (inflater_.Status() == InflateStatus::Unready)
-        return error_.Fail(static_cast<UnzipCode>(inflater_.ZlibError()), L"Inflater can't start : " + entry_->name);
+        return error_.FailInflating(inflater_.ZlibError(), L"Inflater can't start : " + entry_->name);
 
     pending_input_ = {};
     data_position_ = entry_->local_header_offset + *header_size;
@@ -247,8 +247,7 @@ bool UnzipFile::Inflate(std::span<uint8_t> output)
 
         output = output.subspan(inflater_.Step(pending_input_, output));
         if (inflater_.Status() == InflateStatus::Corrupt)
-            return error_.Fail(static_cast<UnzipCode>(inflater_.ZlibError()),
-                               L"Entry data is corrupt : " + entry_->name);
+            return error_.FailInflating(inflater_.ZlibError(), L"Entry data is corrupt : " + entry_->name);
         if (inflater_.Status() == InflateStatus::TooLarge)
             return error_.Fail(UnzipCode::BadArchive, L"Entry data is too long : " + entry_->name);
 

@@ -10,12 +10,6 @@ namespace {
 
 constexpr int kRebootNameCount = 10;
 
-/// A full disk is passed on as Windows reports it, so that the player can be told.
-UnzipCode DiskFullOr(UnzipCode code, DWORD error)
-{
-    return JobFailure{.sub_code = static_cast<int32_t>(error)}.IsDiskFull() ? static_cast<UnzipCode>(error) : code;
-}
-
 } // namespace
 
 bool CZipExtractor::Open(ZipLayout layout)
@@ -36,7 +30,7 @@ bool CZipExtractor::UnzipAll(const std::wstring& folder)
         if (!UnzipCurrentFile(folder) || !Job().ShouldContinue())
             return false;
     }
-    return error_.code == UnzipCode::EndOfList;
+    return error_.Is(UnzipCode::EndOfList);
 }
 
 std::vector<std::wstring> CZipExtractor::ListFiles()
@@ -62,7 +56,7 @@ bool CZipExtractor::CheckNames()
         if (const std::optional<std::wstring> earlier = names.Add(*clean))
             return error_.Fail(UnzipCode::BadArchive, Format(L"File Names reach one file : %s / %s", *earlier, *clean));
     }
-    return error_.code == UnzipCode::EndOfList;
+    return error_.Is(UnzipCode::EndOfList);
 }
 
 bool CZipExtractor::UnzipCurrentFile(const std::wstring& folder)
@@ -109,9 +103,9 @@ File CZipExtractor::CreateTarget(const std::wstring& target)
     if (!file)
     {
         const DWORD reason = GetLastError();
-        error_.Fail(DiskFullOr(UnzipCode::OpenFile, reason),
-                    Format(L"CreateFile Error(%d) at UnzipFile : %s is %s", reason, target,
-                           FileExists(target) ? L"exist." : L"not exist."));
+        error_.FailWriting(UnzipCode::OpenFile, reason,
+                           Format(L"CreateFile Error(%d) at UnzipFile : %s is %s", reason, target,
+                                  FileExists(target) ? L"exist." : L"not exist."));
     }
     return file;
 }
@@ -148,8 +142,8 @@ bool CZipExtractor::CopyEntry(File& file, const std::wstring& target)
 bool CZipExtractor::FailWriting(const std::wstring& target)
 {
     const DWORD reason = GetLastError();
-    return error_.Fail(DiskFullOr(UnzipCode::WriteFile, reason),
-                       Format(L"WriteFile Error(%d) at UnzipFile : %s", reason, target));
+    return error_.FailWriting(UnzipCode::WriteFile, reason,
+                              Format(L"WriteFile Error(%d) at UnzipFile : %s", reason, target));
 }
 
 bool RemoveLockedFile(const std::wstring& path)

@@ -1,5 +1,6 @@
 #include "engine/install/archive/zip_records.h"
 
+#include "engine/job/job_error.h"
 #include "foundation/base/byte_reader.h"
 #include "foundation/base/win32.h"
 #include "foundation/text/encoding.h"
@@ -116,7 +117,21 @@ void ReadZip64Block(RecordReader& reader, ZipEntry& entry)
 
 bool UnzipError::Fail(UnzipCode failure, std::wstring text)
 {
-    code = failure;
+    code = ToNumber(failure);
+    message = std::move(text);
+    return false;
+}
+
+bool UnzipError::FailInflating(int zlib_result, std::wstring text)
+{
+    code = zlib_result;
+    message = std::move(text);
+    return false;
+}
+
+bool UnzipError::FailWriting(UnzipCode failure, DWORD windows_error, std::wstring text)
+{
+    code = IsDiskFullError(windows_error) ? static_cast<int32_t>(windows_error) : ToNumber(failure);
     message = std::move(text);
     return false;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/base/bytes.h"
+#include "foundation/base/enums.h"
+#include "foundation/base/win32.h"
 
 #include <optional>
 #include <string>
@@ -10,11 +12,10 @@ namespace qel {
 // The records of the zip dialect that our packer writes. It is narrow on purpose: fixed version numbers, deflate only,
 // no archive comment, and no extra field but a full Zip64 block.
 
-/// Why a zip operation failed. Besides these, a code may be one of zlib's, or a Windows error that means "disk full".
+/// Why a zip operation failed, where neither zlib nor Windows has a number for it.
 enum class UnzipCode : int32_t
 {
     None = 0,
-    CorruptData = -3,
     EndOfList = -100,
     NoFolder = -102,
     BadArchive = -103,
@@ -26,14 +27,22 @@ enum class UnzipCode : int32_t
 
 struct UnzipError
 {
-    UnzipCode code = UnzipCode::None;
+    /// What the detail of a failed unpack shows: an `UnzipCode`, zlib's own result, or a Windows error that means
+    /// "disk full".
+    int32_t code = 0;
     std::wstring message;
 
     /// The part file that was opened last.
     std::wstring opened_file;
 
-    /// Records a failure. Always false.
+    bool Is(UnzipCode failure) const { return code == ToNumber(failure); }
+
+    /// Record a failure. Always false.
     bool Fail(UnzipCode failure, std::wstring text);
+    bool FailInflating(int zlib_result, std::wstring text);
+
+    /// A full disk is passed on as Windows reports it, so that the player can be told; any other error as `failure`.
+    bool FailWriting(UnzipCode failure, DWORD windows_error, std::wstring text);
 };
 
 constexpr size_t kZipEndRecordSize = 22;
