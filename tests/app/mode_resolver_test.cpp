@@ -1,4 +1,5 @@
 #include "app/mode_resolver.h"
+#include "app/mode_rules.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"
@@ -6,6 +7,7 @@
 #include "foundation/locale/locale_manager.h"
 #include "foundation/process/companion.h"
 #include "foundation/registry/registry.h"
+#include "support/fake_prompts.h"
 #include "support/files.h"
 #include "support/release.h"
 #include "support/sandbox.h"
@@ -97,7 +99,8 @@ TEST(ModeResolver, TurnsWhatWasAskedIntoWhatIsDue)
         manifests.current.header.name = s.info.manifest_name;
         CRestoreInfo restore;
         restore.Initialize(game);
-        ModeResolver(s.options, game, manifests, restore, [] { return false; }).ResolveMode();
+        ScriptedMessages player;
+        ModeResolver(s.options, game, manifests, restore, player, [] { return false; }).ResolveMode();
         EXPECT_EQ(s.options.mode, each.resolved) << each.name;
     }
 }
