@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/process/find_process.h"
+#include "foundation/window/message_prompt.h"
 
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ public:
     explicit CLauncherUninstaller(std::vector<LauncherFile> files) : files_(std::move(files)) {}
 
     /// True when the launcher was removed; false when a program of the list still runs, which the player is shown.
-    bool Uninstall() const;
+    bool Uninstall(MessagePromptInterface& prompts) const;
 
     /// The processes of other launchers that run one of the listed programs. Only ".exe" files are looked for.
     std::vector<RunningLauncherProgram> FindRunningPrograms() const;

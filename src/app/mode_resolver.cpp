@@ -1,25 +1,19 @@
 #include "app/mode_resolver.h"
 
-#include "engine/install/setup_location.h"
+#include "app/mode_rules.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"
 #include "engine/patch/restore_info.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/net/url.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/process.h"
 #include "foundation/registry/registry.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/strings.h"
 #include "games/special_games.h"
-#include "windows/frames/extra_frame.h"
-
-#include <algorithm>
 
 namespace qel {
 namespace {
@@ -32,20 +26,9 @@ bool RegisteredFileExists(std::wstring_view value_path)
 
 } // namespace
 
-bool IsOwnPatchLocation(std::wstring_view locations, std::wstring_view setup_url)
-{
-    const std::optional<Url> setup = ParseUrl(SetupLocation::Parse(setup_url).url);
-    const std::wstring domain = ToLower(Trim(GetSetting(Setting::DownloadNetworkSuffix), L"./"));
-    return std::ranges::all_of(SplitNonEmpty(locations, L";"), [&](std::wstring_view location) {
-        const std::optional<Url> url = ParseUrl(location);
-        return url && ((setup && url->host == setup->host) ||
-                       (!domain.empty() && (L'.' + url->host).ends_with(L'.' + domain)));
-    });
-}
-
 ModeResolver::ModeResolver(RunOptions& options, const CGame& game, RFMManifestPair& manifests, CRestoreInfo& restore,
-                           std::function<bool()> confirm_uninstall)
-    : options_(options), game_(game), manifests_(manifests), restore_(restore),
+                           MessagePromptInterface& prompts, std::function<bool()> confirm_uninstall)
+    : options_(options), game_(game), manifests_(manifests), restore_(restore), prompts_(prompts),
       confirm_uninstall_(std::move(confirm_uninstall))
 {
 }
@@ -55,10 +38,11 @@ void ModeResolver::ResolveMode()
     using enum LaunchMode;
     LaunchMode& mode = options_.mode;
 
-    if ((mode == Launch || mode == Install || mode == Restore) && !PassesAgeGate())
+    if (!PassesAgeGate() || !IsAcceptablePatch())
+    {
         mode = None;
-    if (!IsAcceptablePatch())
-        mode = None;
+        return;
+    }
 
     if (mode == Launch && !manifests_.current.header.name.empty())
     {
@@ -74,104 +58,101 @@ void ModeResolver::ResolveMode()
         mode = ResolveLaunch();
 }
 
-bool ModeResolver::PassesAgeGate() const
+bool ModeResolver::PassesAgeGate()
 {
     const uint8_t rating = game_.Info().age_rating;
-    if (options_.age < 0 || rating <= options_.age)
-        return true;
-
-    CExtraFrame().ShowMessageBox(Format(LoadString(options_.age == 0 ? Text::AgeUnknown : Text::AgeTooLow), rating));
-    return false;
+    const std::optional<Text> refusal = AgeGateRefusal(options_.mode, options_.age, rating);
+    if (refusal)
+        prompts_.ShowMessageBox(Format(LoadString(*refusal), rating), Buttons::Ok, Look::Notice);
+    return !refusal;
 }
 
 bool ModeResolver::IsAcceptablePatch() const
 {
-    // A restore that finds no location of its own falls back on the command line's.
-    const bool uses_location = options_.mode == LaunchMode::Patch || options_.mode == LaunchMode::Restore;
-    if (uses_location && !IsOwnPatchLocation(options_.patch_url, game_.Info().setup_file_url))
-    {
-        Log(L"Invalid patch URL");
-        return false;
-    }
-    if (!options_.from_link)
-        return true;
-
-    const std::optional<std::wstring> root = game_.GetRootPath();
-    const auto is_the_games = [&](const std::wstring& path) {
-        return root && IsAbsolutePath(path) && IsSameOrInsideFolder(path, *root);
-    };
-    // A batch file would hand the whole command to the command interpreter.
     const std::wstring program = GetCommandProgram(options_.patch_command);
-    if ((options_.patch_folder.empty() || is_the_games(options_.patch_folder)) &&
-        (options_.patch_command.empty() || (is_the_games(program) && IsWindowsProgram(program))))
-        return true;
-
-    Log(L"A link names a patch folder outside the game, or a command that is no program of the game");
-    return false;
+    const std::optional<std::wstring> root = options_.from_link ? game_.GetRootPath() : std::nullopt;
+    const PatchVerdict verdict = JudgePatchRequest({
+        .mode = options_.mode,
+        .locations = options_.patch_url,
+        .setup_url = game_.Info().setup_file_url,
+        .from_link = options_.from_link,
+        .folder = options_.patch_folder,
+        .program = program,
+        .program_is_windows_program = IsGamePath(program, root) && IsWindowsProgram(program),
+        .root = root,
+    });
+    if (verdict == PatchVerdict::ForeignLocation)
+        Log(L"Invalid patch URL");
+    else if (verdict == PatchVerdict::OutsideTheGame)
+        Log(L"A link names a patch folder outside the game, or a command that is no program of the game");
+    return verdict == PatchVerdict::Accepted;
 }
 
 LaunchMode ModeResolver::ResolveManifestLaunch() const
 {
     if (!game_.IsGameInstalled())
-        return LaunchMode::Install;
+        return qel::ResolveManifestLaunch(false, std::nullopt);
 
-    // Without a folder to compare with, the patch finds out what is there.
     const std::optional<std::wstring> root = game_.GetRootPath();
-    return !root || manifests_.IsStoredStale(options_.game_code, *root) ? LaunchMode::Patch : LaunchMode::Launch;
+    return qel::ResolveManifestLaunch(true, root ? std::optional(manifests_.IsStoredStale(options_.game_code, *root))
+                                                 : std::nullopt);
 }
 
 LaunchMode ModeResolver::ResolveVersions()
 {
     const CQELGameInfo& info = game_.Info();
-    if (game_.IsReinstallNeeded())
-    {
-        if (HasQuirk(options_.game_code, GameQuirk::LegacyInstallSurvivesReinstall) && info.reinstall_version == 1 &&
-            RegisteredFileExists(info.registry_legacy_executable_key))
-            return KeepLegacyInstall();
-    }
-    else if (!game_.IsEmergencyPatchNeeded())
-    {
-        return options_.mode;
-    }
-    else if (!info.emergency_patch_url.empty())
-    {
-        return LaunchMode::EmergencyPatch;
-    }
+    VersionState state{.reinstall_needed = game_.IsReinstallNeeded()};
+    if (state.reinstall_needed)
+        state.legacy_copy = HasQuirk(options_.game_code, GameQuirk::LegacyInstallSurvivesReinstall) &&
+                            info.reinstall_version == 1 && RegisteredFileExists(info.registry_legacy_executable_key);
+    else
+        state.emergency_patch_needed = game_.IsEmergencyPatchNeeded();
+    state.has_emergency_location = !info.emergency_patch_url.empty();
 
+    switch (JudgeVersions(state))
+    {
+    case VersionVerdict::AsAsked:
+        return options_.mode;
+    case VersionVerdict::EmergencyPatch:
+        return LaunchMode::EmergencyPatch;
+    case VersionVerdict::KeepLegacyCopy:
+        return KeepLegacyCopy();
+    case VersionVerdict::Reinstall:
+        break;
+    }
     reinstall_notice_ = true;
     return LaunchMode::Install;
 }
 
 /// Of two copies of the game, the one from before our launcher stays.
-LaunchMode ModeResolver::KeepLegacyInstall()
+LaunchMode ModeResolver::KeepLegacyCopy()
 {
-    if (RegisteredFileExists(game_.ExpandRegRoot()))
-    {
-        if (!confirm_uninstall_())
-            return LaunchMode::None;
+    const std::optional<bool> removed =
+        RegisteredFileExists(game_.ExpandRegRoot()) ? std::optional(confirm_uninstall_()) : std::nullopt;
+    const LaunchMode mode = qel::ResolveLegacyCopy(removed);
+    if (mode == LaunchMode::None)
+        return mode;
+
+    if (removed)
         game_.CreateShortcuts();
-    }
     game_.WriteReinstallVersion();
-    return LaunchMode::Launch;
+    return mode;
 }
 
 LaunchMode ModeResolver::ResolveRestore()
 {
-    if (!restore_.IsInitialized() || !IsFolder(restore_.GetGameFolder()))
-    {
+    const bool described = restore_.IsInitialized() && IsFolder(restore_.GetGameFolder());
+    if (!described)
         Log(L"Game is not installed.");
-        return LaunchMode::Install;
-    }
-
-    if (restore_.IsRestorable())
+    else if (restore_.IsRestorable())
         options_.patch_url = restore_.GetRestoreUrl();
-    return LaunchMode::Restore;
+    return qel::ResolveRestore(described);
 }
 
 LaunchMode ModeResolver::ResolveLaunch()
 {
-    const bool installed = game_.IsGameInstalled();
-    if (!installed)
+    LaunchState state{.installed = game_.IsGameInstalled()};
+    if (!state.installed)
         Log(L"Game is not installed.");
 
     // The file-list cache and the restore flag lie in the folder, so a folder that is gone finds neither.
@@ -179,18 +160,16 @@ LaunchMode ModeResolver::ResolveLaunch()
         root && CLocaleManager::GetInstance().GetRegion() == Region::Korea)
     {
         if (const PatchCheckResult update = CheckPatchUpdate(options_.game_code, *root); update.needed)
-        {
-            options_.patch_url = update.GetPatchUrl();
-            return LaunchMode::Update;
-        }
-        if (const RestoreFlag flag = ReadRestoreFlag(options_.game_code, *root); flag.kind != RestoreKind::None)
-        {
-            options_.patch_url = flag.restore_url;
-            flagged_restore_ = true;
-            return flag.kind == RestoreKind::LaunchFailed ? LaunchMode::Restore : LaunchMode::Update;
-        }
+            state.update_location = update.GetPatchUrl();
+        else
+            state.flag = ReadRestoreFlag(options_.game_code, *root);
     }
-    return installed ? LaunchMode::Launch : LaunchMode::Install;
+
+    const LaunchResolution resolution = qel::ResolveLaunch(state);
+    if (resolution.patch_url)
+        options_.patch_url = *resolution.patch_url;
+    flagged_restore_ = resolution.flagged_restore;
+    return resolution.mode;
 }
 
 } // namespace qel

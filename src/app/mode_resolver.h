@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "foundation/window/message_prompt.h"
 
 #include <functional>
 
@@ -9,17 +10,16 @@ namespace qel {
 class CRestoreInfo;
 class RFMManifestPair;
 
-/// Whether each of the ";"-separated `locations` is on the host of `setup_url` or on the publisher's download network.
-bool IsOwnPatchLocation(std::wstring_view locations, std::wstring_view setup_url);
-
-/// Turns the mode that was asked for into the one that the state of the machine calls for.
+/// Turns the mode that was asked for into the one that the state of the machine calls for, by the rules of
+/// `mode_rules.h`: it finds out what they need, in their order and only as far as they go, and asks the player.
 /// It changes the options' mode, and their patch location where it finds one.
 class ModeResolver
 {
 public:
-    /// `confirm_uninstall` has the player remove the installed game. All must outlive the resolver.
+    /// `prompts` tells a player who is too young. `confirm_uninstall` has the player remove the installed game.
+    /// All must outlive the resolver.
     ModeResolver(RunOptions& options, const CGame& game, RFMManifestPair& manifests, CRestoreInfo& restore,
-                 std::function<bool()> confirm_uninstall);
+                 MessagePromptInterface& prompts, std::function<bool()> confirm_uninstall);
 
     void ResolveMode();
 
@@ -30,11 +30,11 @@ public:
     bool IsFlaggedRestore() const { return flagged_restore_; }
 
 private:
-    bool PassesAgeGate() const;
+    bool PassesAgeGate();
     bool IsAcceptablePatch() const;
     LaunchMode ResolveManifestLaunch() const;
     LaunchMode ResolveVersions();
-    LaunchMode KeepLegacyInstall();
+    LaunchMode KeepLegacyCopy();
     LaunchMode ResolveRestore();
     LaunchMode ResolveLaunch();
 
@@ -42,6 +42,7 @@ private:
     const CGame& game_;
     RFMManifestPair& manifests_;
     CRestoreInfo& restore_;
+    MessagePromptInterface& prompts_;
     const std::function<bool()> confirm_uninstall_;
     bool reinstall_notice_ = false;
     bool flagged_restore_ = false;

@@ -49,9 +49,9 @@ bool IsSpecialSwitchOn(const wchar_t* name)
 }
 
 /// For what goes wrong before there is a skin or a language. Always false.
-bool FailToStart(const wchar_t* message)
+bool FailToStart(MessagePromptInterface& prompts, const wchar_t* message)
 {
-    MessageBoxW(nullptr, message, L"Error!", MB_ICONERROR);
+    prompts.ShowSystemBox(message, L"Error!", SystemBox::Error);
     return false;
 }
 
@@ -109,11 +109,11 @@ bool CQELMain::ApplicationMain()
         CQELLog::GetInstance().OpenDefault();
 
     if (!InitFrameWindow())
-        return FailToStart(L"InitFrameWindow Failed");
+        return FailToStart(prompts_, L"InitFrameWindow Failed");
     if (!LoadResources())
-        return FailToStart(L"Cannot load resource file.");
+        return FailToStart(prompts_, L"Cannot load resource file.");
     if (!LoadGame() && options_.mode != LaunchMode::Patch)
-        return FailToStart(L"Cannot load game data.");
+        return FailToStart(prompts_, L"Cannot load game data.");
     if (!IsAdministrator() && NeedsElevation())
         return EndRun(RestartSelf());
 
@@ -132,7 +132,7 @@ bool CQELMain::ApplicationMain()
         if (CompanionTakesOver())
             return true;
         if (reinstall_notice_ && !LoadString(Text::ReinstallNotice).empty())
-            ShowMessageBox(Text::ReinstallNotice);
+            prompts_.ShowText(Text::ReinstallNotice);
         ChooseWindowStyle();
         succeeded = RunModeBesideServer() || handed_over_;
     }
@@ -208,14 +208,15 @@ bool CQELMain::NeedsElevation() const
 bool CQELMain::RestartSelf()
 {
     instance_.Release();
-    handed_over_ = RunSelf(GetLaunchArguments(), {.elevate = IsAdministrator() || NeedsElevation()});
+    handed_over_ =
+        RunSelf(GetLaunchArguments(), {.elevate = IsAdministrator() || NeedsElevation(), .prompts = &prompts_});
     return handed_over_;
 }
 
 bool CQELMain::RestartElevated(LaunchMode mode)
 {
     instance_.Release();
-    handed_over_ = RunSelf(BuildCommandLineWithMode(command_line_, mode), {.elevate = true});
+    handed_over_ = RunSelf(BuildCommandLineWithMode(command_line_, mode), {.elevate = true, .prompts = &prompts_});
     return handed_over_;
 }
 
@@ -223,7 +224,7 @@ bool CQELMain::RunPreChecks()
 {
     // A maintainer's chance to attach a debugger.
     if (IsSpecialSwitchOn(L"NoticeMe") &&
-        CExtraFrame().ShowMessageBox(L"I'm here~ ^_^", Buttons::OkCancel) == Answer::Cancel)
+        prompts_.ShowMessageBox(L"I'm here~ ^_^", Buttons::OkCancel, Look::Notice) == Answer::Cancel)
     {
         options_.mode = LaunchMode::None;
         return true;
@@ -231,7 +232,7 @@ bool CQELMain::RunPreChecks()
 
     StartLogging();
 
-    ModeResolver resolver(options_, game_, manifests_, restore_, [this] { return ConfirmUninstall(); });
+    ModeResolver resolver(options_, game_, manifests_, restore_, prompts_, [this] { return ConfirmUninstall(); });
     resolver.ResolveMode();
     reinstall_notice_ = resolver.NeedsReinstallNotice();
     flagged_restore_ = resolver.IsFlaggedRestore();
@@ -324,7 +325,7 @@ bool CQELMain::RunMode()
     case LaunchMode::Install:
         return RunInstallMode();
     case LaunchMode::Uninstall:
-        return UninstallGame() != Uninstalled::No;
+        return UninstallGame() != UninstallFlow::Outcome::No;
     case LaunchMode::Patch:
         return RunPatchMode();
     case LaunchMode::EmergencyPatch:

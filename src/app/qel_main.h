@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "app/flows/uninstall_flow.h"
 #include "app/single_instance.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/restore_info.h"
@@ -25,13 +26,6 @@ public:
     static bool Run(std::wstring command_line, const SetupBlock* setup);
 
 private:
-    enum class Uninstalled
-    {
-        No,
-        Yes,
-        HandedOver, ///< A copy of the launcher has taken the run over.
-    };
-
     CQELMain(std::wstring command_line, const SetupBlock* setup);
 
     // qel_main.cpp: from start-up to shutdown
@@ -94,7 +88,7 @@ private:
                                                        InstallPromptInterface* prompts) const;
     InstallFrameMode PlainFrameMode() const;
     void KeepManifestAfterInstall(const InstallManager& manager);
-    void LaunchThroughCompanion() const;
+    void LaunchThroughCompanion();
 
     // flows/patch_flow.cpp
     bool PatchGame(PatchReason reason);
@@ -109,10 +103,9 @@ private:
     LaunchArguments MakeLaunchArguments(std::wstring passport) const;
 
     // flows/uninstall_flow.cpp
-    Uninstalled UninstallGame();
-    bool ConfirmUninstall();
-    bool RunsInsideTarget() const;
-    bool HandOverToTemporaryCopy();
+    UninstallFlow::Outcome UninstallGame();
+    bool ConfirmUninstall(); ///< True when the installed game is gone.
+    UninstallFlow::Outcome NoteHandOver(UninstallFlow::Outcome outcome);
 
     // flows/companion_flow.cpp
     bool InstallAndLaunchThroughVint();
@@ -123,7 +116,7 @@ private:
     bool CheckGameMaintenance();
     PanelPage ResolvePanelLink(PanelKind kind) const;
     void EndCallerProcess() const;
-    void ShowErrorSummary() const;
+    void ShowErrorSummary();
 
     bool IsMode(std::initializer_list<LaunchMode> modes) const { return std::ranges::count(modes, options_.mode) != 0; }
     bool UsesManifests() const { return !manifests_.current.header.name.empty(); }

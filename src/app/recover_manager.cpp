@@ -8,12 +8,13 @@
 #include "foundation/log/log.h"
 #include "foundation/log/log_reporter.h"
 #include "games/launcher_environment.h"
-#include "windows/frames/extra_frame.h"
-#include "windows/frames/folder_dialog.h"
 
 namespace qel {
 
-RecoverManager::RecoverManager(CGame game) : game_(std::move(game)), message_(Text::RecoverDone) {}
+RecoverManager::RecoverManager(CGame game, RecoverPromptInterface& prompts, MessagePromptInterface& messages)
+    : game_(std::move(game)), prompts_(prompts), messages_(messages), message_(Text::RecoverDone)
+{
+}
 
 bool RecoverManager::Recover(std::wstring folder, Manner manner)
 {
@@ -64,15 +65,14 @@ bool RecoverManager::IsGameFolder(const std::wstring& folder)
 std::optional<std::wstring> RecoverManager::SettleFolder(std::wstring folder, bool found)
 {
     const std::wstring name = game_.GetDisplayName();
-    RecoverChoice choice =
-        found ? CExtraFrame().ShowRecoverConfirm(name, folder) : CExtraFrame().ShowRecoverNotice(name);
+    RecoverChoice choice = found ? prompts_.ShowRecoverConfirm(name, folder) : prompts_.ShowRecoverNotice(name);
     while (choice == RecoverChoice::Search)
     {
         const std::optional<std::wstring> picked = BrowseForGameFolder();
         if (!picked)
             return std::nullopt;
         folder = *picked;
-        choice = CExtraFrame().ShowRecoverConfirm(name, folder);
+        choice = prompts_.ShowRecoverConfirm(name, folder);
     }
     return choice == RecoverChoice::Recover ? std::optional(folder) : std::nullopt;
 }
@@ -81,10 +81,10 @@ std::optional<std::wstring> RecoverManager::BrowseForGameFolder()
 {
     for (;;)
     {
-        std::optional<std::wstring> picked = BrowseForFolder(LoadString(Text::PickInstallFolder));
+        std::optional<std::wstring> picked = prompts_.BrowseForFolder(LoadString(Text::PickInstallFolder));
         if (!picked || IsGameFolder(*picked))
             return picked;
-        ShowMessageBox(Text::RecoverWrongFolder);
+        messages_.ShowText(Text::RecoverWrongFolder);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/job/job_error.h"
+#include "foundation/window/message_prompt.h"
 #include "games/game.h"
+#include "windows/frames/run_prompts.h"
 
 namespace qel {
 
@@ -17,7 +19,8 @@ public:
         Silent,
     };
 
-    explicit RecoverManager(CGame game);
+    /// Both prompts must outlive the manager. Only `Manner::Ask` uses them.
+    RecoverManager(CGame game, RecoverPromptInterface& prompts, MessagePromptInterface& messages);
 
     /// Looks in `folder`, or without one where the game would be installed. A failure is recorded with the reporter,
     /// unless it is the player's choice.
@@ -34,6 +37,8 @@ private:
     bool FailToRegister(ErrorResult error, std::wstring_view log_line);
 
     const CGame game_;
+    RecoverPromptInterface& prompts_;
+    MessagePromptInterface& messages_;
     ErrorResult result_ = ErrorResult::None;
     uint32_t detail_ = 0;
     Text message_;

@@ -31,11 +31,6 @@ constexpr size_t kShortestRootPath = 4;
 constexpr size_t kMaxStatusLength = 255;
 constexpr Milliseconds kTimeToEnd = 500ms;
 
-bool Confirm(const std::wstring& question)
-{
-    return MessageBoxW(nullptr, question.c_str(), L"Uninstall", MB_YESNO) == IDYES;
-}
-
 std::optional<std::wstring> GetDesktopFolder()
 {
     return GetShellFolder(IsAdministrator() ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY);
@@ -92,8 +87,8 @@ void UnregisterServer(const std::wstring& path)
 
 } // namespace
 
-CGameUninstaller::CGameUninstaller(const CGame& game)
-    : game_(game), root_path_(game.GetRootPath().value_or(std::wstring()))
+CGameUninstaller::CGameUninstaller(const CGame& game, MessagePromptInterface& prompts)
+    : game_(game), prompts_(prompts), root_path_(game.GetRootPath().value_or(std::wstring()))
 {
 }
 
@@ -143,6 +138,11 @@ bool CGameUninstaller::EndRunningGame() const
         Sleep(ToWaitTime(kTimeToEnd));
     }
     return !game_.IsGameRunning();
+}
+
+bool CGameUninstaller::Confirm(const std::wstring& question) const
+{
+    return prompts_.ShowSystemBox(question, L"Uninstall", SystemBox::Question);
 }
 
 std::vector<CQELUninstallItem> CGameUninstaller::PlanSteps() const

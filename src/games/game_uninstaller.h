@@ -2,6 +2,7 @@
 
 #include "foundation/base/lock.h"
 #include "foundation/log/error_code.h"
+#include "foundation/window/message_prompt.h"
 #include "games/game.h"
 
 namespace qel {
@@ -31,11 +32,12 @@ struct UninstallProgress
 class CGameUninstaller
 {
 public:
-    /// `game` must outlive the uninstaller.
-    explicit CGameUninstaller(const CGame& game);
+    /// `game` and `prompts` must outlive the uninstaller. The questions come in the system's boxes, from the thread
+    /// that uninstalls.
+    CGameUninstaller(const CGame& game, MessagePromptInterface& prompts);
 
     /// False, with an error recorded and nothing of the game deleted, when it isn't installed, runs or fills a whole
-    /// drive. What resists deletion stays, silently. May put questions to the player in plain message boxes.
+    /// drive. What resists deletion stays, silently.
     bool UninstallGame();
 
     /// For any thread.
@@ -44,6 +46,7 @@ public:
 private:
     bool Refuse(Text status, ErrorResult result, std::wstring_view report = {});
     bool EndRunningGame() const;
+    bool Confirm(const std::wstring& question) const;
 
     /// The description's steps, with their tokens replaced, and then our own.
     std::vector<CQELUninstallItem> PlanSteps() const;
@@ -59,6 +62,7 @@ private:
     void SetState(UninstallProgress::State state, uint32_t total, uint32_t done);
 
     const CGame& game_;
+    MessagePromptInterface& prompts_;
     const std::wstring root_path_;
 
     mutable Mutex mutex_;

@@ -129,7 +129,8 @@ bool RunSelf(const std::wstring& given, RunSelfOptions options)
     const std::wstring arguments = KeepLinkMark(given);
     if (arguments.size() > kMaxSelfArgumentsLength)
     {
-        MessageBoxW(nullptr, L"Argument Length is Too Long!", L"Error!", MB_ICONERROR);
+        if (options.prompts)
+            options.prompts->ShowSystemBox(L"Argument Length is Too Long!", L"Error!", SystemBox::Error);
         return false;
     }
 
@@ -142,9 +143,9 @@ bool RunSelf(const std::wstring& given, RunSelfOptions options)
     if (!process)
     {
         const DWORD error = GetLastError();
-        if (error != ERROR_CANCELLED)
-            MessageBoxW(nullptr, Format(L"QEL Execute Failed! (error code=%d)\r\n", error).c_str(), L"ERROR!",
-                        MB_ICONERROR);
+        if (error != ERROR_CANCELLED && options.prompts)
+            options.prompts->ShowSystemBox(Format(L"QEL Execute Failed! (error code=%d)\r\n", error), L"ERROR!",
+                                           SystemBox::Error);
         return false;
     }
 

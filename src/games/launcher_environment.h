@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/base/win32.h"
+#include "foundation/window/message_prompt.h"
 #include "games/job_params.h"
 
 #include <optional>
@@ -93,6 +94,9 @@ struct RunSelfOptions
 {
     bool elevate = false;
     bool wait = false;
+
+    /// Told why the program didn't start. A silent run has none.
+    MessagePromptInterface* prompts = nullptr;
 };
 
 /// Starts the host program again with `arguments`, as a link when this is a link's run. Tells the player of a failure,

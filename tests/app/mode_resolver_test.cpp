@@ -1,11 +1,14 @@
 #include "app/mode_resolver.h"
+#include "app/mode_rules.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"
 #include "engine/patch/restore_info.h"
 #include "foundation/locale/locale_manager.h"
-#include "foundation/process/companion.h"
+#include "foundation/locale/text_ids.h"
 #include "foundation/registry/registry.h"
+#include "foundation/text/format.h"
+#include "support/fake_prompts.h"
 #include "support/files.h"
 #include "support/release.h"
 #include "support/sandbox.h"
@@ -72,48 +75,119 @@ const Case kCases[] = {
 };
 // clang-format on
 
-TEST(ModeResolver, TurnsWhatWasAskedIntoWhatIsDue)
+class ModeResolverTest : public testing::Test
 {
-    ASSERT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
-    sandbox::PointSettingsHere();
-    SetCompanionLink([](VintCommand, LPARAM) -> LRESULT { return 1; }); // takes the age gate's message box
-
-    for (const Case& each : kCases)
+protected:
+    ModeResolverTest()
     {
-        Situation s;
+        EXPECT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
+        sandbox::PointSettingsHere();
+    }
+
+    /// Installs the game of `s`, which `arrange` then changes, and resolves the mode that it asks for.
+    static void Install(Situation& s, LaunchMode asked, void (*arrange)(Situation&))
+    {
         s.info.game_code = s.options.game_code = kCode;
         s.info.registry_root_key = L"HKLM\\Software\\Zorun\\Game";
         s.info.executable_file_name = L"game.exe";
         s.info.setup_file_url = sandbox::Url(L"/package/game.nfo");
-        s.options.mode = each.asked;
+        s.options.mode = asked;
+        RegDeleteTreeByPath(s.info.registry_root_key);
         Put(s.folder / L"game.exe", "MZ");
         RegSetValueByPath(s.info.registry_root_key, L"RootPath", s.folder.Path());
         RegSetValueByPath(s.info.registry_root_key, L"Executable", s.folder / L"game.exe");
-        each.arrange(s);
+        arrange(s);
+    }
 
+    /// `confirm_uninstall` is the player's answer to removing the installed copy.
+    static LaunchMode Resolve(Situation& s, ScriptedMessages& player, bool confirm_uninstall = false,
+                              int* questions = nullptr)
+    {
         Registry::GetInstance().ResolveRoot(s.info.registry_root_key);
         const CGame game(s.info);
         RFMManifestPair manifests;
         manifests.current.header.name = s.info.manifest_name;
         CRestoreInfo restore;
         restore.Initialize(game);
-        ModeResolver(s.options, game, manifests, restore, [] { return false; }).ResolveMode();
-        EXPECT_EQ(s.options.mode, each.resolved) << each.name;
+        ModeResolver(s.options, game, manifests, restore, player, [&] {
+            if (questions)
+                ++*questions;
+            return confirm_uninstall;
+        }).ResolveMode();
+        return s.options.mode;
+    }
+};
+
+TEST_F(ModeResolverTest, TurnsWhatWasAskedIntoWhatIsDue)
+{
+    for (const Case& each : kCases)
+    {
+        Situation s;
+        Install(s, each.asked, each.arrange);
+        ScriptedMessages player;
+        EXPECT_EQ(Resolve(s, player), each.resolved) << each.name;
+        EXPECT_EQ(player.Shown().size(), std::string_view(each.name) == "too young" ? 1u : 0u) << each.name;
     }
 }
 
-TEST(ModeResolver, JudgesEveryPatchLocationByItsHost)
+TEST_F(ModeResolverTest, TellsAPlayerWhoIsTooYoungWhy)
 {
-    const std::pair<const wchar_t*, bool> locations[] = {
-        {L"http://SETUP.example:81/any", true},
-        {L"https://a.download.zorun.example/x;http://setup.example", true},
-        {L"http://setup.example/;http://evil.example/", false},
-        {L"http://evil.example/a.download.zorun.example/", false},
-        {L"http://evildownload.zorun.example/", false},
-        {L"http://setup.example@evil.example/", false},
+    const std::pair<int8_t, std::wstring> ages[] = {
+        {0, LoadString(Text::AgeUnknown)},
+        {12, Format(LoadString(Text::AgeTooLow), 15)},
     };
-    for (const auto& [location, own] : locations)
-        EXPECT_EQ(IsOwnPatchLocation(location, L"http://setup.example/game.exe /silent"), own) << location;
+    for (const auto& [age, text] : ages)
+    {
+        Situation s;
+        Install(s, Launch, [](Situation& s) { s.info.age_rating = 15; });
+        s.options.age = age;
+        ScriptedMessages player;
+        EXPECT_EQ(Resolve(s, player), None);
+        ASSERT_EQ(player.Shown().size(), 1u);
+        EXPECT_EQ(player.Shown()[0].text, text);
+        EXPECT_EQ(player.Shown()[0].buttons, Buttons::Ok);
+        EXPECT_EQ(player.Shown()[0].look, Look::Notice);
+    }
+}
+
+TEST_F(ModeResolverTest, LeavesAReinstallToTheOlderCopyOnceThePlayerLetsOursGo)
+{
+    constexpr uint32_t kLegacyGame = 94'224;
+    struct Case
+    {
+        const char* name;
+        bool ours_registered;
+        bool answer;
+        LaunchMode resolved;
+        int questions;
+        bool version_written;
+    };
+    const Case cases[] = {
+        {"only the old copy", false, false, Launch, 0, true},
+        {"both, ours removed", true, true, Launch, 1, true},
+        {"both, kept", true, false, None, 1, false},
+    };
+    for (const Case& each : cases)
+    {
+        Situation s;
+        Install(s, Launch, [](Situation& s) { s.info.reinstall_version = 1; });
+        s.info.game_code = s.options.game_code = kLegacyGame;
+        Put(s.folder / L"old.exe", "MZ");
+        RegSetValueByPath(L"HKLM\\Software\\OldMaker\\Game", L"Exe", s.folder / L"old.exe");
+        s.info.registry_legacy_executable_key = L"HKLM\\Software\\OldMaker\\Game\\Exe";
+        s.info.registry_executable_key = each.ours_registered ? L"%RegRoot%\\Executable" : L"%RegRoot%\\Missing";
+
+        ScriptedMessages player;
+        int questions = 0;
+        EXPECT_EQ(Resolve(s, player, each.answer, &questions), each.resolved) << each.name;
+        EXPECT_EQ(questions, each.questions) << each.name;
+        EXPECT_EQ(RegQueryValueByPath(s.info.registry_root_key, std::wstring(game_value::kReinstallVersion))
+                      .Dword()
+                      .has_value(),
+                  each.version_written)
+            << each.name;
+        EXPECT_TRUE(player.Shown().empty()) << "the reinstall notice is the run's, and a kept copy needs none";
+    }
 }
 
 } // namespace

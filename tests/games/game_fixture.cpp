@@ -80,28 +80,4 @@ std::vector<JsonValue> GameTest::AwaitJournal(size_t count)
     return events;
 }
 
-std::vector<std::wstring> AnswerMessageBoxes(std::vector<int> buttons, const std::function<void()>& action)
-{
-    constexpr int kTextControl = 0xFFFF;
-
-    std::vector<std::wstring> texts;
-    Thread player;
-    EXPECT_TRUE(player.Start([&] {
-        for (const int button : buttons)
-        {
-            HWND box = nullptr;
-            ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(box = FindWindowW(L"#32770", nullptr)); }));
-
-            wchar_t text[512] = {};
-            GetDlgItemTextW(box, kTextControl, text, std::size(text));
-            texts.push_back(text);
-            PostMessageW(box, WM_COMMAND, button, 0);
-            ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
-        }
-    }));
-    action();
-    player.Join();
-    return texts;
-}
-
 } // namespace qel::test

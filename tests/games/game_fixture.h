@@ -41,7 +41,4 @@ protected:
     CQELGameInfo info;
 };
 
-/// Runs `action` while a player answers its message boxes with these buttons, in turn. Gives the boxes' texts.
-std::vector<std::wstring> AnswerMessageBoxes(std::vector<int> buttons, const std::function<void()>& action);
-
 } // namespace qel::test

@@ -8,6 +8,7 @@
 #include "games/uninstall_dialog.h"
 #include "games/uninstall_dialog_ids.h"
 #include "support/environment.h"
+#include "support/fake_prompts.h"
 #include "support/wait.h"
 
 #include <commctrl.h>
@@ -32,10 +33,17 @@ protected:
         step.confirm_message = question;
     }
 
+    /// With a player who says no to every question.
     bool UninstallGame() const
     {
+        ScriptedMessages player;
+        return UninstallGame(player);
+    }
+
+    bool UninstallGame(MessagePromptInterface& player) const
+    {
         const CGame game = Game();
-        return CGameUninstaller(game).UninstallGame();
+        return CGameUninstaller(game, player).UninstallGame();
     }
 
     static std::wstring Expand(std::wstring_view path) { return *ExpandPathTokens(path); }
@@ -152,12 +160,19 @@ TEST_F(Uninstall, EndsARunningGameAndDeletesSavesOnlyWithLeave)
     ASSERT_TRUE(Install("{}").ExecuteGame(std::nullopt));
     AwaitJournal(1);
 
-    AnswerMessageBoxes({IDNO}, [&] { EXPECT_FALSE(UninstallGame()); });
+    ScriptedMessages stays({Answer::Cancel});
+    EXPECT_FALSE(UninstallGame(stays));
     EXPECT_EQ(LastError().result, ErrorResult::GameStillRunning);
     EXPECT_TRUE(Game().IsGameRunning());
 
-    EXPECT_THAT(AnswerMessageBoxes({IDYES, IDNO, IDYES}, [&] { EXPECT_TRUE(UninstallGame()); }),
-                ElementsAre(testing::HasSubstr(L"실행중"), L"Saves too?", L"Screenshots too?"));
+    ScriptedMessages ends({Answer::Confirm, Answer::Cancel, Answer::Confirm});
+    EXPECT_TRUE(UninstallGame(ends));
+    EXPECT_THAT(ends.Texts(), ElementsAre(testing::HasSubstr(L"실행중"), L"Saves too?", L"Screenshots too?"));
+    for (const ShownBox& box : ends.Shown())
+    {
+        EXPECT_EQ(box.caption, L"Uninstall");
+        EXPECT_EQ(box.system, SystemBox::Question);
+    }
     EXPECT_EQ(ReadTree(temp.Path()), (Tree{{L"saves\\1", ""}}));
 }
 
@@ -169,14 +184,24 @@ TEST_F(Uninstall, TheDialogStaysUntilTheWorkHasEndedAndOkIsPressed)
     AddStep(Folder, temp / L"cache");
     AddStep(Folder, temp / L"saves", L"Saves too?");
     const CGame game = Install();
-    CGameUninstaller uninstaller(game);
+    const Event asked(Event::Kind::ManualReset);
+    const Event answered(Event::Kind::ManualReset);
+    ScriptedMessages player({Answer::Confirm});
+    player.on_show = [&](const ShownBox&) {
+        asked.Set();
+        answered.Wait(kPatience);
+    };
+    CGameUninstaller uninstaller(game, player);
 
     Thread launcher;
     ASSERT_TRUE(launcher.Start([&] { EXPECT_TRUE(CQELUninstallDlg(L"Sample Game", uninstaller).DoModal(nullptr)); }));
 
-    HWND question = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(question = FindWindowW(L"#32770", L"Uninstall")); }));
-    const HWND dialog = FindWindowW(nullptr, (LoadString(Text::UninstallTitle) + L" - Sample Game").c_str());
+    ASSERT_TRUE(asked.Wait(kPatience));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        return IsWindowVisible(
+            dialog = FindWindowW(nullptr, (LoadString(Text::UninstallTitle) + L" - Sample Game").c_str()));
+    }));
     const auto position = [&] { return SendDlgItemMessageW(dialog, QEL_UNINSTALL_PROGRESS, PBM_GETPOS, 0, 0); };
     const auto status = [&] {
         wchar_t text[MAX_PATH] = {};
@@ -192,7 +217,7 @@ TEST_F(Uninstall, TheDialogStaysUntilTheWorkHasEndedAndOkIsPressed)
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
 
-    PostMessageW(question, WM_COMMAND, IDYES, 0);
+    answered.Set();
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)); }));
     EXPECT_EQ(position(), 500);
     EXPECT_EQ(status(), LoadString(Text::UninstallDone));

@@ -3,6 +3,7 @@
 #include "foundation/files/folders.h"
 #include "games/game_fixture.h"
 #include "support/fake_machine.h"
+#include "support/fake_prompts.h"
 #include "support/sandbox.h"
 
 namespace qel::test {
@@ -107,18 +108,25 @@ TEST_F(LauncherEnvironment, TheLaunchersModulesGoWithTheGame)
 TEST_F(LauncherEnvironment, ARestartGoesThroughTheShellAndExplainsItsFailure)
 {
     FakeMachine machine;
+    ScriptedMessages player;
     const std::wstring longest(2000, L'x');
-    EXPECT_TRUE(RunSelf(longest, {.elevate = true}));
+    EXPECT_TRUE(RunSelf(longest, {.elevate = true, .prompts = &player}));
     machine.shell_error = ERROR_CANCELLED;
-    EXPECT_FALSE(RunSelf(L"-mode:launch"));
+    EXPECT_FALSE(RunSelf(L"-mode:launch", {.prompts = &player}));
+    EXPECT_THAT(player.Texts(), ElementsAre()) << "the player declined, and knows";
 
     machine.shell_error = ERROR_ACCESS_DENIED;
-    const auto fail_twice = [&] { EXPECT_FALSE(RunSelf(longest + L"x") || RunSelf(L"-mode:launch")); };
-    EXPECT_THAT(AnswerMessageBoxes({IDOK, IDOK}, fail_twice),
-                ElementsAre(L"Argument Length is Too Long!", L"QEL Execute Failed! (error code=5)\r\n"));
+    EXPECT_FALSE(RunSelf(longest + L"x", {.prompts = &player}));
+    EXPECT_FALSE(RunSelf(L"-mode:launch", {.prompts = &player}));
+    EXPECT_FALSE(RunSelf(L"-mode:launch")) << "a silent run tells nobody";
+    std::vector<std::wstring> boxes;
+    for (const ShownBox& box : player.Shown())
+        boxes.push_back(box.caption + L": " + box.text);
+    EXPECT_THAT(
+        boxes, ElementsAre(L"Error!: Argument Length is Too Long!", L"ERROR!: QEL Execute Failed! (error code=5)\r\n"));
 
     const std::vector<ShellRequest> requests = machine.ShellRequests();
-    ASSERT_EQ(requests.size(), 3u);
+    ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[0].verb + L" " + requests[0].file + L" " + requests[0].parameters,
               L"runas " + GetProgramPath() + L" " + longest);
     EXPECT_EQ(requests[1].verb, L"open");

@@ -8,7 +8,6 @@
 #include "foundation/settings/settings.h"
 #include "games/special_games.h"
 #include "ui/html/page_address.h"
-#include "windows/frames/extra_frame.h"
 
 namespace qel {
 
@@ -36,7 +35,7 @@ bool CQELMain::InstallAndLaunchThroughVint()
     // Only an address goes to the shell: a program path that merely holds one would be run.
     if (!IsWebAddress(game_page) || !ShellOpen(game_page))
     {
-        ShowMessageBox(Text::CompanionFailed, Buttons::Ok, Look::Error);
+        prompts_.ShowText(Text::CompanionFailed, Buttons::Ok, Look::Error);
         ShellOpen(GetSetting(Setting::GamePageUrl));
     }
     return false;

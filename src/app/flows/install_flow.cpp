@@ -146,13 +146,14 @@ void CQELMain::KeepManifestAfterInstall(const InstallManager& manager)
     }
 }
 
-void CQELMain::LaunchThroughCompanion() const
+void CQELMain::LaunchThroughCompanion()
 {
     // A quote would end the value, and what follows it would be read as switches.
     const std::wstring& token = options_.token.RawText();
     const bool token_is_safe = token.find_first_of(L"'\"") == token.npos;
     RunSelf(Format(L"-mode:launch -game:%u:0 -locale:KR -token:'%s' -passarg:'-gamecode:%u'", kCompanionGameCode,
-                   token_is_safe ? token : std::wstring(), game_.GameCode()));
+                   token_is_safe ? token : std::wstring(), game_.GameCode()),
+            {.prompts = &prompts_});
 }
 
 } // namespace qel

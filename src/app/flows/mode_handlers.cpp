@@ -7,7 +7,6 @@
 #include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
 #include "foundation/text/html.h"
-#include "windows/frames/extra_frame.h"
 
 namespace qel {
 
@@ -130,13 +129,14 @@ bool CQELMain::RunRecoverMode()
 {
     if (options_.stealth && game_.IsGameInstalled())
     {
-        CExtraFrame().ShowMessageBox(Format(LoadString(Text::RecoverNotNeeded), EscapeHtml(game_.Info().game_name)));
+        prompts_.ShowMessageBox(Format(LoadString(Text::RecoverNotNeeded), EscapeHtml(game_.Info().game_name)),
+                                Buttons::Ok, Look::Notice);
         return true;
     }
 
     Log(L"Game Recover Start : %s", options_.stealth ? L"Console" : L"GUI");
     reporter_.SetStep(Step::RecoverBegun);
-    RecoverManager manager(game_);
+    RecoverManager manager(game_, prompts_, prompts_);
     const bool recovered = manager.Recover(options_.game_folder, options_.stealth ? RecoverManager::Manner::Silent
                                                                                   : RecoverManager::Manner::Ask);
     const bool failed = !recovered && reporter_.HasError();
@@ -146,14 +146,14 @@ bool CQELMain::RunRecoverMode()
 
     if (options_.stealth)
     {
-        ShowMessageBox(manager.Message());
+        prompts_.ShowText(manager.Message());
         return recovered;
     }
 
     if (failed)
-        ShowMessageBox(Text::RecoverFailed);
+        prompts_.ShowText(Text::RecoverFailed);
     if (!RestartElevated(LaunchMode::Launch))
-        ShowMessageBox(Text::RestartFailed);
+        prompts_.ShowText(Text::RestartFailed);
     return recovered;
 }
 

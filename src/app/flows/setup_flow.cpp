@@ -10,7 +10,6 @@
 #include "foundation/security/security.h"
 #include "games/launcher_environment.h"
 #include "ui/html/browser_emulation.h"
-#include "windows/frames/extra_frame.h"
 
 namespace qel {
 namespace {
@@ -89,7 +88,7 @@ std::optional<bool> CQELMain::OfferStartAfterSetup()
 {
     if (!game_.Info().Has(GameFlag::ExecuteAfterLocalInstall) || !CheckGameMaintenance() ||
         LoadString(Text::StartAfterSetupQuestion).empty() ||
-        ShowMessageBox(Text::StartAfterSetupQuestion, Buttons::OkCancel, Look::Plain) != Answer::Confirm)
+        prompts_.ShowText(Text::StartAfterSetupQuestion, Buttons::OkCancel, Look::Plain) != Answer::Confirm)
         return std::nullopt;
     return game_.ExecuteGame(MakeLaunchArguments({}));
 }

@@ -1,7 +1,6 @@
 #include "app/qel_main.h"
 #include "foundation/process/companion.h"
 #include "foundation/process/process.h"
-#include "windows/frames/extra_frame.h"
 #include "windows/webview/launcher_links.h"
 
 namespace qel {
@@ -13,7 +12,7 @@ bool CQELMain::CheckGameMaintenance()
 
     if (const GameMaintenanceInfo& maintenance = game_.GetMaintenanceInfo();
         !SendCompanionCommand(VintCommand::Maintenance, &maintenance))
-        CExtraFrame().ShowGameMaintenance(maintenance);
+        prompts_.ShowGameMaintenance(maintenance);
     return false;
 }
 
@@ -50,10 +49,10 @@ void CQELMain::EndCallerProcess() const
         TerminateProcessById(options_.process_id);
 }
 
-void CQELMain::ShowErrorSummary() const
+void CQELMain::ShowErrorSummary()
 {
     if (!options_.stealth)
-        CExtraFrame().ShowRecordedError();
+        prompts_.ShowRecordedError();
 }
 
 } // namespace qel

@@ -1,3 +1,5 @@
+#include "app/flows/uninstall_flow.h"
+
 #include "app/launcher_uninstaller.h"
 #include "app/qel_main.h"
 #include "foundation/files/file_system.h"
@@ -18,7 +20,6 @@
 #include "games/launcher_environment.h"
 #include "games/uninstall_dialog.h"
 #include "ui/html/browser_emulation.h"
-#include "windows/frames/extra_frame.h"
 
 namespace qel {
 namespace {
@@ -26,7 +27,7 @@ namespace {
 constexpr wchar_t kCaption[] = L"Uninstall";
 
 /// What resists stays, silently.
-void UninstallLauncher()
+void RemoveLauncher(MessagePromptInterface& prompts)
 {
     const std::wstring company = LoadString(Text::CompanyName);
     for (const auto& folder : {GetCommonDataFolder(company), GetQELDataFolder(company, IfMissing::Leave)})
@@ -40,7 +41,7 @@ void UninstallLauncher()
     CCustomScheme().Unregister();
     RemoveBrowserEmulation(kHostFileName);
     RemoveBrowserEmulation(kHost64FileName);
-    MessageBoxW(nullptr, LoadString(Text::UninstallDone).c_str(), kCaption, MB_OK);
+    prompts.ShowSystemBox(LoadString(Text::UninstallDone), kCaption, SystemBox::Notice);
 }
 
 /// With the last error set on failure. Without its cache, the copy asks the publisher about the game.
@@ -56,70 +57,73 @@ bool CopyLauncherTo(const std::wstring& folder, const CQELGameInfo& info)
 
 } // namespace
 
-bool CLauncherUninstaller::Uninstall() const
+bool CLauncherUninstaller::Uninstall(MessagePromptInterface& prompts) const
 {
     const std::vector<RunningLauncherProgram> running = FindRunningPrograms();
     if (running.empty())
     {
-        UninstallLauncher();
+        RemoveLauncher(prompts);
         return true;
     }
 
     for (const RunningLauncherProgram& program : running)
         Log(L"Launcher still running (%u) : %s", program.process.id, program.file);
-    CExtraFrame().ShowMessageBox(EscapeHtml(DescribeRunningPrograms(running)), Buttons::Ok, Look::Notice);
+    prompts.ShowMessageBox(EscapeHtml(DescribeRunningPrograms(running)), Buttons::Ok, Look::Notice);
     return false;
 }
 
-CQELMain::Uninstalled CQELMain::UninstallGame()
+UninstallFlow::UninstallFlow(const RunOptions& options, const CGame& game, SingleInstance& instance,
+                             MessagePromptInterface& prompts)
+    : options_(options), game_(game), instance_(instance), prompts_(prompts)
+{
+}
+
+UninstallFlow::Outcome UninstallFlow::UninstallGame()
 {
     if (RunsInsideTarget())
-    {
-        handed_over_ = HandOverToTemporaryCopy();
-        return handed_over_ ? Uninstalled::HandedOver : Uninstalled::No;
-    }
+        return HandOverToTemporaryCopy() ? Outcome::HandedOver : Outcome::No;
 
-    reporter_.SetStep(Step::UninstallBegun, Stage::Starting);
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    reporter.SetStep(Step::UninstallBegun, Stage::Starting);
     const bool is_game = options_.game_code != 0;
     const std::wstring question = is_game ? Format(LoadString(Text::UninstallGameQuestion), game_.GetDisplayName())
                                           : LoadString(Text::UninstallLauncherQuestion);
-    if (MessageBoxW(nullptr, question.c_str(), kCaption, MB_YESNO | MB_SYSTEMMODAL | MB_TOPMOST | MB_SETFOREGROUND) !=
-        IDYES)
+    if (!prompts_.ShowSystemBox(question, kCaption, SystemBox::UrgentQuestion))
     {
-        reporter_.SetStep(Step::UninstallEnded);
-        return Uninstalled::No;
+        reporter.SetStep(Step::UninstallEnded);
+        return Outcome::No;
     }
 
     // A dialog that couldn't even be shown has removed nothing.
     bool removed = true;
     if (!is_game)
-        removed = CLauncherUninstaller(CLauncherUninstaller::InstalledPrograms()).Uninstall();
-    else if (CGameUninstaller uninstaller(game_);
+        removed = CLauncherUninstaller(CLauncherUninstaller::InstalledPrograms()).Uninstall(prompts_);
+    else if (CGameUninstaller uninstaller(game_, prompts_);
              !CQELUninstallDlg(game_.GetDisplayName(), uninstaller).DoModal(GetActiveWindow()))
-        reporter_.SetError(ErrorCode::Uninstall, ErrorResult::None, GetLastError());
+        reporter.SetError(ErrorCode::Uninstall, ErrorResult::None, GetLastError());
 
-    if (reporter_.HasError())
+    if (reporter.HasError())
     {
-        reporter_.SetStep(Step::UninstallFailed);
-        return Uninstalled::No;
+        reporter.SetStep(Step::UninstallFailed);
+        return Outcome::No;
     }
 
     // A launcher that still runs stops the removal, without an error.
-    reporter_.SetStep(removed ? Step::UninstallDone : Step::UninstallEnded);
-    return removed ? Uninstalled::Yes : Uninstalled::No;
+    reporter.SetStep(removed ? Step::UninstallDone : Step::UninstallEnded);
+    return removed ? Outcome::Yes : Outcome::No;
 }
 
-/// False also after a hand-over: the copy does the whole run again, and this one must end.
-bool CQELMain::ConfirmUninstall()
+UninstallFlow::Outcome UninstallFlow::ConfirmUninstall()
 {
-    if (options_.explicit_install && ShowMessageBox(Text::ReplaceInstallQuestion, Buttons::OkCancel) != Answer::Confirm)
-        return false;
-    return UninstallGame() == Uninstalled::Yes;
+    if (options_.explicit_install &&
+        prompts_.ShowText(Text::ReplaceInstallQuestion, Buttons::OkCancel) != Answer::Confirm)
+        return Outcome::No;
+    return UninstallGame();
 }
 
 /// A running program can't be deleted. The copy in the temporary folder never counts, wherever that lies, nor does a
 /// setup run, whose program is its package.
-bool CQELMain::RunsInsideTarget() const
+bool UninstallFlow::RunsInsideTarget() const
 {
     const std::wstring own_folder = GetParentFolder(GetProgramPath());
     const std::optional<std::wstring> target = options_.game_code == 0 ? GetLauncherDataFolder() : game_.GetRootPath();
@@ -127,12 +131,12 @@ bool CQELMain::RunsInsideTarget() const
            !IsSamePath(own_folder, GetTempFolder().value_or(std::wstring()));
 }
 
-bool CQELMain::HandOverToTemporaryCopy()
+bool UninstallFlow::HandOverToTemporaryCopy()
 {
     const std::optional<std::wstring> folder = GetTempFolder();
     if (!folder)
     {
-        MessageBoxW(nullptr, L"Cannot find Temp Directory!", L"Error", MB_ICONERROR);
+        prompts_.ShowSystemBox(L"Cannot find Temp Directory!", L"Error", SystemBox::Error);
         return false;
     }
 
@@ -143,9 +147,27 @@ bool CQELMain::HandOverToTemporaryCopy()
         StartProcess(program, Format(L"\"%s\" %s", program, KeepLinkMark(GetLaunchArguments())), *folder))
         return true;
 
-    MessageBoxW(nullptr, Format(L"Uninstall Failed! (error code=%d)\r\n", GetLastError()).c_str(), L"ERROR!",
-                MB_ICONERROR);
+    prompts_.ShowSystemBox(Format(L"Uninstall Failed! (error code=%d)\r\n", GetLastError()), L"ERROR!",
+                           SystemBox::Error);
     return false;
+}
+
+UninstallFlow::Outcome CQELMain::UninstallGame()
+{
+    return NoteHandOver(UninstallFlow(options_, game_, instance_, prompts_).UninstallGame());
+}
+
+bool CQELMain::ConfirmUninstall()
+{
+    return NoteHandOver(UninstallFlow(options_, game_, instance_, prompts_).ConfirmUninstall()) ==
+           UninstallFlow::Outcome::Yes;
+}
+
+UninstallFlow::Outcome CQELMain::NoteHandOver(UninstallFlow::Outcome outcome)
+{
+    if (outcome == UninstallFlow::Outcome::HandedOver)
+        handed_over_ = true;
+    return outcome;
 }
 
 } // namespace qel

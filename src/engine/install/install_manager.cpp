@@ -289,7 +289,8 @@ std::optional<InstallError> InstallManager::WriteGameRecords(RegistryJournal& jo
 void InstallManager::InstallCompanionApp() const
 {
     SendCoreReport(game_.GameCode(), L"installwithvint");
-    RunSelf(Format(L"-mode:install -game:%u:0 -locale:KR -stealth", kCompanionGameCode), {.wait = true});
+    RunSelf(Format(L"-mode:install -game:%u:0 -locale:KR -stealth", kCompanionGameCode),
+            {.wait = true, .prompts = prompts_});
 }
 
 void InstallManager::Complete()

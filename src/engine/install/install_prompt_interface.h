@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/install/setup_state.h"
+#include "foundation/window/message_prompt.h"
 
 namespace qel {
 
@@ -39,11 +40,9 @@ struct InstallFrame
 };
 
 /// Everything that an install asks or shows the player. Called on the thread that drives the manager.
-class InstallPromptInterface
+class InstallPromptInterface : public MessagePromptInterface
 {
 public:
-    virtual ~InstallPromptInterface() = default;
-
     /// Shows the terms of use.
     virtual TermsAnswer ShowStipulation(const std::wstring& address) = 0;
 

@@ -6,6 +6,7 @@
 #include "games/game.h"
 #include "login/client/login_prompt.h"
 #include "windows/frames/base_frame.h"
+#include "windows/frames/run_prompts.h"
 
 #include <functional>
 
@@ -14,13 +15,6 @@ namespace qel {
 /// When the game's window is nothing but a web page, plain messages come in the custom popup, which matches it.
 void SetWebViewOnlyMode(bool on);
 bool IsWebViewOnlyMode();
-
-enum class RecoverChoice
-{
-    Recover,
-    Search,
-    GiveUp,
-};
 
 /// Every question, notice and warning: each `Show…` is modal over the owner, which may be null.
 /// Some go to the companion app instead while one is attached.

@@ -2,9 +2,39 @@
 
 #include "foundation/text/html.h"
 #include "windows/frames/extra_frame.h"
+#include "windows/frames/folder_dialog.h"
 #include "windows/frames/main_frame.h"
 
 namespace qel {
+namespace {
+
+UINT SystemBoxStyle(SystemBox box)
+{
+    switch (box)
+    {
+    case SystemBox::Error:
+        return MB_OK | MB_ICONERROR;
+    case SystemBox::Notice:
+        return MB_OK;
+    case SystemBox::Question:
+        return MB_YESNO;
+    case SystemBox::UrgentQuestion:
+        return MB_YESNO | MB_SYSTEMMODAL | MB_TOPMOST | MB_SETFOREGROUND;
+    }
+    return MB_OK;
+}
+
+} // namespace
+
+Answer SkinnedPrompts::ShowMessageBox(const std::wstring& html, Buttons buttons, Look look)
+{
+    return CExtraFrame().ShowMessageBox(html, buttons, look);
+}
+
+bool SkinnedPrompts::ShowSystemBox(const std::wstring& text, const std::wstring& caption, SystemBox box)
+{
+    return MessageBoxW(nullptr, text.c_str(), caption.c_str(), SystemBoxStyle(box)) == IDYES;
+}
 
 TermsAnswer SkinnedPrompts::ShowStipulation(const std::wstring& address)
 {
@@ -78,6 +108,31 @@ NoticeChoice SkinnedPrompts::ShowVopassComplete(HWND owner)
 NoticeChoice SkinnedPrompts::ShowRegisteredPC(HWND owner)
 {
     return CExtraFrame(owner).ShowRegisteredPC();
+}
+
+RecoverChoice SkinnedPrompts::ShowRecoverNotice(const std::wstring& game_name)
+{
+    return CExtraFrame().ShowRecoverNotice(game_name);
+}
+
+RecoverChoice SkinnedPrompts::ShowRecoverConfirm(const std::wstring& game_name, const std::wstring& folder)
+{
+    return CExtraFrame().ShowRecoverConfirm(game_name, folder);
+}
+
+std::optional<std::wstring> SkinnedPrompts::BrowseForFolder(const std::wstring& title)
+{
+    return qel::BrowseForFolder(title);
+}
+
+void SkinnedPrompts::ShowGameMaintenance(const GameMaintenanceInfo& maintenance)
+{
+    CExtraFrame().ShowGameMaintenance(maintenance);
+}
+
+void SkinnedPrompts::ShowRecordedError()
+{
+    CExtraFrame().ShowRecordedError();
 }
 
 } // namespace qel

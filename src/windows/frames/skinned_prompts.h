@@ -3,15 +3,19 @@
 #include "engine/install/install_prompt_interface.h"
 #include "games/game.h"
 #include "login/client/login_prompt.h"
+#include "windows/frames/run_prompts.h"
 
 #include <functional>
 
 namespace qel {
 
-/// Puts the lower layers' questions to the player in skinned windows.
+/// Puts every question and notice of the launcher to the player: in skinned windows, or in the system's own where
+/// the prompt asks for those.
 class SkinnedPrompts final : public InstallPromptInterface,
                              public SpecWarningPromptInterface,
-                             public LoginPromptInterface
+                             public LoginPromptInterface,
+                             public RecoverPromptInterface,
+                             public RunNoticeInterface
 {
 public:
     /// For the folder pane's recover button: true when a recover run has taken over, and the pane closes.
@@ -19,6 +23,9 @@ public:
         : restart_to_recover_(std::move(restart_to_recover))
     {
     }
+
+    Answer ShowMessageBox(const std::wstring& html, Buttons buttons, Look look) override;
+    bool ShowSystemBox(const std::wstring& text, const std::wstring& caption, SystemBox box) override;
 
     TermsAnswer ShowStipulation(const std::wstring& address) override;
     bool ShowSetupPath(SetupState& state) override;
@@ -36,6 +43,13 @@ public:
     std::optional<std::wstring> ShowVopass(const LoginContext& login, const std::wstring& machine_id) override;
     NoticeChoice ShowVopassComplete(HWND owner) override;
     NoticeChoice ShowRegisteredPC(HWND owner) override;
+
+    RecoverChoice ShowRecoverNotice(const std::wstring& game_name) override;
+    RecoverChoice ShowRecoverConfirm(const std::wstring& game_name, const std::wstring& folder) override;
+    std::optional<std::wstring> BrowseForFolder(const std::wstring& title) override;
+
+    void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) override;
+    void ShowRecordedError() override;
 
 private:
     const std::function<bool()> restart_to_recover_;

@@ -58,6 +58,8 @@ public:
     MOCK_METHOD(void, ShowHddLack, (const SetupState&), (override));
     MOCK_METHOD(bool, Confirm, (const std::wstring&), (override));
     MOCK_METHOD(void, ShowInstall, (InstallManager&, const InstallFrame&), (override));
+    MOCK_METHOD(Answer, ShowMessageBox, (const std::wstring&, Buttons, Look), (override));
+    MOCK_METHOD(bool, ShowSystemBox, (const std::wstring&, const std::wstring&, SystemBox), (override));
 };
 
 /// The description of a game that installs into `folder`. Also loads the strings and resolves the registry root.

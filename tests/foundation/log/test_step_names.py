@@ -13,7 +13,9 @@ def read(tmp_path, body: str):
 
 
 def test_members_are_read_past_comments_with_their_numbers(tmp_path):
-    step = read(tmp_path, "    None = 0,\n    // A group.\n    Begun = 10, /* first */\n    Done = 0x14,\n    Back = -40,\n")
+    step = read(
+        tmp_path, "    None = 0,\n    // A group.\n    Begun = 10, /* first */\n    Done = 0x14,\n    Back = -40,\n"
+    )
     assert {member.name: member.value for member in step} == {"None_": 0, "Begun": 10, "Done": 20, "Back": -40}
 
 

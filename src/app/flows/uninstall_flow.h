@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/command_line.h"
+#include "app/single_instance.h"
+#include "foundation/window/message_prompt.h"
+
+namespace qel {
+
+/// Mode 3: removes the game, or with game code 0 the launcher itself, after asking the player. A launcher that runs
+/// from inside what it removes hands the run to a copy of itself in the temporary folder.
+class UninstallFlow
+{
+public:
+    enum class Outcome
+    {
+        No,
+        Yes,
+        HandedOver, ///< A copy of the launcher has taken the run over.
+    };
+
+    /// All must outlive the flow. `instance` is given up before a copy takes the run over.
+    UninstallFlow(const RunOptions& options, const CGame& game, SingleInstance& instance,
+                  MessagePromptInterface& prompts);
+
+    Outcome UninstallGame();
+
+    /// Before an install over an installed game; an explicit install asks first whether to replace it. After a
+    /// hand-over the copy does the whole run again, and this one must end.
+    Outcome ConfirmUninstall();
+
+private:
+    bool RunsInsideTarget() const;
+    bool HandOverToTemporaryCopy();
+
+    const RunOptions& options_;
+    const CGame& game_;
+    SingleInstance& instance_;
+    MessagePromptInterface& prompts_;
+};
+
+} // namespace qel

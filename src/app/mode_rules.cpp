@@ -1,0 +1,95 @@
+#include "app/mode_rules.h"
+
+#include "engine/install/setup_location.h"
+#include "foundation/files/path.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/net/url.h"
+#include "foundation/settings/settings.h"
+#include "foundation/text/strings.h"
+
+#include <algorithm>
+
+namespace qel {
+
+bool IsOwnPatchLocation(std::wstring_view locations, std::wstring_view setup_url)
+{
+    const std::optional<Url> setup = ParseUrl(SetupLocation::Parse(setup_url).url);
+    const std::wstring domain = ToLower(Trim(GetSetting(Setting::DownloadNetworkSuffix), L"./"));
+    return std::ranges::all_of(SplitNonEmpty(locations, L";"), [&](std::wstring_view location) {
+        const std::optional<Url> url = ParseUrl(location);
+        return url && ((setup && url->host == setup->host) ||
+                       (!domain.empty() && (L'.' + url->host).ends_with(L'.' + domain)));
+    });
+}
+
+std::optional<Text> AgeGateRefusal(LaunchMode mode, int8_t age, uint8_t rating)
+{
+    using enum LaunchMode;
+    const bool gated = mode == Launch || mode == Install || mode == Restore;
+    if (!gated || age < 0 || rating <= age)
+        return std::nullopt;
+    return age == 0 ? Text::AgeUnknown : Text::AgeTooLow;
+}
+
+bool IsGamePath(std::wstring_view path, const std::optional<std::wstring>& root)
+{
+    return root && IsAbsolutePath(path) && IsSameOrInsideFolder(path, *root);
+}
+
+PatchVerdict JudgePatchRequest(const PatchRequest& request)
+{
+    // A restore that finds no location of its own falls back on the command line's.
+    const bool uses_location = request.mode == LaunchMode::Patch || request.mode == LaunchMode::Restore;
+    if (uses_location && !IsOwnPatchLocation(request.locations, request.setup_url))
+        return PatchVerdict::ForeignLocation;
+    if (!request.from_link)
+        return PatchVerdict::Accepted;
+
+    // A batch file would hand the whole command to the command interpreter.
+    const bool folder_is_the_games = request.folder.empty() || IsGamePath(request.folder, request.root);
+    const bool program_is_the_games =
+        request.program.empty() || (IsGamePath(request.program, request.root) && request.program_is_windows_program);
+    return folder_is_the_games && program_is_the_games ? PatchVerdict::Accepted : PatchVerdict::OutsideTheGame;
+}
+
+LaunchMode ResolveManifestLaunch(bool installed, std::optional<bool> stale)
+{
+    if (!installed)
+        return LaunchMode::Install;
+
+    // Without a folder to compare with, the patch finds out what is there.
+    return stale.value_or(true) ? LaunchMode::Patch : LaunchMode::Launch;
+}
+
+VersionVerdict JudgeVersions(const VersionState& state)
+{
+    if (state.reinstall_needed)
+        return state.legacy_copy ? VersionVerdict::KeepLegacyCopy : VersionVerdict::Reinstall;
+    if (!state.emergency_patch_needed)
+        return VersionVerdict::AsAsked;
+    return state.has_emergency_location ? VersionVerdict::EmergencyPatch : VersionVerdict::Reinstall;
+}
+
+LaunchMode ResolveLegacyCopy(std::optional<bool> removed)
+{
+    return removed == false ? LaunchMode::None : LaunchMode::Launch;
+}
+
+LaunchMode ResolveRestore(bool described)
+{
+    return described ? LaunchMode::Restore : LaunchMode::Install;
+}
+
+LaunchResolution ResolveLaunch(const LaunchState& state)
+{
+    if (state.update_location)
+        return {LaunchMode::Update, state.update_location, false};
+    if (state.flag.kind != RestoreKind::None)
+    {
+        const LaunchMode mode = state.flag.kind == RestoreKind::LaunchFailed ? LaunchMode::Restore : LaunchMode::Update;
+        return {mode, state.flag.restore_url, true};
+    }
+    return {state.installed ? LaunchMode::Launch : LaunchMode::Install, std::nullopt, false};
+}
+
+} // namespace qel

@@ -1,0 +1,171 @@
+#include "app/flows/uninstall_flow.h"
+#include "foundation/base/thread.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
+#include "foundation/log/log_reporter.h"
+#include "foundation/registry/registry.h"
+#include "foundation/text/format.h"
+#include "games/launcher_environment.h"
+#include "support/fake_prompts.h"
+#include "support/files.h"
+#include "support/sandbox.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::test {
+namespace {
+
+using Outcome = UninstallFlow::Outcome;
+
+constexpr uint32_t kCode = 150'003;
+const std::wstring kGameKey = L"HKLM\\Software\\Zorun\\Removed";
+
+/// What a box said, and in which kind of box.
+std::wstring Describe(const ShownBox& box)
+{
+    if (!box.system)
+        return L"skinned " + std::to_wstring(ToNumber(box.buttons)) + L": " + box.text;
+    const wchar_t* kinds[] = {L"error", L"notice", L"question", L"urgent"};
+    return box.caption + L" " + kinds[static_cast<size_t>(*box.system)] + L": " + box.text;
+}
+
+/// Presses OK on the uninstall progress dialog once its work has ended, as a player would.
+class DialogCloser
+{
+public:
+    explicit DialogCloser(const std::wstring& game_name)
+        : title_(Format(L"%s - %s", LoadString(Text::UninstallTitle), game_name))
+    {
+        EXPECT_TRUE(thread_.Start([this] {
+            HWND dialog = nullptr;
+            EXPECT_TRUE(WaitUntil([&] {
+                dialog = FindWindowW(nullptr, title_.c_str());
+                return dialog && IsWindowEnabled(GetDlgItem(dialog, IDOK));
+            }));
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        }));
+    }
+    ~DialogCloser() { thread_.Join(); }
+
+private:
+    const std::wstring title_;
+    Thread thread_;
+};
+
+struct Case
+{
+    const char* name;
+    uint32_t game_code;
+    bool replacing; ///< Before an install, as an explicit one when `explicit_install`.
+    bool explicit_install;
+    std::vector<Answer> answers;
+    Outcome outcome;
+    Step step;
+    bool game_removed;
+};
+
+class UninstallFlowTest : public testing::Test
+{
+protected:
+    UninstallFlowTest()
+    {
+        sandbox::PointSettingsHere();
+        EXPECT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
+        info.game_code = kCode;
+        info.game_name = L"Removed Game";
+        info.executable_file_name = L"game.exe";
+        info.registry_root_key = kGameKey;
+        info.registry_uninstall_key = L"RemovedGame";
+    }
+
+    /// The game, installed in `root`.
+    void InstallGame() const
+    {
+        Put(root + L"\\game.exe", "MZ");
+        RegSetValueByPath(kGameKey, L"RootPath", root);
+        RegSetValueByPath(kGameKey, L"Executable", root + L"\\game.exe");
+    }
+
+    Outcome Run(const Case& each, ScriptedMessages& player) const
+    {
+        CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+        reporter.ClearError();
+        reporter.SetStep(Step::None);
+        Registry::GetInstance().ResolveRoot(info.registry_root_key);
+        const CGame game(info);
+        RunOptions options;
+        options.game_code = each.game_code;
+        options.explicit_install = each.explicit_install;
+        SingleInstance instance;
+        UninstallFlow flow(options, game, instance, player);
+
+        // Only a yes to the uninstall question opens the dialog of a game's removal.
+        const bool opens_dialog = each.game_code != 0 && each.outcome != Outcome::No;
+        std::optional<DialogCloser> closer;
+        if (opens_dialog || each.step == Step::UninstallFailed)
+            closer.emplace(game.GetDisplayName());
+        return each.replacing ? flow.ConfirmUninstall() : flow.UninstallGame();
+    }
+
+    TempFolder temp;
+    std::wstring root = temp / L"Removed Game";
+    CQELGameInfo info;
+};
+
+TEST_F(UninstallFlowTest, AsksBeforeRemovingAGameOrTheLauncher)
+{
+    using enum Answer;
+    const std::wstring game_question =
+        L"Uninstall urgent: " + Format(LoadString(Text::UninstallGameQuestion), L"Removed Game");
+    const std::wstring launcher_question = L"Uninstall urgent: " + LoadString(Text::UninstallLauncherQuestion);
+    const std::wstring replace_question = L"skinned 1: " + LoadString(Text::ReplaceInstallQuestion);
+    const std::wstring launcher_gone = L"Uninstall notice: " + LoadString(Text::UninstallDone);
+    // clang-format off
+    const std::pair<Case, std::vector<std::wstring>> cases[] = {
+        {{"game, kept",        kCode, false, false, {Cancel},  Outcome::No,  Step::UninstallEnded, false},
+         {game_question}},
+        {{"game, removed",     kCode, false, false, {Confirm}, Outcome::Yes, Step::UninstallDone,  true},
+         {game_question}},
+        {{"launcher, kept",    0,     false, false, {Cancel},  Outcome::No,  Step::UninstallEnded, false},
+         {launcher_question}},
+        {{"launcher, removed", 0,     false, false, {Confirm}, Outcome::Yes, Step::UninstallDone,  false},
+         {launcher_question, launcher_gone}},
+        {{"replace, declined", kCode, true,  true,  {Cancel},  Outcome::No,  Step::None,           false},
+         {replace_question}},
+        {{"replace, then kept", kCode, true, true,  {Confirm, Cancel}, Outcome::No, Step::UninstallEnded, false},
+         {replace_question, game_question}},
+        {{"replace, removed",  kCode, true,  true,  {Confirm, Confirm}, Outcome::Yes, Step::UninstallDone, true},
+         {replace_question, game_question}},
+        {{"reinstall, asked once", kCode, true, false, {Cancel}, Outcome::No, Step::UninstallEnded, false},
+         {game_question}},
+    };
+    // clang-format on
+    for (const auto& [each, expected_boxes] : cases)
+    {
+        InstallGame();
+        ScriptedMessages player(each.answers);
+        EXPECT_EQ(Run(each, player), each.outcome) << each.name;
+
+        std::vector<std::wstring> asked;
+        for (const ShownBox& box : player.Shown())
+            asked.push_back(Describe(box));
+        EXPECT_EQ(asked, expected_boxes) << each.name;
+        EXPECT_EQ(CQELLogReporter::GetInstance().GetStep(), each.step) << each.name;
+        EXPECT_EQ(!Exists(root + L"\\game.exe"), each.game_removed) << each.name;
+    }
+}
+
+TEST_F(UninstallFlowTest, AGameThatCantBeRemovedEndsInFailure)
+{
+    // Its program is gone, so the uninstaller refuses it, and the dialog shows why until the player closes it.
+    RegSetValueByPath(kGameKey, L"RootPath", root);
+    const Case refused{"refused", kCode, false, false, {Answer::Confirm}, Outcome::No, Step::UninstallFailed, false};
+    ScriptedMessages player(refused.answers);
+    EXPECT_EQ(Run(refused, player), Outcome::No);
+    EXPECT_EQ(CQELLogReporter::GetInstance().GetStep(), Step::UninstallFailed);
+    EXPECT_EQ(CQELLogReporter::GetInstance().GetErrorInfo().result, ErrorResult::ExecutableNotFound);
+}
+
+} // namespace
+} // namespace qel::test
