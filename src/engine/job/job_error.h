@@ -31,4 +31,31 @@ struct JobFailure
     bool operator==(const JobFailure&) const = default;
 };
 
+/// The error code under which a failed install or patch is recorded: the one that tells the player most, else
+/// `otherwise`. A local package whose part doesn't match its list is damaged rather than badly downloaded.
+constexpr ErrorCode ReportedErrorCode(Stage stage, ErrorResult result, uint64_t sub_code, ErrorCode otherwise,
+                                      bool is_local_package = false)
+{
+    if (IsDiskFullError(sub_code))
+        return ErrorCode::DiskFull;
+    if (result == ErrorResult::NotInstalled)
+        return ErrorCode::InstallIncomplete;
+    if (result == ErrorResult::RegisterUninstaller)
+        return ErrorCode::UninstallEntry;
+    if (is_local_package && (result == ErrorResult::SizeMismatch || result == ErrorResult::ChecksumMismatch))
+        return ErrorCode::DamagedPackage;
+    if (stage == Stage::Downloading)
+        return ErrorCode::Download;
+    if (stage == Stage::InstallingPrerequisites)
+        return ErrorCode::Prerequisite;
+    return otherwise;
+}
+
+/// Whether a code of `ReportedErrorCode` is recorded with the failure's result and sub-code.
+constexpr bool TakesDetails(ErrorCode code)
+{
+    return code != ErrorCode::InstallIncomplete && code != ErrorCode::UninstallEntry &&
+           code != ErrorCode::DamagedPackage;
+}
+
 } // namespace qel

@@ -98,20 +98,13 @@ void LogRunningProcesses(const std::wstring& folder)
 
 void ReportPatchError(const JobFailure& failure)
 {
-    const auto report = [&](ErrorCode code) {
-        Reporter().SetError(code, failure.code, static_cast<uint32_t>(failure.sub_code));
-    };
-
-    if (failure.IsDiskFull())
-        report(ErrorCode::DiskFull);
-    else if (failure.code == ErrorResult::NotInstalled)
-        Reporter().SetError(ErrorCode::InstallIncomplete);
-    else if (failure.code == ErrorResult::RegisterUninstaller)
-        Reporter().SetError(ErrorCode::UninstallEntry);
-    else if (failure.stage == Stage::Downloading)
-        report(ErrorCode::Download);
+    // The sub-code goes to the report as the 32 bits that the engine recorded.
+    const auto sub_code = static_cast<uint32_t>(failure.sub_code);
+    const ErrorCode code = ReportedErrorCode(failure.stage, failure.code, sub_code, ErrorCode::Patch);
+    if (TakesDetails(code))
+        Reporter().SetError(code, failure.code, sub_code);
     else
-        report(failure.stage == Stage::InstallingPrerequisites ? ErrorCode::Prerequisite : ErrorCode::Patch);
+        Reporter().SetError(code);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/download/connections.h"
 #include "engine/job/job_fixture.h"
 #include "engine/patch/file_list.h"
+#include "foundation/base/enums.h"
 #include "support/fake_machine.h"
 
 namespace qel::test {
@@ -8,6 +9,29 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+
+TEST(ReportedErrorCode, TellsThePlayerMostAndElseTheJobsOwnCode)
+{
+    const struct
+    {
+        Stage stage;
+        ErrorResult result;
+        uint64_t sub_code;
+        bool is_local;
+        ErrorCode expected;
+    } cases[] = {
+        {Stage::Applying, ErrorResult::WriteFile, ERROR_DISK_FULL, false, ErrorCode::DiskFull},
+        {Stage::Downloading, ErrorResult::WriteFile, ENOSPC, false, ErrorCode::DiskFull},
+        {Stage::Applying, ErrorResult::NotInstalled, 0, false, ErrorCode::InstallIncomplete},
+        {Stage::RegisteringUninstaller, ErrorResult::RegisterUninstaller, 5, false, ErrorCode::UninstallEntry},
+        {Stage::Downloading, ErrorResult::ChecksumMismatch, 0, true, ErrorCode::DamagedPackage},
+        {Stage::Downloading, ErrorResult::ChecksumMismatch, 0, false, ErrorCode::Download},
+        {Stage::InstallingPrerequisites, ErrorResult::StartProgram, 2, false, ErrorCode::Prerequisite},
+        {Stage::Applying, ErrorResult::WriteFile, 5, false, ErrorCode::Patch},
+    };
+    for (const auto& [stage, result, sub_code, is_local, expected] : cases)
+        EXPECT_EQ(ReportedErrorCode(stage, result, sub_code, ErrorCode::Patch, is_local), expected) << ToNumber(result);
+}
 
 TEST(Permille, FollowsEachStageOfAPatch)
 {
