@@ -72,10 +72,10 @@ std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* 
     if (url.empty())
         return std::nullopt;
 
-    const RemoteFileInfo file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence});
+    const Result<RemoteFileInfo> file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence});
     if (error)
-        *error = file.error;
-    return file ? std::optional(file.last_modified) : std::nullopt;
+        *error = file ? std::wstring() : file.Why().what;
+    return file ? std::optional(file->last_modified) : std::nullopt;
 }
 
 std::wstring GetDownloadFolderPath()

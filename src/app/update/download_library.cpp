@@ -45,14 +45,14 @@ bool UseBuild(const CSimpleXmlNode& build, const std::wstring& path)
 
     // A build whose checksum no file can have would be fetched at every start.
     Log(L"Need New ExternalDll");
-    const DownloadResult result =
+    const Result<> result =
         std::in_range<uint32_t>(checksum)
             ? DownloadAndReplaceModule(build.GetAttribute(L"host"), path, static_cast<uint32_t>(checksum))
-            : DownloadResult{L"Invalid crc"};
+            : Failure{L"Invalid crc"};
     if (result)
         Log(L"New ExternalDll : %s", GetFileVersionText(path));
     else
-        Log(L"ExternalDll Update Fail : %s", result.error);
+        Log(L"ExternalDll Update Fail : %s", result.Why().what);
     return static_cast<bool>(result);
 }
 

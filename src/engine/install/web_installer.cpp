@@ -98,9 +98,9 @@ bool CWebInstaller::PrepareFromList()
         return Job().Fail(JobError::CreateFile, GetLastError());
 
     const std::wstring list_path = JoinPath(scratch.Path(), GetUrlFileName(url_));
-    if (const DownloadResult result = DownloadFile(url_, list_path, Job().Transfer()); !result)
+    if (const Result<> result = DownloadFile(url_, list_path, Job().Transfer()); !result)
     {
-        Job().Log(L"Download Failed(%s) : %s", url_, result.error);
+        Job().Log(L"Download Failed(%s) : %s", url_, result.Why().what);
         return Job().Fail(JobError::Download);
     }
 
@@ -149,14 +149,14 @@ bool CWebInstaller::PrepareFromDescription()
 
 bool CWebInstaller::DateDownloadFolder(std::wstring_view kind, JobError on_failure)
 {
-    const RemoteFileInfo remote = GetRemoteFileLastModified(url_, Job().Transfer());
+    const Result<RemoteFileInfo> remote = GetRemoteFileLastModified(url_, Job().Transfer());
     if (!remote)
     {
-        Job().Log(L"cannot connect %s file(%s) : %s", kind, url_, remote.error);
+        Job().Log(L"cannot connect %s file(%s) : %s", kind, url_, remote.Why().what);
         return Job().Fail(on_failure);
     }
 
-    data_folder_ = JoinPath(data_folder_, FormatFolderStamp(remote.last_modified));
+    data_folder_ = JoinPath(data_folder_, FormatFolderStamp(remote->last_modified));
     Job().Log(L"Set Install Data Download Directory : %s", data_folder_);
     return true;
 }
@@ -188,13 +188,13 @@ bool CWebInstaller::FetchMissingSizes()
             continue;
 
         const std::wstring url = Format(L"%s/%s", GetUrlFolder(url_), ToForwardSlashes(file.name));
-        const RemoteFileInfo remote = GetRemoteFileSize(url, Job().Transfer());
-        if (!remote)
+        const Result<uint64_t> size = GetRemoteFileSize(url, Job().Transfer());
+        if (!size)
         {
-            Job().Log(L"cannot connect Install Data file(%s) : %s", url, remote.error);
+            Job().Log(L"cannot connect Install Data file(%s) : %s", url, size.Why().what);
             return Job().Fail(JobError::Download);
         }
-        file.size = remote.size.value_or(0);
+        file.size = *size;
     }
     return true;
 }

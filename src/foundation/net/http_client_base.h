@@ -12,6 +12,16 @@ namespace qel {
 
 class HttpExchange;
 
+/// A whole answer, whatever its status: an error status is the server's answer, not a failure to get one.
+struct HttpAnswer
+{
+    uint32_t status = 0;
+    Bytes body; ///< With an error status it is the error page.
+
+    /// The body decoded from UTF-8, up to its first zero byte.
+    std::wstring Text() const;
+};
+
 /// What the clients of both HTTP stacks share: the answer to the current request, cancelling, and the last error.
 /// A client belongs to one thread at a time, and its calls block that thread.
 class HttpClientBase
