@@ -95,10 +95,11 @@ bool CopyLauncherModules(const InstallParams& job, std::wstring* error)
     {
         const std::wstring source = JoinPath(job.shared_root_folder, L"QEL", name);
         const std::wstring target = JoinPath(job.install_folder, name);
-        if (CopyFileOverwrite(source, target))
+        const Result<> copied = CopyFileOverwrite(source, target);
+        if (copied)
             continue;
 
-        const DWORD cause = GetLastError();
+        const DWORD cause = copied.Why().error;
         if (error)
             *error = Format(L"QEL Module copy failed(%u) : %s to %s", cause, source, target);
         return FailWith(cause);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/base/result.h"
+#include "foundation/base/win32.h"
 
 #include <string>
 
@@ -11,6 +12,13 @@ template <typename T>
 std::wstring WhyNot(const Result<T>& result)
 {
     return result ? std::wstring() : result.Why().what;
+}
+
+/// The Windows error of a failure, or `ERROR_SUCCESS` for a success.
+template <typename T>
+DWORD ErrorOf(const Result<T>& result)
+{
+    return result ? DWORD{ERROR_SUCCESS} : result.Why().error;
 }
 
 } // namespace qel::test

@@ -11,10 +11,9 @@
 namespace qel {
 namespace {
 
-/// A failure whose text takes a path and the thread's last error.
-Failure FileFailure(std::wstring_view format, const std::wstring& path)
+/// A failure whose text takes a path and an error, by default the thread's last one.
+Failure FileFailure(std::wstring_view format, const std::wstring& path, DWORD error = GetLastError())
 {
-    const DWORD error = GetLastError();
     return {Format(format, path, error), error};
 }
 
@@ -27,15 +26,25 @@ struct Transfer
     const TransferOptions& options;
 };
 
+/// An earlier try may have left a part.
+Result<> StartAfresh(StagedFile& staged)
+{
+    if (!staged.Content())
+        return staged.Create();
+    if (!staged.Content().Truncate(0))
+        return Failure::FromLastError(L"SetEndOfFile");
+    return {};
+}
+
 Result<> SaveBody(HttpClientBase& client, const Transfer& transfer)
 {
     if (!http_status::CarriesFile(client.QueryStatusCode()))
         return Failure{Format(L"Invalid HttpStatus - %s:%d", transfer.address, client.QueryStatusCode())};
 
-    // An earlier try may have left a part.
+    if (Result<> started = StartAfresh(transfer.staged); !started)
+        return FileFailure(L"CreateFile Fail - %s(%d)", transfer.path, started.Why().error);
+
     File& file = transfer.staged.Content();
-    if (!(file ? file.Truncate(0) : transfer.staged.Create()))
-        return FileFailure(L"CreateFile Fail - %s(%d)", transfer.path);
 
     while (const std::optional<ByteView> block = client.Read())
     {
@@ -89,8 +98,8 @@ Result<> DownloadAndUnpack(const Transfer& transfer)
         return result;
     if (!packed.Content().Seek(0))
         return Failure{Format(L"gzopen : %s", packed.Path())};
-    if (!transfer.staged.Create())
-        return FileFailure(L"CreateFile : %s(%d)", transfer.path);
+    if (Result<> created = transfer.staged.Create(); !created)
+        return FileFailure(L"CreateFile : %s(%d)", transfer.path, created.Why().error);
 
     GzipReader reader([&](std::span<uint8_t> buffer) { return packed.Content().Read(buffer); });
     Bytes block(kFileBlockSize);
@@ -111,8 +120,8 @@ Result<> CheckAndCommit(const Transfer& transfer, const DownloadCheck& check)
         return FileFailure(L"WriteFile : %s(%d)", transfer.path);
     if (check && !check(staged.Path()))
         return Failure{Format(L"Verification Fail - %s", transfer.address)};
-    if (!staged.Commit())
-        return FileFailure(L"MoveFile : %s(%d)", staged.Path());
+    if (Result<> committed = staged.Commit(); !committed)
+        return FileFailure(L"MoveFile : %s(%d)", staged.Path(), committed.Why().error);
     return {};
 }
 
