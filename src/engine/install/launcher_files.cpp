@@ -102,13 +102,17 @@ std::optional<uint64_t> LauncherFileInstaller::GetPackagedVersion(const Resource
 {
     const std::wstring copy = JoinPath(scratch_.Path(), Format(L"QEL%u.tmp", entry.resource));
     const ByteView content = GetResourceBytes(package_.Get(), entry.resource);
-    const Result<> written =
-        scratch_ && !content.empty() ? WriteWholeFile(copy, content) : Failure::FromLastError(L"LoadResource");
-    if (written)
-        return GetFileVersionNumber(copy);
-
-    FailResource(copy, entry.resource, written.Why().error);
-    return std::nullopt;
+    if (!scratch_ || content.empty())
+    {
+        FailResource(copy, entry.resource);
+        return std::nullopt;
+    }
+    if (const Result<> written = WriteWholeFile(copy, content); !written)
+    {
+        FailResource(copy, entry.resource, written.Why().error);
+        return std::nullopt;
+    }
+    return GetFileVersionNumber(copy);
 }
 
 bool LauncherFileInstaller::InstallEntry(const ResourceEntry& entry, uint64_t packaged_version)
