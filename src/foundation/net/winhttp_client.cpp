@@ -114,7 +114,7 @@ Result<HttpAnswer> RequestOnce(std::wstring_view address, WinHTTPRequestInfo req
     CWinHTTPClient client;
     if (!client.Open({CWinHTTPClient::kUsualTimeout, cancel}))
         return Failure{L"WinHttpOpen", client.LastError()};
-    const std::optional<Bytes> body = client.Send(request) ? client.ReadAll() : std::nullopt;
+    std::optional<Bytes> body = client.Send(request) ? client.ReadAll() : std::nullopt;
     if (!body)
         return Failure{Format(L"%s %s", request.method, address), client.LastError()};
     return HttpAnswer{client.QueryStatusCode(), std::move(*body)};
