@@ -60,9 +60,14 @@ DWORD SendAndCheck(HttpExchange& exchange, Milliseconds timeout)
 
 } // namespace
 
+std::string_view HttpAnswer::Utf8Text() const
+{
+    return UpToTerminator(AsText(body));
+}
+
 std::wstring HttpAnswer::Text() const
 {
-    return Utf8ToUtf16(AsBytes(UpToTerminator(AsText(body))));
+    return Utf8ToUtf16(AsBytes(Utf8Text()));
 }
 
 /// A call that runs on a pool thread, and its result once it has one.

@@ -18,7 +18,10 @@ struct HttpAnswer
     uint32_t status = 0;
     Bytes body; ///< With an error status it is the error page.
 
-    /// The body decoded from UTF-8, up to its first zero byte.
+    /// The body up to its first zero byte, as it came: the text of an answer in UTF-8.
+    std::string_view Utf8Text() const;
+
+    /// `Utf8Text` decoded.
     std::wstring Text() const;
 };
 

@@ -31,9 +31,8 @@ std::string Fetch(uint32_t game_code, std::wstring path, std::vector<HttpHeader>
     CHTTPClient client;
     EXPECT_TRUE(client.Open({.timeout = patience}) &&
                 client.Connect(*ParseUrl(Format(L"http://127.0.0.1:%u", GetLocalServerPort(game_code)))));
-    const std::optional<HttpResponse> response =
-        client.SendRequest({.path = std::move(path), .headers = std::move(headers)});
-    return response && response->status == http_status::kOk ? response->body : std::string();
+    const Result<HttpAnswer> response = client.SendRequest({.path = std::move(path), .headers = std::move(headers)});
+    return response && response->status == http_status::kOk ? std::string(response->Utf8Text()) : std::string();
 }
 
 TEST(LocalServer, ThePortIsTheLowHalfOfTheGameCode)
