@@ -168,7 +168,7 @@ TEST_F(Files, AStagedFileChangesNothingUntilItIsCommitted)
         StagedFile abandoned(target_);
         StagedFile never_written(target_);
         ASSERT_TRUE(abandoned.Create() && abandoned.Content().Write(AsBytes("half")));
-        EXPECT_FALSE(never_written.Commit());
+        EXPECT_EQ(ErrorOf(never_written.Commit()), DWORD{ERROR_FILE_NOT_FOUND});
     }
     EXPECT_EQ(ReadTree(folder_.Path()), (Tree{{L"target", "old"}}));
 
