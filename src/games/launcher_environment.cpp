@@ -72,7 +72,7 @@ std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* 
     if (url.empty())
         return std::nullopt;
 
-    const Result<RemoteFileInfo> file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence});
+    const Result<RemoteFileHead> file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence});
     if (error)
         *error = file ? std::wstring() : file.Why().what;
     return file ? std::optional(file->last_modified) : std::nullopt;

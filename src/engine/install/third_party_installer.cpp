@@ -61,7 +61,7 @@ bool ThirdPartyInstaller::InstallOne(const std::wstring& item)
     const std::wstring name = GetUrlFileName(location.url);
     if (!IsPlainFileName(name))
         return fail_download(ERROR_INVALID_NAME, GetSystemErrorText(ERROR_INVALID_NAME));
-    if (const Result<RemoteFileInfo> remote = GetRemoteFileLastModified(location.url, options); !remote)
+    if (const Result<RemoteFileHead> remote = GetRemoteFileLastModified(location.url, options); !remote)
     {
         return Fail(JobError::Download, 0,
                     Format(L"cannot connect third party file(%s) : %s", location.url, remote.Why().what));

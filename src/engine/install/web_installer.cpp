@@ -149,7 +149,7 @@ bool CWebInstaller::PrepareFromDescription()
 
 bool CWebInstaller::DateDownloadFolder(std::wstring_view kind, JobError on_failure)
 {
-    const Result<RemoteFileInfo> remote = GetRemoteFileLastModified(url_, Job().Transfer());
+    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url_, Job().Transfer());
     if (!remote)
     {
         Job().Log(L"cannot connect %s file(%s) : %s", kind, url_, remote.Why().what);

@@ -89,7 +89,7 @@ FileListMap LoadCachedFileList(uint32_t game_code, const std::wstring& folder)
 FileListCache FetchRemoteFileList(const std::wstring& location)
 {
     const std::wstring url = LocationUrl(location, kFileListName);
-    const Result<RemoteFileInfo> remote = GetRemoteFileLastModified(url);
+    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url);
     if (!remote)
         return {};
 

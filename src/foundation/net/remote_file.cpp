@@ -41,7 +41,7 @@ bool OpenAndGet(CHTTPClient& client, const Url& url, const TransferOptions& opti
     return client.Open(options) && client.Connect(url) && client.Get(url.PathAndQuery());
 }
 
-Result<RemoteFileInfo> AskOnce(std::wstring_view address, const TransferOptions& options)
+Result<RemoteFileHead> AskOnce(std::wstring_view address, const TransferOptions& options)
 {
     const std::optional<Url> url = ParseUrl(address);
     if (!url)
@@ -55,16 +55,16 @@ Result<RemoteFileInfo> AskOnce(std::wstring_view address, const TransferOptions&
 
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return RemoteFileInfo{.last_modified = client.QueryLastModified().value_or(now),
+    return RemoteFileHead{.last_modified = client.QueryLastModified().value_or(now),
                           .size = client.QueryContentLength()};
 }
 
 } // namespace
 
-Result<RemoteFileInfo> GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options)
+Result<RemoteFileHead> GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options)
 {
     constexpr int kAttempts = 5;
-    Result<RemoteFileInfo> info = AskOnce(url, options);
+    Result<RemoteFileHead> info = AskOnce(url, options);
     for (int attempt = 1; !info && attempt < kAttempts; ++attempt)
         info = AskOnce(url, options);
     return info;
@@ -72,7 +72,7 @@ Result<RemoteFileInfo> GetRemoteFileLastModified(std::wstring_view url, const Tr
 
 Result<uint64_t> GetRemoteFileSize(std::wstring_view url, const TransferOptions& options)
 {
-    const Result<RemoteFileInfo> info = GetRemoteFileLastModified(url, options);
+    const Result<RemoteFileHead> info = GetRemoteFileLastModified(url, options);
     if (!info)
         return info.Why();
     if (!info->size)

@@ -7,8 +7,8 @@
 
 namespace qel {
 
-/// What a server says about one of its files.
-struct RemoteFileInfo
+/// What the head of a server's answer says about one of its files.
+struct RemoteFileHead
 {
     SYSTEMTIME last_modified{};   ///< The local time now when the server names none.
     std::optional<uint64_t> size; ///< Empty when the server names none.
@@ -16,7 +16,7 @@ struct RemoteFileInfo
 
 /// Both make up to five attempts, and fail also on a status that doesn't accept the address. A failure's `what` is
 /// the line that the logs show for it: the address, with the status when there was one.
-Result<RemoteFileInfo> GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options = {});
+Result<RemoteFileHead> GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options = {});
 
 /// Also fails when the server names no size.
 Result<uint64_t> GetRemoteFileSize(std::wstring_view url, const TransferOptions& options = {10s});
