@@ -75,14 +75,14 @@ bool IsIntact(const std::wstring& folder, const ListedFile& file)
 FetchResult Fetch(std::wstring_view base_url, std::wstring_view name, const std::wstring& folder, const Event& stop)
 {
     const std::wstring url = std::wstring(base_url) + PercentEncode(WideToAnsi(ToForwardSlashes(name)), "/.-_");
-    const HttpBytes answer = HttpGetBytesEx(url, {.cancel = stop.Handle()});
+    const Result<HttpAnswer> answer = HttpGetBytesEx(url, {.cancel = stop.Handle()});
     if (stop.IsSet())
         return FetchResult::Stopped;
-    if (answer.error != ERROR_SUCCESS)
+    if (!answer)
         return FetchResult::NoNetwork;
-    if (!http_status::CarriesFile(answer.status))
+    if (!http_status::CarriesFile(answer->status))
         return FetchResult::Refused;
-    return WriteWholeFile(JoinPath(folder, name), answer.body) ? FetchResult::Done : FetchResult::CannotWrite;
+    return WriteWholeFile(JoinPath(folder, name), answer->body) ? FetchResult::Done : FetchResult::CannotWrite;
 }
 
 } // namespace qel::stand_in

@@ -236,20 +236,21 @@ bool CQELGameInfo::LoadFromAPI(const std::wstring& key, uint32_t* error)
         return false;
     };
 
-    const WinHTTPResult answer = LauncherApiGetGameInfo(key);
-    if (answer.failed)
-        return fail(LoadState::NotLoaded, answer.error_code);
-    if (answer.status_code == http_status::kNoContent)
+    const Result<HttpAnswer> answer = LauncherApiGetGameInfo(key);
+    if (!answer)
+        return fail(LoadState::NotLoaded, answer.Why().error);
+    if (answer->status == http_status::kNoContent)
         return fail(LoadState::NoContent, 0);
 
     // An error page may well be JSON too, even with a game code in it; only a success is a description.
-    if (!http_status::CarriesFile(answer.status_code))
-        return fail(LoadState::NotLoaded, answer.status_code);
-    if (answer.body.empty())
+    if (!http_status::CarriesFile(answer->status))
+        return fail(LoadState::NotLoaded, answer->status);
+    const std::wstring text = answer->Text();
+    if (text.empty())
         return fail(LoadState::NotLoaded, 0);
 
     SetDefaults();
-    if (!ParseJson(ToUtf8String(answer.body)) || game_code == 0)
+    if (!ParseJson(ToUtf8String(text)) || game_code == 0)
         return fail(LoadState::NotLoaded, kMalformedAnswer);
 
     load_state = LoadState::Loaded;

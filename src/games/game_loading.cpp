@@ -28,8 +28,8 @@ void RefreshCacheFromFile(uint32_t game_code, uint8_t service_code, const std::w
     const std::wstring url =
         ReplaceAll(Format(address_format, game_code), GameInfoKey(game_code, 0), GameInfoKey(game_code, service_code));
     const auto decodes = [](const std::wstring& path) { return CQELGameInfo().LoadFromDataFile(path); };
-    if (const DownloadResult result = DownloadAndReplaceFile(url, cache_path, Packing::Plain, decodes); !result)
-        Log(L"GameInfoFile Download Fail - Error : %s", result.error);
+    if (const Result<> result = DownloadAndReplaceFile(url, cache_path, Packing::Plain, decodes); !result)
+        Log(L"GameInfoFile Download Fail - Error : %s", result.Why().what);
 }
 
 } // namespace

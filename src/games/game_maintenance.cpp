@@ -58,8 +58,8 @@ void GameMaintenance::Adopt(std::wstring_view text)
 
 bool GameMaintenance::Query(uint32_t game_code)
 {
-    const WinHTTPResult answer = LauncherApiGetMaintenanceInfo(game_code);
-    return !answer.failed && answer.status_code == http_status::kOk && ParseJson(answer.body);
+    const Result<HttpAnswer> answer = LauncherApiGetMaintenanceInfo(game_code);
+    return answer && answer->status == http_status::kOk && ParseJson(answer->Text());
 }
 
 } // namespace qel

@@ -89,10 +89,10 @@ std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* 
     if (url.empty())
         return std::nullopt;
 
-    const RemoteFileInfo file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence});
+    const Result<RemoteFileHead> file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence});
     if (error)
-        *error = file.error;
-    return file ? std::optional(file.last_modified) : std::nullopt;
+        *error = file ? std::wstring() : file.Why().what;
+    return file ? std::optional(file->last_modified) : std::nullopt;
 }
 
 std::wstring GetDownloadFolderPath()
@@ -112,10 +112,11 @@ bool CopyLauncherModules(const InstallParams& job, std::wstring* error)
     {
         const std::wstring source = JoinPath(job.shared_root_folder, L"QEL", name);
         const std::wstring target = JoinPath(job.install_folder, name);
-        if (CopyFileOverwrite(source, target))
+        const Result<> copied = CopyFileOverwrite(source, target);
+        if (copied)
             continue;
 
-        const DWORD cause = GetLastError();
+        const DWORD cause = copied.Why().error;
         if (error)
             *error = Format(L"QEL Module copy failed(%u) : %s to %s", cause, source, target);
         return FailWith(cause);

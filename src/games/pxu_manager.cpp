@@ -78,7 +78,7 @@ bool CPXUManager::ResetLog() const
 {
     // Emptying the file would leave its access time as it is.
     RemoveFile(log_path_);
-    return WriteWholeFile(log_path_, {});
+    return static_cast<bool>(WriteWholeFile(log_path_, {}));
 }
 
 } // namespace qel

@@ -100,17 +100,17 @@ HTTPServer::~HTTPServer()
         HttpTerminate(HTTP_INITIALIZE_SERVER, nullptr);
 }
 
-HTTPServerResult HTTPServer::Initialize(uint16_t port)
+Result<> HTTPServer::Initialize(uint16_t port)
 {
     port_ = port;
     // Without the configuration part: asked for both, Wine's HTTP service doesn't start, and the server uses no
     // configuration of the system's.
     if (const ULONG error = HttpInitialize(kApiVersion, HTTP_INITIALIZE_SERVER, nullptr))
-        return {error, L"HttpInitialize"};
+        return Failure{L"HttpInitialize", error};
 
     initialized_ = true;
     if (const ULONG error = HttpCreateHttpHandle(service_->queue.Put(), 0))
-        return {error, L"HttpCreateHttpHandle"};
+        return Failure{L"HttpCreateHttpHandle", error};
     return {};
 }
 
@@ -119,22 +119,22 @@ void HTTPServer::AddRoute(std::wstring path, HTTPHandler handler)
     service_->routes.insert_or_assign(std::move(path), std::move(handler));
 }
 
-HTTPServerResult HTTPServer::Run()
+Result<> HTTPServer::Run()
 {
-    if (const HTTPServerResult result = AddAllUrlToHTTPRequest(); !result)
+    if (Result<> result = AddAllUrlToHTTPRequest(); !result)
         return result;
     if (!thread_.Start([service = service_] { service->ReceiveLoop(); }))
-        return {GetLastError(), L"_beginthreadex"};
+        return Failure::FromLastError(L"_beginthreadex");
     return {};
 }
 
-HTTPServerResult HTTPServer::AddAllUrlToHTTPRequest()
+Result<> HTTPServer::AddAllUrlToHTTPRequest()
 {
     for (const auto& [path, handler] : service_->routes)
     {
         if (const ULONG error =
                 HttpAddUrl(service_->queue.Get(), Format(L"http://127.0.0.1:%u%s", port_, path).c_str(), nullptr))
-            return {error, L"HttpAddUrl"};
+            return Failure{L"HttpAddUrl", error};
     }
     return {};
 }

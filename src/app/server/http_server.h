@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/base/bytes.h"
+#include "foundation/base/result.h"
 #include "foundation/base/thread.h"
 #include "foundation/text/strings.h"
 
@@ -30,14 +31,6 @@ struct HTTPRequestInfo
 /// Runs on the server's thread.
 using HTTPHandler = std::function<HTTPResponse(const HTTPRequestInfo& request)>;
 
-struct HTTPServerResult
-{
-    DWORD error = ERROR_SUCCESS;
-    std::wstring_view failed_call{};
-
-    explicit operator bool() const { return error == ERROR_SUCCESS; }
-};
-
 /// Answers requests on the loopback address, one at a time, from `Run` until it is destroyed.
 class HTTPServer
 {
@@ -50,18 +43,19 @@ public:
     /// that the system's HTTP service leaves stuck is left to the end of the process.
     ~HTTPServer();
 
-    HTTPServerResult Initialize(uint16_t port);
+    /// A failure names the call of the HTTP Server API that failed.
+    Result<> Initialize(uint16_t port);
 
     /// Before `Run`. A request must name exactly `path`, in any case and without a query; others get no answer.
     void AddRoute(std::wstring path, HTTPHandler handler);
 
-    HTTPServerResult Run();
+    Result<> Run();
 
 private:
     /// What the receive thread uses, which a thread that is left behind keeps.
     struct Service;
 
-    HTTPServerResult AddAllUrlToHTTPRequest();
+    Result<> AddAllUrlToHTTPRequest();
 
     uint16_t port_ = 0;
     bool initialized_ = false;

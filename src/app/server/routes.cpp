@@ -84,13 +84,13 @@ bool StartLocalServer(HTTPServer& server, uint32_t game_code, RouteSet routes)
         server.AddRoute(L"/getmachineid", ForPublisherPages([game_code] { return MachineIdRoute(game_code); }));
     }
 
-    HTTPServerResult result = server.Initialize(GetLocalServerPort(game_code));
+    Result<> result = server.Initialize(GetLocalServerPort(game_code));
     if (result)
         result = server.Run();
     if (result)
         return true;
 
-    Log(L"The local server didn't start: %s failed (%u)", result.failed_call, result.error);
+    Log(L"The local server didn't start: %s failed (%u)", result.Why().what, result.Why().error);
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(Step::LocalServerFailed);
     reporter.ClearError();

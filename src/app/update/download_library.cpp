@@ -44,12 +44,12 @@ bool UseBuild(const CSimpleXmlNode& build, const std::wstring& path)
 
     // A build whose checksum no file can have would be fetched at every start.
     Log(L"Need New ExternalDll");
-    const DownloadResult result = checksum ? DownloadAndReplaceModule(build.GetAttribute(L"host"), path, *checksum)
-                                           : DownloadResult{L"Invalid crc"};
+    const Result<> result = checksum ? DownloadAndReplaceModule(build.GetAttribute(L"host"), path, *checksum)
+                                     : Result<>(Failure{L"Invalid crc"});
     if (result)
         Log(L"New ExternalDll : %s", GetFileVersionText(path));
     else
-        Log(L"ExternalDll Update Fail : %s", result.error);
+        Log(L"ExternalDll Update Fail : %s", result.Why().what);
     return static_cast<bool>(result);
 }
 

@@ -34,13 +34,13 @@ bool Download(const PublishedModule& published, const std::wstring& path)
         return !wrong_checksum && IsTrustedCode(download, published.url);
     };
 
-    const DownloadResult result = DownloadAndReplaceFile(published.url, path, PackingOf(published.url), is_genuine);
+    const Result<> result = DownloadAndReplaceFile(published.url, path, PackingOf(published.url), is_genuine);
     if (result)
         Log(L"New Extension Module : %s", GetFileVersionText(path));
     else if (wrong_checksum)
         Log(L"Extension Module Update Fail - CRC wrong");
     else
-        Log(L"Extension Module Download Fail : %s (%s)", path, result.error);
+        Log(L"Extension Module Download Fail : %s (%s)", path, result.Why().what);
     return static_cast<bool>(result);
 }
 

@@ -40,8 +40,8 @@ void Refresh(const std::wstring& path)
         return;
 
     Log(L"Font is needed update.");
-    if (const DownloadResult result = DownloadAndReplaceModule(font->url, path, font->checksum); !result)
-        Log(L"Font Download Failed : %s - %s", font->url, result.error);
+    if (const Result<> result = DownloadAndReplaceModule(font->url, path, font->checksum); !result)
+        Log(L"Font Download Failed : %s - %s", font->url, result.Why().what);
 }
 
 } // namespace

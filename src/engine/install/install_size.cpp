@@ -76,7 +76,8 @@ SizeList ReadSizeListFromUrl(std::wstring_view location)
         return {};
     if (EndsWithNoCase(url, L".nfo"))
         return ParseSizeList(AnsiToWide(AsText(HttpGetBytes(url))));
-    return {.sum_bytes = std::min<uint64_t>(GetRemoteFileSize(url).size.value_or(0), kLargestSize)};
+    const Result<uint64_t> size = GetRemoteFileSize(url);
+    return {.sum_bytes = size ? std::min<uint64_t>(*size, kLargestSize) : 0};
 }
 
 SizeList ReadSizeListFromFile(const std::wstring& path, uint32_t offset, uint32_t length)

@@ -35,7 +35,7 @@ private:
     std::optional<uint64_t> GetPackagedVersion(const ResourceEntry& entry);
     bool InstallEntry(const ResourceEntry& entry, uint64_t packaged_version);
     bool Register(const ResourceEntry& entry);
-    bool FailResource(const std::wstring& target, uint16_t resource);
+    bool FailResource(const std::wstring& target, uint16_t resource, DWORD error = GetLastError());
     bool Fail(ErrorResult code, DWORD sub_code = 0);
 
     const InstallParams& params_;
@@ -102,24 +102,30 @@ std::optional<uint64_t> LauncherFileInstaller::GetPackagedVersion(const Resource
 {
     const std::wstring copy = JoinPath(scratch_.Path(), Format(L"QEL%u.tmp", entry.resource));
     const ByteView content = GetResourceBytes(package_.Get(), entry.resource);
-    if (scratch_ && !content.empty() && WriteWholeFile(copy, content))
-        return GetFileVersionNumber(copy);
-
-    FailResource(copy, entry.resource);
-    return std::nullopt;
+    if (!scratch_ || content.empty())
+    {
+        FailResource(copy, entry.resource);
+        return std::nullopt;
+    }
+    if (const Result<> written = WriteWholeFile(copy, content); !written)
+    {
+        FailResource(copy, entry.resource, written.Why().error);
+        return std::nullopt;
+    }
+    return GetFileVersionNumber(copy);
 }
 
 bool LauncherFileInstaller::InstallEntry(const ResourceEntry& entry, uint64_t packaged_version)
 {
     const uint64_t installed_version = GetFileVersionNumber(entry.destination);
-    if (installed_version > packaged_version ||
-        SafeReplaceFile(entry.destination, GetResourceBytes(package_.Get(), entry.resource)))
-    {
+    if (installed_version > packaged_version)
         return Register(entry);
-    }
+    const Result<> replaced = SafeReplaceFile(entry.destination, GetResourceBytes(package_.Get(), entry.resource));
+    if (replaced)
+        return Register(entry);
 
     // A running launcher holds its files. That does no harm when they are as good as ours.
-    FailResource(entry.destination, entry.resource);
+    FailResource(entry.destination, entry.resource, replaced.Why().error);
     return installed_version == packaged_version && FileExists(entry.destination);
 }
 
@@ -142,9 +148,8 @@ bool LauncherFileInstaller::Register(const ResourceEntry& entry)
     }
 }
 
-bool LauncherFileInstaller::FailResource(const std::wstring& target, uint16_t resource)
+bool LauncherFileInstaller::FailResource(const std::wstring& target, uint16_t resource, DWORD error)
 {
-    const DWORD error = GetLastError();
     Log(L"Cannot Load Resource(%s,%s,%d)", params_.setup_package_path, target, resource);
     return Fail(ErrorResult::ExtractResource, error);
 }

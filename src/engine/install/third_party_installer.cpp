@@ -61,10 +61,10 @@ bool ThirdPartyInstaller::InstallOne(const std::wstring& item)
     const std::wstring name = GetUrlFileName(location.url);
     if (!IsPlainFileName(name))
         return fail_download(ERROR_INVALID_NAME, GetSystemErrorText(ERROR_INVALID_NAME));
-    if (const RemoteFileInfo remote = GetRemoteFileLastModified(location.url, options); !remote)
+    if (const Result<RemoteFileHead> remote = GetRemoteFileLastModified(location.url, options); !remote)
     {
         return Fail(ErrorResult::Download, 0,
-                    Format(L"cannot connect third party file(%s) : %s", location.url, remote.error));
+                    Format(L"cannot connect third party file(%s) : %s", location.url, remote.Why().what));
     }
 
     const ScratchFolder folder;
@@ -72,8 +72,8 @@ bool ThirdPartyInstaller::InstallOne(const std::wstring& item)
         return fail_download(error, GetSystemErrorText(error));
 
     const std::wstring path = JoinPath(folder.Path(), name);
-    if (const DownloadResult result = DownloadFile(location.url, path, options); !result)
-        return fail_download(0, result.error);
+    if (const Result<> result = DownloadFile(location.url, path, options); !result)
+        return fail_download(0, result.Why().what);
     return ExecuteInstaller(path, location);
 }
 

@@ -103,9 +103,9 @@ bool CWebInstaller::PrepareFromList()
         return Job().Fail(ErrorResult::CreateFile, GetLastError());
 
     const std::wstring list_path = JoinPath(scratch.Path(), GetUrlFileName(url_));
-    if (const DownloadResult result = DownloadFile(url_, list_path, Job().Transfer()); !result)
+    if (const Result<> result = DownloadFile(url_, list_path, Job().Transfer()); !result)
     {
-        Job().Log(L"Download Failed(%s) : %s", url_, result.error);
+        Job().Log(L"Download Failed(%s) : %s", url_, result.Why().what);
         return Job().Fail(ErrorResult::Download);
     }
 
@@ -154,16 +154,16 @@ bool CWebInstaller::PrepareFromDescription()
 
 bool CWebInstaller::DateDownloadFolder(std::wstring_view kind, ErrorResult on_failure)
 {
-    const RemoteFileInfo remote = GetRemoteFileLastModified(url_, Job().Transfer());
+    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url_, Job().Transfer());
     if (!remote)
     {
-        Job().Log(L"cannot connect %s file(%s) : %s", kind, url_, remote.error);
+        Job().Log(L"cannot connect %s file(%s) : %s", kind, url_, remote.Why().what);
         return Job().Fail(on_failure);
     }
 
     std::optional<DatedGamePath> place = BuildDatedGamePath(
         {.game_code = params_.game_code, .download_root = DownloadRoot(), .scratch_folder = data_folder_},
-        remote.last_modified);
+        remote->last_modified);
     if (!place)
         return Job().Fail(ErrorResult::BadParameter);
 
@@ -206,13 +206,13 @@ bool CWebInstaller::FetchMissingSizes()
             continue;
 
         const std::wstring url = Format(L"%s/%s", GetUrlFolder(url_), ToForwardSlashes(file.name));
-        const RemoteFileInfo remote = GetRemoteFileSize(url, Job().Transfer());
-        if (!remote)
+        const Result<uint64_t> size = GetRemoteFileSize(url, Job().Transfer());
+        if (!size)
         {
-            Job().Log(L"cannot connect Install Data file(%s) : %s", url, remote.error);
+            Job().Log(L"cannot connect Install Data file(%s) : %s", url, size.Why().what);
             return Job().Fail(ErrorResult::Download);
         }
-        file.size = remote.size.value_or(0);
+        file.size = *size;
     }
     return true;
 }

@@ -25,12 +25,12 @@ bool FailToWrite(const std::wstring& subject)
 
 bool MoveIntoPlace(const std::wstring& path)
 {
-    const DWORD error = MoveFileWithRetry(path + kWholeSuffix, path, Job().CancelEvent());
-    if (error == ERROR_SUCCESS)
+    const Result<> moved = MoveFileWithRetry(path + kWholeSuffix, path, Job().CancelEvent());
+    if (moved)
         return true;
 
-    Job().Log(L"%s rename fail : %d", path, error);
-    return Job().Fail(ErrorResult::MoveFile, error);
+    Job().Log(L"%s rename fail : %d", path, moved.Why().error);
+    return Job().Fail(ErrorResult::MoveFile, moved.Why().error);
 }
 
 } // namespace

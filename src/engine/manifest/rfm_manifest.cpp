@@ -56,11 +56,11 @@ std::wstring DecodeBodyText(CZQSimpleStreamDecoder& decoder)
 
 bool DownloadBody(const std::wstring& url, RFMBodyKind kind, RFMManifestBody& body)
 {
-    const HttpBytes answer = HttpGetBytesEx(url);
-    if (answer.status != http_status::kOk)
+    const Result<HttpAnswer> answer = HttpGetBytesEx(url);
+    if (!answer || answer->status != http_status::kOk)
         return false;
 
-    std::optional<RFMManifestBody> parsed = RFMManifestBody::Parse(Utf8ToUtf16(answer.body), kind);
+    std::optional<RFMManifestBody> parsed = RFMManifestBody::Parse(Utf8ToUtf16(answer->body), kind);
     if (parsed)
         body = std::move(*parsed);
     return parsed.has_value();

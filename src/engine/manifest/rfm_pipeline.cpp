@@ -169,10 +169,10 @@ bool RFMPipeline::DownloadObject(RFMWorkItem& item)
         buffer.reserve(kMaxPackedObjectSize);
 
     const std::wstring url = LocationUrl(url_, ObjectName(item));
-    HttpBytes answer = HttpGetBytesEx(url, Job().Transfer(), kMaxPackedObjectSize, std::move(buffer));
-    if (answer.status == http_status::kOk && !answer.body.empty())
+    Result<HttpAnswer> answer = HttpGetBytesEx(url, Job().Transfer(), kMaxPackedObjectSize, std::move(buffer));
+    if (answer && answer->status == http_status::kOk && !answer->body.empty())
     {
-        item.data = std::move(answer.body);
+        item.data = std::move(answer->body);
         return true;
     }
 

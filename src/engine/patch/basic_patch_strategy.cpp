@@ -126,14 +126,14 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
         return false;
 
     const std::wstring url = LocationUrl(info.base_url, kFileListName);
-    const RemoteFileInfo remote = GetRemoteFileLastModified(url, Job().Transfer());
+    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url, Job().Transfer());
     if (!remote)
     {
-        Job().Log(L"cannot connect files.nfo2 file(%s) : %s", url, remote.error);
+        Job().Log(L"cannot connect files.nfo2 file(%s) : %s", url, remote.Why().what);
         return Job().Fail(ErrorResult::Download);
     }
 
-    info.list_time = remote.last_modified;
+    info.list_time = remote->last_modified;
     if (!ChooseFolders(info))
         return Job().Fail(ErrorResult::BadParameter);
     Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
@@ -141,9 +141,9 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     DeleteEarlierDownloads(info);
 
     const std::wstring list_path = JoinPath(info.download_folder, kFileListName);
-    if (const DownloadResult fetched = DownloadFile(url, list_path, Job().Transfer()); !fetched)
+    if (const Result<> fetched = DownloadFile(url, list_path, Job().Transfer()); !fetched)
     {
-        Job().Log(L"File list Download Failed(%s) : %s", url, fetched.error);
+        Job().Log(L"File list Download Failed(%s) : %s", url, fetched.Why().what);
         return Job().Fail(ErrorResult::Download);
     }
 

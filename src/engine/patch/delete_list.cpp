@@ -57,14 +57,14 @@ void ProcessDeleteList(const std::wstring& location, const std::wstring& install
 {
     // The lines of an error page would be taken for names.
     const std::wstring url = LocationUrl(location, L"delete-files.nfo2");
-    const HttpBytes answer = HttpGetBytesEx(url, Job().Transfer());
-    if (answer.status != http_status::kOk || answer.body.empty())
+    const Result<HttpAnswer> answer = HttpGetBytesEx(url, Job().Transfer());
+    if (!answer || answer->status != http_status::kOk || answer->body.empty())
     {
         Job().Log(L"delete-files.nfo2 Download Fail - target : %s", url);
         return;
     }
 
-    ApplyDeleteList(Utf8ToUtf16(answer.body), install_folder, listed);
+    ApplyDeleteList(Utf8ToUtf16(answer->body), install_folder, listed);
 }
 
 void ApplyDeleteList(std::wstring_view text, const std::wstring& install_folder,

@@ -89,11 +89,11 @@ FileListMap LoadCachedFileList(uint32_t game_code, const std::wstring& folder)
 FileListCache FetchRemoteFileList(const std::wstring& location)
 {
     const std::wstring url = LocationUrl(location, kFileListName);
-    const RemoteFileInfo remote = GetRemoteFileLastModified(url);
+    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url);
     if (!remote)
         return {};
 
-    return MakeFileListCache(remote.last_modified, HttpGetBytes(url));
+    return MakeFileListCache(remote->last_modified, HttpGetBytes(url));
 }
 
 FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes)

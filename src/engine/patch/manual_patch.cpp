@@ -86,7 +86,7 @@ bool CManualPatch::MoveRecordedFiles(const std::wstring& target, const std::vect
             const std::wstring source = record.path + name;
             const std::wstring destination = JoinPath(target, name);
             CreateParentFoldersSecure(destination);
-            if (MoveFileWithRetry(source, destination, Job().CancelEvent()) != ERROR_SUCCESS)
+            if (!MoveFileWithRetry(source, destination, Job().CancelEvent()))
                 RemoveFile(source);
         }
         RemoveDirectoryW(record.path.c_str());

@@ -155,9 +155,9 @@ ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta
         return built;
 
     MakeWritable(target);
-    if (const DWORD error = MoveFileWithRetry(new_path, target, Job().CancelEvent()))
+    if (const Result<> moved = MoveFileWithRetry(new_path, target, Job().CancelEvent()); !moved)
     {
-        SetLastError(error);
+        SetLastError(moved.Why().error);
         return FailOn(new_path, L"MoveFile : %s(%d)", ErrorResult::MoveFile);
     }
 

@@ -36,16 +36,17 @@ PatchCheckResult CheckPatchUpdate(uint32_t game_code, const std::wstring& folder
     if (url.empty())
         return {};
 
-    const RemoteFileInfo remote = GetRemoteFileLastModified(LocationUrl(url, kFileListName));
-    return {remote && IsLaterRelease(remote.last_modified, cache.last_modified_time), url};
+    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(LocationUrl(url, kFileListName));
+    return {remote && IsLaterRelease(remote->last_modified, cache.last_modified_time), url};
 }
 
 std::wstring QueryPatchUrl(uint32_t game_code)
 {
-    const WinHTTPResult answer = LauncherApiGetPatchUrl(game_code);
-    if (answer.failed || answer.status_code != http_status::kOk || answer.body == L"None")
+    const Result<HttpAnswer> answer = LauncherApiGetPatchUrl(game_code);
+    if (!answer || answer->status != http_status::kOk)
         return {};
-    return answer.body;
+    std::wstring location = answer->Text();
+    return location == L"None" ? std::wstring() : location;
 }
 
 StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locations, const std::wstring& folder,
@@ -65,10 +66,10 @@ StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locati
     if (location.empty())
         return {};
 
-    const WinHTTPResult answer = LauncherApiPostPatchUrl(game_code, location);
-    if (answer.failed)
-        return {.stored = false, .status = answer.error_code};
-    return {.stored = answer.status_code == http_status::kOk, .status = answer.status_code};
+    const Result<HttpAnswer> answer = LauncherApiPostPatchUrl(game_code, location);
+    if (!answer)
+        return {.stored = false, .status = answer.Why().error};
+    return {.stored = answer->status == http_status::kOk, .status = answer->status};
 }
 
 } // namespace qel

@@ -60,9 +60,9 @@ bool CRestoreInfo::GetRestoreInfo()
         return false;
 
     CSimpleAjaxConnector connector;
-    if (!connector.Request(description_url_, CSimpleAjaxConnector::ByteOrderMark::Skip))
-        return Fail(
-            Format(L"GetRestoreInfo Fail - Ajax connect Fail (%s) : %s", connector.ErrorText(), description_url_));
+    if (const Result<> fetched = connector.Request(description_url_, CSimpleAjaxConnector::ByteOrderMark::Skip);
+        !fetched)
+        return Fail(Format(L"GetRestoreInfo Fail - Ajax connect Fail (%s) : %s", fetched.Why().what, description_url_));
     if (!connector.Root())
         return Fail(L"GetRestoreInfo Fail - xml root is null");
 

@@ -46,7 +46,7 @@ std::wstring FindSpareName(const std::wstring& target)
 
 bool Rename(const std::wstring& from, const std::wstring& to)
 {
-    return MoveFileWithRetry(from, to) == ERROR_SUCCESS;
+    return static_cast<bool>(MoveFileWithRetry(from, to));
 }
 
 /// A running program can't be overwritten or deleted, but it can step aside. A later run deletes it.

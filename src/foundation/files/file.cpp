@@ -227,10 +227,14 @@ std::optional<Bytes> ReadWholeFile(const std::wstring& path, size_t max_size)
     return bytes;
 }
 
-bool WriteWholeFile(const std::wstring& path, ByteView bytes)
+Result<> WriteWholeFile(const std::wstring& path, ByteView bytes)
 {
     File file = CreateFileForWrite(path);
-    return file && file.Write(bytes) && file.Close();
+    if (!file)
+        return Failure::FromLastError(L"CreateFile");
+    if (!file.Write(bytes) || !file.Close())
+        return Failure::FromLastError(L"WriteFile");
+    return {};
 }
 
 } // namespace qel

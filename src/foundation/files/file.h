@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/base/bytes.h"
+#include "foundation/base/result.h"
 #include "foundation/base/unique.h"
 
 #include <optional>
@@ -85,6 +86,6 @@ File CreateFileForWrite(const std::wstring& path);
 std::optional<Bytes> ReadWholeFile(const std::wstring& path, size_t max_size);
 
 /// `CreateFileForWrite`, write and close. A file that must never be seen half-written needs `SafeReplaceFile`.
-[[nodiscard]] bool WriteWholeFile(const std::wstring& path, ByteView bytes);
+Result<> WriteWholeFile(const std::wstring& path, ByteView bytes);
 
 } // namespace qel

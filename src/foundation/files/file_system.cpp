@@ -177,7 +177,7 @@ bool RemoveFile(const std::wstring& path)
     return FailWith(error);
 }
 
-DWORD MoveFileWithRetry(const std::wstring& source, const std::wstring& target, HANDLE cancel)
+Result<> MoveFileWithRetry(const std::wstring& source, const std::wstring& target, HANDLE cancel)
 {
     // The replacing move can't be relied on under Windows Vista, so there even the first try is a plain one, and late.
     const bool replacing = !IsWindowsVista();
@@ -188,14 +188,18 @@ DWORD MoveFileWithRetry(const std::wstring& source, const std::wstring& target, 
             break;
         error = replacing ? MoveReplacing(source, target) : DeleteThenMove(source, target);
     }
-    return error;
+    if (error != ERROR_SUCCESS)
+        return Failure{L"MoveFile", error};
+    return {};
 }
 
-bool CopyFileOverwrite(const std::wstring& source, const std::wstring& target)
+Result<> CopyFileOverwrite(const std::wstring& source, const std::wstring& target)
 {
     if (FileExists(target))
         MakeWritable(target);
-    return CopyFileW(source.c_str(), target.c_str(), FALSE);
+    if (!CopyFileW(source.c_str(), target.c_str(), FALSE))
+        return Failure::FromLastError(L"CopyFile");
+    return {};
 }
 
 } // namespace qel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/result.h"
 #include "foundation/base/win32.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 namespace qel {
 
-// Files and folders by name. Whatever fails leaves its reason in the thread's last error.
+// Files and folders by name. Whatever fails and gives a bool leaves its reason in the thread's last error.
 
 /// What a folder records about one of its entries.
 struct FileInfo
@@ -56,10 +57,10 @@ bool MakeWritable(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
 
 /// Moves a file over its target, and keeps trying for six seconds while either is held by another process, or until the
-/// event `cancel` is set. Returns 0 or the last Windows error. Without a source, the target is left alone.
-[[nodiscard]] DWORD MoveFileWithRetry(const std::wstring& source, const std::wstring& target, HANDLE cancel = nullptr);
+/// event `cancel` is set. A failure carries the last try's error. Without a source, the target is left alone.
+Result<> MoveFileWithRetry(const std::wstring& source, const std::wstring& target, HANDLE cancel = nullptr);
 
 /// Copies a file, also over a read-only or system one.
-[[nodiscard]] bool CopyFileOverwrite(const std::wstring& source, const std::wstring& target);
+Result<> CopyFileOverwrite(const std::wstring& source, const std::wstring& target);
 
 } // namespace qel

@@ -33,44 +33,50 @@ StagedFile::~StagedFile()
     RemoveFile(path_);
 }
 
-bool StagedFile::Create()
+Result<> StagedFile::Create()
 {
     return Create(CFileSecurity::GetInstance().Attributes());
 }
 
-bool StagedFile::Create(SECURITY_ATTRIBUTES* security)
+Result<> StagedFile::Create(SECURITY_ATTRIBUTES* security)
 {
     file_ = {};
     if (!CreateParentFoldersSecure(path_))
-        return false;
+        return Failure::FromLastError(L"CreateDirectory");
 
     file_ = File::Open(path_, File::Mode::Create, security);
-    return static_cast<bool>(file_);
+    if (!file_)
+        return Failure::FromLastError(L"CreateFile");
+    return {};
 }
 
-bool StagedFile::Commit()
+Result<> StagedFile::Commit()
 {
     // Without the flush, a power cut could leave the new name on a file whose data never reached the disk.
     if (file_ && !(file_.Flush() && file_.Close()))
-        return false;
+        return Failure::FromLastError(L"WriteFile");
     if (!FileExists(path_))
-        return FailWith(ERROR_FILE_NOT_FOUND);
+        return Failure{L"MoveFile", ERROR_FILE_NOT_FOUND};
 
     MakeWritable(target_);
-    const DWORD error = MoveFileWithRetry(path_, target_);
-    committed_ = error == ERROR_SUCCESS;
-    return committed_ || FailWith(error);
+    Result<> moved = MoveFileWithRetry(path_, target_);
+    committed_ = static_cast<bool>(moved);
+    return moved;
 }
 
-bool SafeReplaceFile(const std::wstring& path, ByteView bytes)
+Result<> SafeReplaceFile(const std::wstring& path, ByteView bytes)
 {
     return SafeReplaceFile(path, bytes, CFileSecurity::GetInstance().Attributes());
 }
 
-bool SafeReplaceFile(const std::wstring& path, ByteView bytes, SECURITY_ATTRIBUTES* security)
+Result<> SafeReplaceFile(const std::wstring& path, ByteView bytes, SECURITY_ATTRIBUTES* security)
 {
     StagedFile staged(path);
-    return staged.Create(security) && staged.Content().Write(bytes) && staged.Commit();
+    if (Result<> created = staged.Create(security); !created)
+        return created;
+    if (!staged.Content().Write(bytes))
+        return Failure::FromLastError(L"WriteFile");
+    return staged.Commit();
 }
 
 } // namespace qel

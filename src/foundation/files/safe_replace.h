@@ -5,7 +5,7 @@
 namespace qel {
 
 /// The next content of a file, written beside it. Until `Commit` the target stays as it is, and without one the
-/// staged file is removed again. Failures leave their reason in the thread's last error.
+/// staged file is removed again.
 ///
 ///     StagedFile staged(target);
 ///     return Download(url, staged.Path()) && IsGenuine(staged.Path()) && staged.Commit();
@@ -22,15 +22,15 @@ public:
     const std::wstring& Path() const { return path_; }
 
     /// Creates the staged file and missing folders above it, with `CFileSecurity`'s access list or the one given.
-    [[nodiscard]] bool Create();
-    [[nodiscard]] bool Create(SECURITY_ATTRIBUTES* security);
+    Result<> Create();
+    Result<> Create(SECURITY_ATTRIBUTES* security);
 
     /// The file that `Create` opened. Close it before anything opens `Path`.
     File& Content() { return file_; }
 
     /// Flushes and closes the content if it is still open, then puts it in the target's place with one move, also over
     /// a read-only target. Waits up to six seconds for a target that another process holds.
-    [[nodiscard]] bool Commit();
+    Result<> Commit();
 
 private:
     std::wstring target_;
@@ -40,9 +40,9 @@ private:
 };
 
 /// Makes `bytes` the content of a file, all at once or not at all. Missing folders above it are made.
-[[nodiscard]] bool SafeReplaceFile(const std::wstring& path, ByteView bytes);
+Result<> SafeReplaceFile(const std::wstring& path, ByteView bytes);
 
 /// The same with other security attributes than `CFileSecurity`'s.
-[[nodiscard]] bool SafeReplaceFile(const std::wstring& path, ByteView bytes, SECURITY_ATTRIBUTES* security);
+Result<> SafeReplaceFile(const std::wstring& path, ByteView bytes, SECURITY_ATTRIBUTES* security);
 
 } // namespace qel

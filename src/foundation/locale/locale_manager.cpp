@@ -174,8 +174,8 @@ bool CLocaleManager::LoadPublished(const std::wstring& folder, const CSimpleXmlN
         const auto is_genuine = [&](const std::wstring& download) {
             return IsTrustedCode(download, url, *checksum) && IsResourceLibrary(download);
         };
-        if (const DownloadResult result = DownloadAndReplaceFile(url, path, PackingOf(url), is_genuine); !result)
-            return Fail(Format(L"Resource Download Failed : %s", result.error));
+        if (const Result<> result = DownloadAndReplaceFile(url, path, PackingOf(url), is_genuine); !result)
+            return Fail(Format(L"Resource Download Failed : %s", result.Why().what));
         freshly_downloaded_ = true;
     }
     return Load(path);

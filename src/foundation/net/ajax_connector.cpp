@@ -26,24 +26,22 @@ std::string_view WithoutByteOrderMark(std::string_view document)
 CSimpleAjaxConnector::CSimpleAjaxConnector() = default;
 CSimpleAjaxConnector::~CSimpleAjaxConnector() = default;
 
-bool CSimpleAjaxConnector::Request(std::wstring_view url, ByteOrderMark mark, const TransferOptions& options)
+Result<> CSimpleAjaxConnector::Request(std::wstring_view url, ByteOrderMark mark, const TransferOptions& options)
 {
     parser_ = std::make_unique<CSimpleXmlParser>();
-    error_text_.clear();
 
-    HttpBytes answer = HttpGetBytesEx(url, options);
-    if (answer.body.empty() || answer.status != http_status::kOk)
-    {
-        error_text_ = Format(L"ErrorCode = %d, Status Code = %d", answer.error, answer.status);
-        return false;
-    }
+    Result<HttpAnswer> answer = HttpGetBytesEx(url, options);
+    const DWORD error = answer ? ERROR_SUCCESS : answer.Why().error;
+    const uint32_t status = answer ? answer->status : 0;
+    if (!answer || answer->body.empty() || status != http_status::kOk)
+        return Failure{Format(L"ErrorCode = %d, Status Code = %d", error, status), error};
 
     // The parser would take a zero byte for the end of the document.
-    std::ranges::replace(answer.body, '\0', ' ');
-    const std::string_view document = AsText(answer.body);
+    std::ranges::replace(answer->body, '\0', ' ');
+    const std::string_view document = AsText(answer->body);
     if (!parser_->Parse(mark == ByteOrderMark::Skip ? WithoutByteOrderMark(document) : document))
-        error_text_ = L"Parse Xml Failed";
-    return error_text_.empty();
+        return Failure{L"Parse Xml Failed"};
+    return {};
 }
 
 const CSimpleXmlNode* CSimpleAjaxConnector::Root() const

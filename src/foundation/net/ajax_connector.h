@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/result.h"
 #include "foundation/net/transfer.h"
 
 #include <memory>
@@ -23,19 +24,16 @@ public:
     CSimpleAjaxConnector();
     ~CSimpleAjaxConnector();
 
-    /// True when the server answered 200 with a document that parses.
-    bool Request(std::wstring_view url, ByteOrderMark mark = ByteOrderMark::Refuse,
-                 const TransferOptions& options = {});
+    /// Succeeds when the server answered 200 with a document that parses. A failure's `what` is the line that the
+    /// logs show for it.
+    Result<> Request(std::wstring_view url, ByteOrderMark mark = ByteOrderMark::Refuse,
+                     const TransferOptions& options = {});
 
     /// Null unless the last request succeeded.
     const CSimpleXmlNode* Root() const;
 
-    /// Why the last request failed.
-    const std::wstring& ErrorText() const { return error_text_; }
-
 private:
     std::unique_ptr<CSimpleXmlParser> parser_;
-    std::wstring error_text_;
 };
 
 } // namespace qel

@@ -5,6 +5,8 @@
 #include "foundation/settings/settings.h"
 #include "foundation/text/format.h"
 
+#include <tuple>
+
 namespace qel {
 
 void SendCoreReport(uint32_t game_code, std::wstring_view event)
@@ -15,10 +17,10 @@ void SendCoreReport(uint32_t game_code, std::wstring_view event)
         return;
 
     RunDetached([url = *url] {
-        // The report service tells these requests apart by their agent.
+        // The report service tells these requests apart by their agent. Nobody waits to hear how it went.
         CHTTPClient client(L"QEL_CORE");
         if (client.Open() && client.Connect(url))
-            client.SendRequest({.path = url.PathAndQuery()});
+            std::ignore = client.SendRequest({.path = url.PathAndQuery()});
     });
 }
 

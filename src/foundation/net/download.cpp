@@ -11,10 +11,10 @@
 namespace qel {
 namespace {
 
-/// A failure whose text takes a path and the thread's last error.
-DownloadResult FileFailure(std::wstring_view format, const std::wstring& path)
+/// A failure whose text takes a path and an error, by default the thread's last one.
+Failure FileFailure(std::wstring_view format, const std::wstring& path, DWORD error = GetLastError())
 {
-    return {Format(format, path, GetLastError())};
+    return {Format(format, path, error), error};
 }
 
 /// The transfer of one address into the staged copy of a file. Failures name the file itself.
@@ -26,15 +26,25 @@ struct Transfer
     const TransferOptions& options;
 };
 
-DownloadResult SaveBody(HttpClientBase& client, const Transfer& transfer)
+/// An earlier try may have left a part.
+Result<> StartAfresh(StagedFile& staged)
+{
+    if (!staged.Content())
+        return staged.Create();
+    if (!staged.Content().Truncate(0))
+        return Failure::FromLastError(L"SetEndOfFile");
+    return {};
+}
+
+Result<> SaveBody(HttpClientBase& client, const Transfer& transfer)
 {
     if (!http_status::CarriesFile(client.QueryStatusCode()))
-        return {Format(L"Invalid HttpStatus - %s:%d", transfer.address, client.QueryStatusCode())};
+        return Failure{Format(L"Invalid HttpStatus - %s:%d", transfer.address, client.QueryStatusCode())};
 
-    // An earlier try may have left a part.
+    if (Result<> started = StartAfresh(transfer.staged); !started)
+        return FileFailure(L"CreateFile Fail - %s(%d)", transfer.path, started.Why().error);
+
     File& file = transfer.staged.Content();
-    if (!(file ? file.Truncate(0) : transfer.staged.Create()))
-        return FileFailure(L"CreateFile Fail - %s(%d)", transfer.path);
 
     while (const std::optional<ByteView> block = client.Read())
     {
@@ -43,54 +53,53 @@ DownloadResult SaveBody(HttpClientBase& client, const Transfer& transfer)
         if (!file.Write(*block))
             return FileFailure(L"WriteFile Fail - %s(%d)", transfer.path);
     }
-    return {Format(L"RemoteFile Read Fail - %s%s", transfer.address, client.ErrorText())};
+    return Failure{Format(L"RemoteFile Read Fail - %s%s", transfer.address, client.ErrorText()), client.LastError()};
 }
 
-DownloadResult DownloadFileWinINet(const Url& url, const Transfer& transfer)
+Result<> DownloadFileWinINet(const Url& url, const Transfer& transfer)
 {
     CHTTPClient client;
     if (!client.Open(transfer.options))
-        return {Format(L"Httpclient Init Fail - %s", transfer.address)};
+        return Failure{Format(L"Httpclient Init Fail - %s", transfer.address), client.LastError()};
     if (!client.Connect(url))
-        return {Format(L"Httpclient Connect Fail - %s", transfer.address)};
+        return Failure{Format(L"Httpclient Connect Fail - %s", transfer.address), client.LastError()};
     if (!client.Get(url.PathAndQuery()))
-        return {Format(L"Httpclient OpenFile Fail - %s", transfer.address)};
+        return Failure{Format(L"Httpclient OpenFile Fail - %s", transfer.address), client.LastError()};
     return SaveBody(client, transfer);
 }
 
 /// The fallback. It runs on WinHTTP; its name and its error text are the ones that support knows from the logs.
-DownloadResult DownloadFileAtlHttp(const Url& url, const Transfer& transfer)
+Result<> DownloadFileAtlHttp(const Url& url, const Transfer& transfer)
 {
     CWinHTTPClient client;
     if (!client.Open(transfer.options) || !client.Get(url))
-        return {Format(L"AtlHttp Navigate Fail - %s", transfer.address)};
+        return Failure{Format(L"AtlHttp Navigate Fail - %s", transfer.address), client.LastError()};
     return SaveBody(client, transfer);
 }
 
 /// Leaves the staged file open.
-DownloadResult DownloadByEitherStack(const Transfer& transfer)
+Result<> DownloadByEitherStack(const Transfer& transfer)
 {
     if (!CreateParentFolders(transfer.path))
-        return {Format(L"Cannot Make Path(%s)", transfer.path)};
+        return Failure::FromLastError(Format(L"Cannot Make Path(%s)", transfer.path));
 
     const std::optional<Url> url = ParseUrl(transfer.address);
     if (!url)
-        return {Format(L"Invalid URL - %s", transfer.address)};
+        return Failure{Format(L"Invalid URL - %s", transfer.address)};
 
-    DownloadResult result = DownloadFileWinINet(*url, transfer);
+    Result<> result = DownloadFileWinINet(*url, transfer);
     return result || transfer.options.IsCancelled() ? result : DownloadFileAtlHttp(*url, transfer);
 }
 
-DownloadResult DownloadAndUnpack(const Transfer& transfer)
+Result<> DownloadAndUnpack(const Transfer& transfer)
 {
     StagedFile packed(transfer.path);
-    if (DownloadResult result = DownloadByEitherStack({transfer.address, transfer.path, packed, transfer.options});
-        !result)
+    if (Result<> result = DownloadByEitherStack({transfer.address, transfer.path, packed, transfer.options}); !result)
         return result;
     if (!packed.Content().Seek(0))
-        return {Format(L"gzopen : %s", packed.Path())};
-    if (!transfer.staged.Create())
-        return FileFailure(L"CreateFile : %s(%d)", transfer.path);
+        return Failure{Format(L"gzopen : %s", packed.Path())};
+    if (Result<> created = transfer.staged.Create(); !created)
+        return FileFailure(L"CreateFile : %s(%d)", transfer.path, created.Why().error);
 
     GzipReader reader([&](std::span<uint8_t> buffer) { return packed.Content().Read(buffer); });
     Bytes block(kFileBlockSize);
@@ -101,24 +110,24 @@ DownloadResult DownloadAndUnpack(const Transfer& transfer)
         if (!transfer.staged.Content().Write(ByteView(block).first(*size)))
             return FileFailure(L"WriteFile : %s(%d)", transfer.path);
     }
-    return {Format(L"gzread : %s", transfer.address)};
+    return Failure{Format(L"gzread : %s", transfer.address)};
 }
 
-DownloadResult CheckAndCommit(const Transfer& transfer, const DownloadCheck& check)
+Result<> CheckAndCommit(const Transfer& transfer, const DownloadCheck& check)
 {
     StagedFile& staged = transfer.staged;
     if (!staged.Content().Flush() || !staged.Content().Close())
         return FileFailure(L"WriteFile : %s(%d)", transfer.path);
     if (check && !check(staged.Path()))
-        return {Format(L"Verification Fail - %s", transfer.address)};
-    if (!staged.Commit())
-        return FileFailure(L"MoveFile : %s(%d)", staged.Path());
+        return Failure{Format(L"Verification Fail - %s", transfer.address)};
+    if (Result<> committed = staged.Commit(); !committed)
+        return FileFailure(L"MoveFile : %s(%d)", staged.Path(), committed.Why().error);
     return {};
 }
 
 } // namespace
 
-DownloadResult DownloadFile(std::wstring_view url, const std::wstring& path, const TransferOptions& options)
+Result<> DownloadFile(std::wstring_view url, const std::wstring& path, const TransferOptions& options)
 {
     return DownloadAndReplaceFile(url, path, Packing::Plain, {}, options);
 }
@@ -128,18 +137,17 @@ Packing PackingOf(std::wstring_view url)
     return url.find(L".gz") == std::wstring_view::npos ? Packing::Plain : Packing::Gzip;
 }
 
-DownloadResult DownloadAndReplaceFile(std::wstring_view url, const std::wstring& target, Packing packing,
-                                      const DownloadCheck& check, const TransferOptions& options)
+Result<> DownloadAndReplaceFile(std::wstring_view url, const std::wstring& target, Packing packing,
+                                const DownloadCheck& check, const TransferOptions& options)
 {
     StagedFile staged(target);
     const Transfer transfer{url, target, staged, options};
-    const DownloadResult result =
-        packing == Packing::Gzip ? DownloadAndUnpack(transfer) : DownloadByEitherStack(transfer);
+    const Result<> result = packing == Packing::Gzip ? DownloadAndUnpack(transfer) : DownloadByEitherStack(transfer);
     return result ? CheckAndCommit(transfer, check) : result;
 }
 
-DownloadResult DownloadAndReplaceModule(std::wstring_view url, const std::wstring& target,
-                                        std::optional<uint32_t> checksum, const TransferOptions& options)
+Result<> DownloadAndReplaceModule(std::wstring_view url, const std::wstring& target, std::optional<uint32_t> checksum,
+                                  const TransferOptions& options)
 {
     const auto is_trusted = [&](const std::wstring& path) { return IsTrustedCode(path, url, checksum); };
     return DownloadAndReplaceFile(url, target, PackingOf(url), is_trusted, options);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/result.h"
 #include "foundation/net/transfer.h"
 
 #include <functional>
@@ -7,17 +8,12 @@
 
 namespace qel {
 
-/// Success, or the reason for a failure in words for the log.
-struct [[nodiscard]] DownloadResult
-{
-    std::wstring error; ///< Empty on success.
-
-    explicit operator bool() const { return error.empty(); }
-};
+// A failed download's `what` is the whole line that the logs show for it, in the words that support knows, and its
+// `error` the Windows error where there is one. An error status fails it too, since no file came.
 
 /// Downloads to `path`, making its folder: through WinINet and, when that fails, through WinHTTP.
 /// The file appears only when it is whole; a failure leaves what was at `path` untouched.
-DownloadResult DownloadFile(std::wstring_view url, const std::wstring& path, const TransferOptions& options = {});
+Result<> DownloadFile(std::wstring_view url, const std::wstring& path, const TransferOptions& options = {});
 
 enum class Packing
 {
@@ -33,11 +29,11 @@ using DownloadCheck = std::function<bool(const std::wstring& path)>;
 
 /// Downloads and unpacks beside `target`, asks `check`, and then replaces the target in one move, even a read-only one.
 /// On failure the target is as it was and no temporary file is left.
-DownloadResult DownloadAndReplaceFile(std::wstring_view url, const std::wstring& target, Packing packing,
-                                      const DownloadCheck& check = {}, const TransferOptions& options = {10s});
+Result<> DownloadAndReplaceFile(std::wstring_view url, const std::wstring& target, Packing packing,
+                                const DownloadCheck& check = {}, const TransferOptions& options = {10s});
 
 /// `DownloadAndReplaceFile` for a program or library, which must pass `IsTrustedCode`.
-DownloadResult DownloadAndReplaceModule(std::wstring_view url, const std::wstring& target,
-                                        std::optional<uint32_t> checksum, const TransferOptions& options = {10s});
+Result<> DownloadAndReplaceModule(std::wstring_view url, const std::wstring& target, std::optional<uint32_t> checksum,
+                                  const TransferOptions& options = {10s});
 
 } // namespace qel

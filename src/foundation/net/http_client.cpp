@@ -296,13 +296,14 @@ std::shared_ptr<HttpExchange> CHTTPClient::MakeExchange(HttpRequest request)
     return std::make_shared<WinInetExchange>(session_, connection_, server_, std::move(request), Timeout());
 }
 
-std::optional<HttpResponse> CHTTPClient::SendRequest(HttpRequest request)
+Result<HttpAnswer> CHTTPClient::SendRequest(HttpRequest request)
 {
-    const std::optional<Bytes> body = Send(std::move(request)) ? ReadAll() : std::nullopt;
+    const std::wstring what = Format(L"%s %s", request.method, request.path);
+    std::optional<Bytes> body = Send(std::move(request)) ? ReadAll() : std::nullopt;
     CloseRequest();
     if (!body)
-        return std::nullopt;
-    return HttpResponse{QueryStatusCode(), std::string(UpToTerminator(AsText(*body)))};
+        return Failure{what, LastError()};
+    return HttpAnswer{QueryStatusCode(), std::move(*body)};
 }
 
 } // namespace qel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/result.h"
 #include "foundation/net/http_client_base.h"
 #include "foundation/net/url.h"
 
@@ -21,12 +22,6 @@ struct HttpRequest
     Bytes body{};
     bool http_1_0 = false;
     bool own_cookies = false; ///< Sends the "Cookie" header given here, and nothing from the system's cookie store.
-};
-
-struct HttpResponse
-{
-    uint32_t status = 0;
-    std::string body;
 };
 
 /// The launcher's general HTTP(S) client, over WinINet: open it, connect it to a host, then make one request at a time.
@@ -76,8 +71,8 @@ public:
     /// `Get`, then `ReadAll`, in one blocking call: see `StartAndReadAll`.
     std::optional<Bytes> GetWhole(std::wstring_view name, size_t max_size, Bytes storage = {});
 
-    /// One whole exchange, for calls whose answer is text; it ends at its first zero byte.
-    std::optional<HttpResponse> SendRequest(HttpRequest request);
+    /// `Send`, then `ReadAll`, and the request closed: one whole exchange, which fails when no whole answer came.
+    Result<HttpAnswer> SendRequest(HttpRequest request);
 
 private:
     /// The exchange that sends `request`; null, after `Fail`, when it can't be sent.

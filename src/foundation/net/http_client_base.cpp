@@ -5,6 +5,7 @@
 #include "foundation/base/tick_counter.h"
 #include "foundation/net/http_exchange.h"
 #include "foundation/text/display.h"
+#include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
 
@@ -58,6 +59,16 @@ DWORD SendAndCheck(HttpExchange& exchange, Milliseconds timeout)
 }
 
 } // namespace
+
+std::string_view HttpAnswer::Utf8Text() const
+{
+    return UpToTerminator(AsText(body));
+}
+
+std::wstring HttpAnswer::Text() const
+{
+    return Utf8ToUtf16(AsBytes(Utf8Text()));
+}
 
 /// A call that runs on a pool thread, and its result once it has one.
 struct HttpClientBase::PoolCall

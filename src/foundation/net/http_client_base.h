@@ -12,6 +12,19 @@ namespace qel {
 
 class HttpExchange;
 
+/// A whole answer, whatever its status: an error status is the server's answer, not a failure to get one.
+struct HttpAnswer
+{
+    uint32_t status = 0;
+    Bytes body; ///< With an error status it is the error page.
+
+    /// The body up to its first zero byte, as it came: the text of an answer in UTF-8.
+    std::string_view Utf8Text() const;
+
+    /// `Utf8Text` decoded.
+    std::wstring Text() const;
+};
+
 /// What the clients of both HTTP stacks share: the answer to the current request, cancelling, and the last error.
 /// A client belongs to one thread at a time, and its calls block that thread.
 class HttpClientBase

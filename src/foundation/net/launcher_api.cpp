@@ -21,22 +21,22 @@ std::wstring MakeJsonContentTypeHeader()
 
 } // namespace
 
-WinHTTPResult LauncherApiGetGameInfo(std::wstring_view key)
+Result<HttpAnswer> LauncherApiGetGameInfo(std::wstring_view key)
 {
     return WinHTTPGet(BuildLauncherApiUrl(L"game-info", key));
 }
 
-WinHTTPResult LauncherApiGetMaintenanceInfo(uint32_t game_code)
+Result<HttpAnswer> LauncherApiGetMaintenanceInfo(uint32_t game_code)
 {
     return WinHTTPGet(BuildLauncherApiUrl(L"game-maintenance-info", game_code));
 }
 
-WinHTTPResult LauncherApiGetPatchUrl(uint32_t game_code, HANDLE cancel)
+Result<HttpAnswer> LauncherApiGetPatchUrl(uint32_t game_code, HANDLE cancel)
 {
     return WinHTTPGet(BuildLauncherApiUrl(L"patch-url", game_code), cancel);
 }
 
-WinHTTPResult LauncherApiPostPatchUrl(uint32_t game_code, std::wstring_view patch_url, HANDLE cancel)
+Result<HttpAnswer> LauncherApiPostPatchUrl(uint32_t game_code, std::wstring_view patch_url, HANDLE cancel)
 {
     // The location is escaped: a quote or a backslash in it would otherwise break the document or add to it.
     return WinHTTPPost(BuildLauncherApiUrl(L"patch-url", game_code), MakeJsonContentTypeHeader(),

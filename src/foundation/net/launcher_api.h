@@ -7,12 +7,12 @@
 namespace qel {
 
 /// The game's information as JSON; status 204 when there is none for `key`.
-WinHTTPResult LauncherApiGetGameInfo(std::wstring_view key);
+Result<HttpAnswer> LauncherApiGetGameInfo(std::wstring_view key);
 
-WinHTTPResult LauncherApiGetMaintenanceInfo(uint32_t game_code);
+Result<HttpAnswer> LauncherApiGetMaintenanceInfo(uint32_t game_code);
 
 /// The game's patch location as plain text; empty or "None" when it has none.
-WinHTTPResult LauncherApiGetPatchUrl(uint32_t game_code, HANDLE cancel = nullptr);
-WinHTTPResult LauncherApiPostPatchUrl(uint32_t game_code, std::wstring_view patch_url, HANDLE cancel = nullptr);
+Result<HttpAnswer> LauncherApiGetPatchUrl(uint32_t game_code, HANDLE cancel = nullptr);
+Result<HttpAnswer> LauncherApiPostPatchUrl(uint32_t game_code, std::wstring_view patch_url, HANDLE cancel = nullptr);
 
 } // namespace qel

@@ -41,40 +41,43 @@ bool OpenAndGet(CHTTPClient& client, const Url& url, const TransferOptions& opti
     return client.Open(options) && client.Connect(url) && client.Get(url.PathAndQuery());
 }
 
-RemoteFileInfo AskOnce(std::wstring_view address, const TransferOptions& options)
+Result<RemoteFileHead> AskOnce(std::wstring_view address, const TransferOptions& options)
 {
     const std::optional<Url> url = ParseUrl(address);
     if (!url)
-        return {Format(L"invalid - %s", address)};
+        return Failure{Format(L"invalid - %s", address), ERROR_INVALID_NAME};
 
     CHTTPClient client;
     if (!OpenAndGet(client, *url, options))
-        return {std::wstring(address)};
+        return Failure{std::wstring(address), client.LastError()};
     if (!http_status::IsAccepted(client.QueryStatusCode()))
-        return {Format(L"%s:%d", address, client.QueryStatusCode())};
+        return Failure{Format(L"%s:%d", address, client.QueryStatusCode())};
 
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return {.last_modified = client.QueryLastModified().value_or(now), .size = client.QueryContentLength()};
+    return RemoteFileHead{.last_modified = client.QueryLastModified().value_or(now),
+                          .size = client.QueryContentLength()};
 }
 
 } // namespace
 
-RemoteFileInfo GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options)
+Result<RemoteFileHead> GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options)
 {
     constexpr int kAttempts = 5;
-    RemoteFileInfo info = AskOnce(url, options);
+    Result<RemoteFileHead> info = AskOnce(url, options);
     for (int attempt = 1; !info && attempt < kAttempts; ++attempt)
         info = AskOnce(url, options);
     return info;
 }
 
-RemoteFileInfo GetRemoteFileSize(std::wstring_view url, const TransferOptions& options)
+Result<uint64_t> GetRemoteFileSize(std::wstring_view url, const TransferOptions& options)
 {
-    RemoteFileInfo info = GetRemoteFileLastModified(url, options);
-    if (info && !info.size)
-        info.error = url;
-    return info;
+    const Result<RemoteFileHead> info = GetRemoteFileLastModified(url, options);
+    if (!info)
+        return info.Why();
+    if (!info->size)
+        return Failure{std::wstring(url)};
+    return *info->size;
 }
 
 bool IsUrlAvailable(std::wstring_view url, const TransferOptions& options)
@@ -82,31 +85,31 @@ bool IsUrlAvailable(std::wstring_view url, const TransferOptions& options)
     return static_cast<bool>(AskOnce(url, options));
 }
 
-HttpBytes HttpGetBytesEx(std::wstring_view address, const TransferOptions& options, size_t max_size, Bytes storage)
+Result<HttpAnswer> HttpGetBytesEx(std::wstring_view address, const TransferOptions& options, size_t max_size,
+                                  Bytes storage)
 {
     const std::optional<Url> url = ParseUrl(address);
     if (!url)
-        return {ERROR_INVALID_NAME};
+        return Failure{Format(L"invalid - %s", address), ERROR_INVALID_NAME};
 
     static const Immortal<ClientPool> pool;
     std::unique_ptr<CHTTPClient> client = pool->Take();
     if (!client->Open(options) || !client->Connect(*url))
-        return {client->LastError()};
+        return Failure{std::wstring(address), client->LastError()};
 
-    // The status is known once the head is in, even when the body then fails.
     std::optional<Bytes> body = client->GetWhole(url->PathAndQuery(), max_size, std::move(storage));
-    const uint32_t status = client->QueryStatusCode();
     if (!body)
-        return {client->LastError(), status};
+        return Failure{std::wstring(address), client->LastError()};
 
+    const uint32_t status = client->QueryStatusCode();
     pool->Return(std::move(client));
-    return {ERROR_SUCCESS, status, std::move(*body)};
+    return HttpAnswer{status, std::move(*body)};
 }
 
 Bytes HttpGetBytes(std::wstring_view url, const TransferOptions& options)
 {
-    HttpBytes answer = HttpGetBytesEx(url, options);
-    return http_status::CarriesFile(answer.status) ? std::move(answer.body) : Bytes();
+    Result<HttpAnswer> answer = HttpGetBytesEx(url, options);
+    return answer && http_status::CarriesFile(answer->status) ? std::move(answer->body) : Bytes();
 }
 
 } // namespace qel

@@ -2,7 +2,7 @@
 
 #include "foundation/net/http_exchange.h"
 #include "foundation/text/encoding.h"
-#include "foundation/text/strings.h"
+#include "foundation/text/format.h"
 
 #include <winhttp.h>
 
@@ -103,22 +103,21 @@ private:
     int timeout_;
 };
 
-WinHTTPResult RequestOnce(std::wstring_view address, WinHTTPRequestInfo request, HANDLE cancel)
+Result<HttpAnswer> RequestOnce(std::wstring_view address, WinHTTPRequestInfo request, HANDLE cancel)
 {
     const std::optional<Url> url = ParseUrl(address);
     if (!url)
-        return {.error_code = ERROR_WINHTTP_INVALID_URL};
+        return Failure{L"ParseUrl", ERROR_WINHTTP_INVALID_URL};
     request.url = *url;
     request.url.query.clear();
 
     CWinHTTPClient client;
-    const bool answered = client.Open({CWinHTTPClient::kUsualTimeout, cancel}) && client.Send(request);
-    const std::optional<Bytes> body = answered ? client.ReadAll() : std::nullopt;
+    if (!client.Open({CWinHTTPClient::kUsualTimeout, cancel}))
+        return Failure{L"WinHttpOpen", client.LastError()};
+    std::optional<Bytes> body = client.Send(request) ? client.ReadAll() : std::nullopt;
     if (!body)
-        return {.error_code = client.LastError()};
-    return {.failed = false,
-            .status_code = client.QueryStatusCode(),
-            .body = Utf8ToUtf16(AsBytes(UpToTerminator(AsText(*body))))};
+        return Failure{Format(L"%s %s", request.method, address), client.LastError()};
+    return HttpAnswer{client.QueryStatusCode(), std::move(*body)};
 }
 
 } // namespace
@@ -152,12 +151,12 @@ bool CWinHTTPClient::Send(const WinHTTPRequestInfo& request)
     return Start(std::make_shared<WinHttpExchange>(session_, request, Timeout()));
 }
 
-WinHTTPResult WinHTTPGet(std::wstring_view url, HANDLE cancel)
+Result<HttpAnswer> WinHTTPGet(std::wstring_view url, HANDLE cancel)
 {
     return RequestOnce(url, {}, cancel);
 }
 
-WinHTTPResult WinHTTPPost(std::wstring_view url, std::wstring headers, std::wstring body, HANDLE cancel)
+Result<HttpAnswer> WinHTTPPost(std::wstring_view url, std::wstring headers, std::wstring body, HANDLE cancel)
 {
     return RequestOnce(url, {.method = L"POST", .headers = std::move(headers), .body = std::move(body)}, cancel);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/result.h"
 #include "foundation/net/http_client_base.h"
 #include "foundation/net/url.h"
 
@@ -33,16 +34,8 @@ private:
     std::shared_ptr<void> session_;
 };
 
-struct WinHTTPResult
-{
-    bool failed = true;       ///< No whole answer came. An error status alone is no failure.
-    DWORD error_code = 0;     ///< When failed.
-    uint32_t status_code = 0; ///< When not failed.
-    std::wstring body;        ///< Decoded from UTF-8, up to its first zero byte.
-};
-
-/// One whole request. Only the address's path is requested, never its query.
-WinHTTPResult WinHTTPGet(std::wstring_view url, HANDLE cancel = nullptr);
-WinHTTPResult WinHTTPPost(std::wstring_view url, std::wstring headers, std::wstring body, HANDLE cancel = nullptr);
+/// One whole request, which fails when no whole answer came. Only the address's path is requested, never its query.
+Result<HttpAnswer> WinHTTPGet(std::wstring_view url, HANDLE cancel = nullptr);
+Result<HttpAnswer> WinHTTPPost(std::wstring_view url, std::wstring headers, std::wstring body, HANDLE cancel = nullptr);
 
 } // namespace qel

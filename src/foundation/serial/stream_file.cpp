@@ -24,7 +24,7 @@ bool SaveSmartStreamFile(const std::wstring& path, const COSmartStream& stream)
     Bytes file(kMagic.begin(), kMagic.end());
     AppendLittleEndian(file, Adler32(envelope));
     Append(file, envelope);
-    return SafeReplaceFile(path, file, CDefaultSecurity::GetInstance().ForFiles());
+    return static_cast<bool>(SafeReplaceFile(path, file, CDefaultSecurity::GetInstance().ForFiles()));
 }
 
 std::optional<CISmartStream> LoadSmartStreamFile(const std::wstring& path)

@@ -91,7 +91,8 @@ bool RunSetup(const wchar_t* command_line)
     // The launcher looks for the game's description in the temporary folder itself. Not every package has one.
     const std::wstring description_name = Format(L"%u.dat", block->game_code);
     const std::wstring description = JoinPath(GetParentFolder(folder.Path()), description_name);
-    const bool has_description = CopyFileOverwrite(JoinPath(folder.Path(), description_name), description);
+    const bool has_description =
+        static_cast<bool>(CopyFileOverwrite(JoinPath(folder.Path(), description_name), description));
     const ScopeExit remove_description([&] {
         if (has_description)
             RemoveFile(description);

@@ -41,16 +41,16 @@ constexpr Refusal kRefusals[] = {
     {kForbidden, 18, Text::TicketGameNotAllowed},
 };
 
-std::optional<HttpResponse> Exchange(const std::wstring& web_token, const std::wstring& game_id)
+Result<HttpAnswer> Exchange(const std::wstring& web_token, const std::wstring& game_id)
 {
     // The web token is a login: it never crosses a network in the clear, and can't be allowed to end its header.
     const std::optional<Url> api = ParseUrl(GetSetting(Setting::PublicApiUrl));
     if (!api || !(api->IsSecure() || api->IsLoopback()) || std::ranges::any_of(web_token, IsControlCharacter))
-        return std::nullopt;
+        return Failure{L"PublicApiUrl", ERROR_INVALID_PARAMETER};
 
     CHTTPClient client;
     if (!client.Open() || !client.Connect(*api))
-        return std::nullopt;
+        return Failure{L"Connect", client.LastError()};
 
     const std::string body = "{\"gid\": " + JsonValue(game_id).ToUtf8() + "}";
     return client.SendRequest({
@@ -66,13 +66,15 @@ std::optional<HttpResponse> Exchange(const std::wstring& web_token, const std::w
 std::wstring IssueTicketByWebToken(const std::wstring& web_token, const std::wstring& game_id,
                                    LoginPromptInterface& prompt)
 {
-    const HttpResponse response = Exchange(web_token, game_id).value_or(HttpResponse{});
-    if (response.status != http_status::kOk)
+    const Result<HttpAnswer> response = Exchange(web_token, game_id);
+    const uint32_t status = response ? response->status : 0;
+    const std::string_view reply = response ? response->Utf8Text() : std::string_view();
+    if (status != http_status::kOk)
     {
-        ReportTicketError(response.status, response.body, prompt);
+        ReportTicketError(status, reply, prompt);
         return {};
     }
-    return JsonValue::Parse(response.body).value_or(JsonValue())[L"ticket"].StringOrEmpty();
+    return JsonValue::Parse(reply).value_or(JsonValue())[L"ticket"].StringOrEmpty();
 }
 
 void ReportTicketError(uint32_t status, std::string_view reply, LoginPromptInterface& prompt)

@@ -37,13 +37,13 @@ std::string RequestQorPopupPlacement(const std::wstring& serial_text, const std:
     const std::wstring body =
         Format(LR"({  "placementIdx" : %d,  "memberType"   : "ZRSN",  "serviceId"    : %s,  "memberSN"     : %s})",
                placement, JsonValue(service_id).ToText(), JsonValue(serial_text).ToText());
-    const std::optional<HttpResponse> response = client.SendRequest({
+    const Result<HttpAnswer> response = client.SendRequest({
         .method = L"POST",
         .path = L"/contents/target/getList",
         .headers = {{L"accessKey", access_key}, {L"secretKey", secret_key}, {L"Content-Type", L"application/json"}},
         .body = Utf16ToUtf8(body),
     });
-    return response && response->status == http_status::kOk ? response->body : std::string();
+    return response && response->status == http_status::kOk ? std::string(response->Utf8Text()) : std::string();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/text/numbers.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
+#include "support/result.h"
 
 #include <gmock/gmock.h>
 
@@ -31,9 +32,8 @@ std::string Fetch(uint32_t game_code, std::wstring path, std::vector<HttpHeader>
     CHTTPClient client;
     EXPECT_TRUE(client.Open({.timeout = patience}) &&
                 client.Connect(*ParseUrl(Format(L"http://127.0.0.1:%u", GetLocalServerPort(game_code)))));
-    const std::optional<HttpResponse> response =
-        client.SendRequest({.path = std::move(path), .headers = std::move(headers)});
-    return response && response->status == http_status::kOk ? response->body : std::string();
+    const Result<HttpAnswer> response = client.SendRequest({.path = std::move(path), .headers = std::move(headers)});
+    return response && response->status == http_status::kOk ? std::string(response->Utf8Text()) : std::string();
 }
 
 TEST(LocalServer, ThePortIsTheLowHalfOfTheGameCode)
@@ -64,6 +64,14 @@ TEST(LocalServer, ATakenPortIsAStepButNoErrorAndAStoppedServerFreesIt)
         EXPECT_FALSE(StartLocalServer(second, game, RouteSet::Status));
         EXPECT_EQ(CQELLogReporter::GetInstance().GetStep(), Step::LocalServerFailed);
         EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
+
+        // The log names the call that failed, with its error.
+        HTTPServer late;
+        late.AddRoute(L"/qel/status/", {});
+        ASSERT_TRUE(late.Initialize(GetLocalServerPort(game)));
+        const Result<> run = late.Run();
+        EXPECT_EQ(WhyNot(run), L"HttpAddUrl");
+        EXPECT_NE(ErrorOf(run), 0u);
     }
     HTTPServer third;
     ASSERT_TRUE(StartLocalServer(third, game, RouteSet::Status));

@@ -8,6 +8,7 @@
 #include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/files.h"
+#include "support/result.h"
 
 #include <gtest/gtest.h>
 
@@ -116,11 +117,11 @@ TEST_F(Files, AMoveWithoutASourceLeavesTheTargetAlone)
     {
         machine.version = version;
         Put(target_, "old");
-        EXPECT_EQ(MoveFileWithRetry(source_, target_), DWORD{ERROR_FILE_NOT_FOUND});
+        EXPECT_EQ(ErrorOf(MoveFileWithRetry(source_, target_)), DWORD{ERROR_FILE_NOT_FOUND});
         EXPECT_EQ(Contents(target_), "old");
 
         Put(source_, "new");
-        EXPECT_EQ(MoveFileWithRetry(source_, target_), 0u);
+        EXPECT_EQ(ErrorOf(MoveFileWithRetry(source_, target_)), 0u);
         EXPECT_EQ(ReadTree(folder_.Path()), (Tree{{L"target", "new"}}));
     }
 }
@@ -131,11 +132,11 @@ TEST_F(Files, AMoveWaitsForAHeldTargetUnlessCancelled)
     File held = File::Open(target_, File::Mode::Read);
     const Event cancel;
     cancel.Set();
-    EXPECT_NE(MoveFileWithRetry(source_, target_, cancel.Handle()), 0u);
+    EXPECT_NE(ErrorOf(MoveFileWithRetry(source_, target_, cancel.Handle())), 0u);
 
     DWORD error = ERROR_IO_PENDING;
     Thread mover;
-    ASSERT_TRUE(mover.Start([&] { error = MoveFileWithRetry(source_, target_); }));
+    ASSERT_TRUE(mover.Start([&] { error = ErrorOf(MoveFileWithRetry(source_, target_)); }));
     EXPECT_FALSE(mover.Wait(200ms));
     held.Close();
     mover.Join();
@@ -167,7 +168,7 @@ TEST_F(Files, AStagedFileChangesNothingUntilItIsCommitted)
         StagedFile abandoned(target_);
         StagedFile never_written(target_);
         ASSERT_TRUE(abandoned.Create() && abandoned.Content().Write(AsBytes("half")));
-        EXPECT_FALSE(never_written.Commit());
+        EXPECT_EQ(ErrorOf(never_written.Commit()), DWORD{ERROR_FILE_NOT_FOUND});
     }
     EXPECT_EQ(ReadTree(folder_.Path()), (Tree{{L"target", "old"}}));
 
@@ -182,8 +183,7 @@ TEST_F(Files, AStagedFileChangesNothingUntilItIsCommitted)
 TEST_F(Files, AFailedReplaceLeavesNothingBehind)
 {
     Put(target_ + LR"(\inside)", "kept");
-    EXPECT_FALSE(SafeReplaceFile(target_, AsBytes("new")));
-    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_NE(ErrorOf(SafeReplaceFile(target_, AsBytes("new"))), 0u);
     EXPECT_EQ(ReadTree(folder_.Path()), (Tree{{LR"(target\inside)", "kept"}}));
 }
 

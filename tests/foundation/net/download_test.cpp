@@ -7,6 +7,7 @@
 #include "foundation/net/trusted_code.h"
 #include "support/environment.h"
 #include "support/files.h"
+#include "support/result.h"
 #include "support/sandbox.h"
 
 #include <gmock/gmock.h>
@@ -43,7 +44,7 @@ TEST_F(Download, ReplacesEvenAReadOnlyTarget)
     {
         Put(target_, "old");
         SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_READONLY);
-        EXPECT_EQ(DownloadAndReplaceFile(sandbox::Serve(L"/a", served), target_, packing).error, L"");
+        EXPECT_EQ(WhyNot(DownloadAndReplaceFile(sandbox::Serve(L"/a", served), target_, packing)), L"");
         EXPECT_TRUE(FolderHoldsOnly(kNew));
     }
 }
@@ -68,8 +69,8 @@ TEST_F(Download, AFaultLeavesTheTargetAsItWas)
     for (const auto& [kind, options, error] : kFaults)
     {
         sandbox::Inject(L"/a", kind, options);
-        EXPECT_THAT(DownloadFile(url, target_).error, StartsWith(error));
-        EXPECT_THAT(DownloadAndReplaceFile(url, target_, Packing::Gzip).error, StartsWith(error));
+        EXPECT_THAT(WhyNot(DownloadFile(url, target_)), StartsWith(error));
+        EXPECT_THAT(WhyNot(DownloadAndReplaceFile(url, target_, Packing::Gzip)), StartsWith(error));
         EXPECT_TRUE(FolderHoldsOnly("old")) << error;
         sandbox::ClearFaults();
     }
@@ -84,7 +85,7 @@ TEST_F(Download, AFaultLeavesTheTargetAsItWas)
     }
 
     const File lock = File::Open(target_, File::Mode::Read);
-    EXPECT_THAT(DownloadAndReplaceFile(url, target_, Packing::Gzip).error, StartsWith(L"MoveFile : "));
+    EXPECT_THAT(WhyNot(DownloadAndReplaceFile(url, target_, Packing::Gzip)), StartsWith(L"MoveFile : "));
     EXPECT_TRUE(FolderHoldsOnly("old"));
 }
 
@@ -94,15 +95,15 @@ TEST_F(Download, FallsBackToTheSecondStackFromTheFirstByte)
     sandbox::Inject(L"/a", L"cut", {{L"after", kMiB + 1}, {L"agent", L"ZorunHttpClient"}});
 
     const std::wstring path = folder_ / L"new\\folder\\b";
-    EXPECT_EQ(DownloadFile(url, path).error, L"");
+    EXPECT_EQ(WhyNot(DownloadFile(url, path)), L"");
     EXPECT_TRUE(Contents(path) == kNew);
     EXPECT_EQ(sandbox::Requests().back().headers.at(L"user-agent"), L"ZorunWinHTTPClient");
 }
 
 TEST_F(Download, SaysWhyItCouldNotBegin)
 {
-    EXPECT_EQ(DownloadFile(L"ftp://a/b", target_).error, L"Invalid URL - ftp://a/b");
-    EXPECT_EQ(DownloadFile(sandbox::Url(), target_ + L"\\b").error, L"Cannot Make Path(" + target_ + L"\\b)");
+    EXPECT_EQ(WhyNot(DownloadFile(L"ftp://a/b", target_)), L"Invalid URL - ftp://a/b");
+    EXPECT_EQ(WhyNot(DownloadFile(sandbox::Url(), target_ + L"\\b")), L"Cannot Make Path(" + target_ + L"\\b)");
 
     const Event cancel;
     cancel.Set();
@@ -118,7 +119,7 @@ TEST_F(Download, AModuleMustMatchItsChecksumAndComeFromATrustedPlace)
 
     // The same server, by a name that isn't known to be loopback.
     const std::wstring foreign = L"http://127.1" + url.substr(url.rfind(L':'));
-    EXPECT_EQ(DownloadAndReplaceModule(foreign, target_, checksum).error, L"Verification Fail - " + foreign);
+    EXPECT_EQ(WhyNot(DownloadAndReplaceModule(foreign, target_, checksum)), L"Verification Fail - " + foreign);
     EXPECT_TRUE(FolderHoldsOnly("old"));
 
     sandbox::OverrideSetting(L"PlainHttpCodeHosts", L"other; 127.1");
@@ -166,16 +167,16 @@ TEST(RemoteFile, AsksFiveTimes)
     sandbox::SetLastModified(L"/a", 1'000'000'000);
     sandbox::Inject(L"/a", L"status", {{L"status", 404}, {L"times", 10}});
 
-    EXPECT_EQ(GetRemoteFileLastModified(url).error, url + L":404");
+    EXPECT_EQ(WhyNot(GetRemoteFileLastModified(url)), url + L":404");
     EXPECT_THAT(sandbox::Requests(), SizeIs(5));
     EXPECT_FALSE(IsUrlAvailable(url));
-    EXPECT_EQ(GetRemoteFileLastModified(url).last_modified.wYear, 2001);
+    EXPECT_EQ(GetRemoteFileLastModified(url)->last_modified.wYear, 2001);
     EXPECT_THAT(sandbox::Requests(), SizeIs(11));
 
     EXPECT_TRUE(IsUrlAvailable(url));
-    EXPECT_EQ(GetRemoteFileSize(url).size, 5u);
-    EXPECT_EQ(GetRemoteFileSize(L"ftp://a").error, L"invalid - ftp://a");
-    EXPECT_EQ(GetRemoteFileSize(sandbox::kDeadUrl).error, sandbox::kDeadUrl);
+    EXPECT_EQ(*GetRemoteFileSize(url), 5u);
+    EXPECT_EQ(WhyNot(GetRemoteFileSize(L"ftp://a")), L"invalid - ftp://a");
+    EXPECT_EQ(WhyNot(GetRemoteFileSize(sandbox::kDeadUrl)), sandbox::kDeadUrl);
 }
 
 TEST(RemoteFile, CopesWithMissingHeaders)
@@ -184,7 +185,7 @@ TEST(RemoteFile, CopesWithMissingHeaders)
     sandbox::SetLastModified(L"/a", std::nullopt);
     sandbox::Inject(L"/a", L"no_length");
 
-    EXPECT_GE(GetRemoteFileLastModified(url).last_modified.wYear, 2020);
+    EXPECT_GE(GetRemoteFileLastModified(url)->last_modified.wYear, 2020);
     EXPECT_FALSE(GetRemoteFileSize(url));
 }
 
@@ -194,15 +195,16 @@ TEST(RemoteFile, BytesAreWholeOrAbsent)
     EXPECT_TRUE(AsText(HttpGetBytes(url)) == kNew);
 
     sandbox::Inject(L"/a", L"status", {{L"times", 2}});
-    const HttpBytes page = HttpGetBytesEx(url);
-    EXPECT_EQ(page.status, 500u);
-    EXPECT_THAT(std::string(AsText(page.body)), StartsWith("<html>"));
+    const Result<HttpAnswer> page = HttpGetBytesEx(url);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 500u);
+    EXPECT_THAT(std::string(AsText(page->body)), StartsWith("<html>"));
     EXPECT_THAT(HttpGetBytes(url), SizeIs(0));
 
     sandbox::Inject(L"/a", L"cut", {{L"after", kMiB + 1}});
-    const HttpBytes cut = HttpGetBytesEx(url);
-    EXPECT_NE(cut.error, 0u);
-    EXPECT_EQ(cut.body.size(), 0u);
+    const Result<HttpAnswer> cut = HttpGetBytesEx(url);
+    ASSERT_FALSE(cut);
+    EXPECT_NE(cut.Why().error, 0u);
 }
 
 TEST(RemoteFile, FetchesShareOneConnection)

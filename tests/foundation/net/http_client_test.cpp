@@ -316,7 +316,8 @@ TEST_F(WinInetClient, SendsARequestAsGivenAndRefusesLineBreaks)
 
     const auto response =
         client_.SendRequest({L"POST", L"api", {{L"User-Agent", L"Mine"}, {L"X-Token", L"t"}}, {'{', '}'}});
-    EXPECT_EQ(response.value().body, "yes");
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->Utf8Text(), "yes");
     const sandbox::Request request = sandbox::Requests().at(0);
     EXPECT_EQ(request.body, "{}");
     EXPECT_EQ(request.headers.at(L"user-agent"), L"Mine");

@@ -17,27 +17,26 @@ TEST(LauncherApi, HandsBackStatusAndText)
     sandbox::Inject(L"/game-info/8", L"status", {{L"status", 204}});
     sandbox::Inject(L"/game-maintenance-info/0", L"status", {{L"status", 404}});
 
-    const auto fields = [](const WinHTTPResult& result) {
-        return std::tuple(result.failed, result.status_code, result.body);
+    const auto fields = [](const Result<HttpAnswer>& result) {
+        return result ? std::tuple(result->status, result->Text()) : std::tuple(0u, std::wstring(L"failed"));
     };
-    EXPECT_EQ(fields(LauncherApiGetGameInfo(L"7_01?unsent")), std::tuple(false, 200u, L"{\"name\":\"게임\"}"));
+    EXPECT_EQ(fields(LauncherApiGetGameInfo(L"7_01?unsent")), std::tuple(200u, L"{\"name\":\"게임\"}"));
     EXPECT_EQ(sandbox::Requests().at(0).target, L"/game-info/7_01");
-    EXPECT_EQ(fields(LauncherApiGetGameInfo(L"8")), std::tuple(false, 204u, L""));
-    EXPECT_EQ(fields(LauncherApiGetMaintenanceInfo(0)),
-              std::tuple(false, 404u, L"<html><body>Error 404</body></html>"));
+    EXPECT_EQ(fields(LauncherApiGetGameInfo(L"8")), std::tuple(204u, L""));
+    EXPECT_EQ(fields(LauncherApiGetMaintenanceInfo(0)), std::tuple(404u, L"<html><body>Error 404</body></html>"));
 
     sandbox::Inject(L"/game-info/7_01", L"cut", {{L"after", 5}});
-    const WinHTTPResult cut = LauncherApiGetGameInfo(L"7_01");
-    EXPECT_EQ(fields(cut), std::tuple(true, 0u, L""));
-    EXPECT_NE(cut.error_code, 0u);
+    const Result<HttpAnswer> cut = LauncherApiGetGameInfo(L"7_01");
+    ASSERT_FALSE(cut);
+    EXPECT_NE(cut.Why().error, 0u);
 }
 
 TEST(LauncherApi, PostsAnyPatchLocationAsJson)
 {
     sandbox::PointSettingsHere();
     const std::wstring location = L"http://a/\"b\\가";
-    EXPECT_EQ(LauncherApiPostPatchUrl(123, location).status_code, 200u);
-    EXPECT_EQ(LauncherApiGetPatchUrl(123).body, location);
+    EXPECT_EQ(LauncherApiPostPatchUrl(123, location)->status, 200u);
+    EXPECT_EQ(LauncherApiGetPatchUrl(123)->Text(), location);
 
     const sandbox::Request post = sandbox::Requests().at(0);
     EXPECT_EQ(post.body, R"({"patchData" : "http://a/\"b\\가"})");
@@ -53,12 +52,9 @@ TEST(AjaxConnector, ParsesOrSaysWhyNot)
     ASSERT_TRUE(connector.Request(url, CSimpleAjaxConnector::ByteOrderMark::Skip));
     EXPECT_EQ(connector.Root()->GetText(), L"b c");
 
-    EXPECT_FALSE(connector.Request(sandbox::Url(L"/missing")));
-    EXPECT_EQ(connector.ErrorText(), L"ErrorCode = 0, Status Code = 404");
+    EXPECT_EQ(connector.Request(sandbox::Url(L"/missing")).Why().what, L"ErrorCode = 0, Status Code = 404");
     EXPECT_EQ(connector.Root(), nullptr);
-
-    EXPECT_FALSE(connector.Request(url));
-    EXPECT_EQ(connector.ErrorText(), L"Parse Xml Failed");
+    EXPECT_EQ(connector.Request(url).Why().what, L"Parse Xml Failed");
 }
 
 TEST(CoreReport, IsSentWithoutWaitingForTheHost)

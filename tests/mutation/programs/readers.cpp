@@ -66,7 +66,7 @@ PackagePart PartOf(const wchar_t* name)
 
 PackagePart Store(const wchar_t* name, ByteView input)
 {
-    Require(WriteWholeFile(name, input));
+    Require(static_cast<bool>(WriteWholeFile(name, input)));
     return PartOf(name);
 }
 
@@ -264,7 +264,8 @@ Bytes ManifestToObjects(ByteView body)
 bool ReadStoredManifest(ByteView input)
 {
     const std::wstring folder = InWorkFolder(L".");
-    Require(WriteWholeFile(RFMManifest::BuildFilePath(kManifestGame, folder), WrapInStateFile(input)));
+    Require(
+        static_cast<bool>(WriteWholeFile(RFMManifest::BuildFilePath(kManifestGame, folder), WrapInStateFile(input))));
     RFMManifest manifest;
     return manifest.Load(kManifestGame, folder) && !manifest.body.ToText().empty();
 }
