@@ -100,8 +100,7 @@ class RecoverTest : public testing::Test
 protected:
     RecoverTest()
     {
-        sandbox::PointSettingsHere();
-        EXPECT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
+        sandbox::StartKoreanLauncherHere();
         for (const wchar_t* game : {L"Good", L"Good2"})
             Put(JoinPath(temp / game, L"game.exe"), "MZ");
         CreateDirectoryW((temp / L"Bad").c_str(), nullptr);

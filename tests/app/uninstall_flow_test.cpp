@@ -70,13 +70,12 @@ class UninstallFlowTest : public testing::Test
 protected:
     UninstallFlowTest()
     {
-        sandbox::PointSettingsHere();
-        EXPECT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
         info.game_code = kCode;
         info.game_name = L"Removed Game";
         info.executable_file_name = L"game.exe";
         info.registry_root_key = kGameKey;
         info.registry_uninstall_key = L"RemovedGame";
+        sandbox::StartKoreanLauncherHere();
     }
 
     /// The game, installed in `root`.

@@ -13,8 +13,7 @@ namespace qel::test {
 
 GameTest::GameTest()
 {
-    sandbox::PointSettingsHere();
-    EXPECT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
+    sandbox::StartKoreanLauncherHere();
 
     info.game_code = kGameCode;
     info.game_name = L"Sample Game";

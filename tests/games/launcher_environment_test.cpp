@@ -1,6 +1,7 @@
 #include "games/launcher_environment.h"
 
 #include "foundation/files/folders.h"
+#include "foundation/files/path.h"
 #include "games/game_fixture.h"
 #include "support/fake_machine.h"
 #include "support/fake_prompts.h"
@@ -28,58 +29,44 @@ TEST_F(LauncherEnvironment, AWorkFolderIsDatedByItsRelease)
     EXPECT_THAT(error, HasSubstr(L"404"));
 }
 
-std::pair<std::wstring, std::wstring> Folders(const std::optional<DatedGamePath>& path)
-{
-    return path ? std::pair(path->root, path->folder) : std::pair(std::wstring(L"none"), std::wstring(L"none"));
-}
-
 TEST(DatedGamePath, EachReleaseWorksInAFolderOfItsOwnThatNeverHoldsTheGame)
 {
     using enum WorkKind;
     const SYSTEMTIME release{.wYear = 2022, .wMonth = 3, .wDay = 5, .wHour = 9, .wMinute = 7, .wSecond = 30};
+    // Each folder ends in the release's minute, which the table leaves out.
+    const wchar_t* const none = nullptr;
     const struct
     {
-        WorkKind kind;
-        const wchar_t* download_root;
-        const wchar_t* install_folder;
-        const wchar_t* scratch_folder;
-        std::optional<DatedGamePath> expected;
+        WorkFolderPlace place;
+        std::wstring_view root;
+        const wchar_t* folder;
     } cases[] = {
-        {Install,
-         L"C:\\Down",
-         L"C:\\Games\\A",
-         L"C:\\Temp",
-         {{L"C:\\Down\\123", L"C:\\Down\\123\\install\\202203050907"}}},
-        {Install, L"C:\\Down\\", L"", L"", {{L"C:\\Down\\123", L"C:\\Down\\123\\install\\202203050907"}}},
-        {Install, L"", L"C:\\Games\\A", L"C:\\Temp", {{L"", L"C:\\Temp\\202203050907"}}},
-        {Install, L"", L"C:\\Games\\A", L"", std::nullopt},
-        {Patch, L"C:\\Down", L"C:\\Games\\A", L"", {{L"C:\\Down\\123", L"C:\\Down\\123\\patch\\202203050907"}}},
-        {Patch,
-         L"",
-         L"C:\\Games\\A",
-         L"C:\\Temp",
-         {{L"C:\\Games\\A\\QEL_patch", L"C:\\Games\\A\\QEL_patch\\202203050907"}}},
-        {Patch, L"", L"", L"C:\\Temp", std::nullopt},
+        {{Install, 123, L"C:\\Down", L"C:\\Games\\A", L"C:\\Temp"}, L"C:\\Down\\123", L"C:\\Down\\123\\install"},
+        {{Install, 123, L"C:\\Down\\", L"", L""}, L"C:\\Down\\123", L"C:\\Down\\123\\install"},
+        {{Install, 123, L"", L"C:\\Games\\A", L"C:\\Temp"}, L"", L"C:\\Temp"},
+        {{Install, 123, L"", L"C:\\Games\\A", L""}, {}, none},
+        {{Patch, 123, L"C:\\Down", L"C:\\Games\\A", L""}, L"C:\\Down\\123", L"C:\\Down\\123\\patch"},
+        {{Patch, 123, L"", L"C:\\Games\\A", L"C:\\Temp"}, L"C:\\Games\\A\\QEL_patch", L"C:\\Games\\A\\QEL_patch"},
+        {{Patch, 123, L"", L"", L"C:\\Temp"}, {}, none},
 
         // The game's root of downloads gets deleted: a game that the player put there keeps its patch data apart.
-        {Patch,
-         L"C:\\Down",
-         L"C:\\Down\\123",
-         L"",
-         {{L"C:\\Down\\123\\QEL_patch", L"C:\\Down\\123\\QEL_patch\\202203050907"}}},
-        {Patch,
-         L"C:\\Down",
-         L"c:\\DOWN\\123\\Game",
-         L"",
-         {{L"c:\\DOWN\\123\\Game\\QEL_patch", L"c:\\DOWN\\123\\Game\\QEL_patch\\202203050907"}}},
-        {Patch, L"C:\\Down", L"C:\\Down\\1234", L"", {{L"C:\\Down\\123", L"C:\\Down\\123\\patch\\202203050907"}}},
+        {{Patch, 123, L"C:\\Down", L"C:\\Down\\123", L""}, L"C:\\Down\\123\\QEL_patch", L"C:\\Down\\123\\QEL_patch"},
+        {{Patch, 123, L"C:\\Down", L"c:\\DOWN\\123\\G", L""},
+         L"c:\\DOWN\\123\\G\\QEL_patch",
+         L"c:\\DOWN\\123\\G\\QEL_patch"},
+        {{Patch, 123, L"C:\\Down", L"C:\\Down\\1234", L""}, L"C:\\Down\\123", L"C:\\Down\\123\\patch"},
     };
-    for (const auto& [kind, download_root, install_folder, scratch_folder, expected] : cases)
+    for (const auto& [place, root, folder] : cases)
     {
-        SCOPED_TRACE(testing::PrintToString(std::make_tuple(kind == Patch, download_root, install_folder)));
-        const std::optional<DatedGamePath> built =
-            BuildDatedGamePath({kind, 123, download_root, install_folder, scratch_folder}, release);
-        EXPECT_EQ(Folders(built), Folders(expected));
+        SCOPED_TRACE(
+            testing::PrintToString(std::make_tuple(place.kind == Patch, place.download_root, place.install_folder)));
+        const std::optional<DatedGamePath> built = BuildDatedGamePath(place, release);
+        ASSERT_EQ(built.has_value(), folder != none);
+        if (built)
+        {
+            EXPECT_EQ(built->root, root);
+            EXPECT_EQ(built->folder, JoinPath(folder, L"202203050907"));
+        }
     }
 
     const SYSTEMTIME early{.wYear = 2009, .wMonth = 1, .wDay = 2, .wHour = 3, .wMinute = 4, .wSecond = 59};

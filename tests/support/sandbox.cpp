@@ -2,6 +2,7 @@
 
 #include "foundation/base/unique.h"
 #include "foundation/codec/base64.h"
+#include "foundation/locale/locale_manager.h"
 #include "foundation/net/winsock.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
@@ -85,6 +86,12 @@ void PointSettingsHere()
 {
     for (const auto& [name, value] : FieldsOf(Call("overrides")))
         OverrideSetting(name, value);
+}
+
+void StartKoreanLauncherHere()
+{
+    PointSettingsHere();
+    EXPECT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
 }
 
 void OverrideSetting(const std::wstring& name, const std::wstring& value)

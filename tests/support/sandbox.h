@@ -21,6 +21,9 @@ std::string FromBlob(const JsonValue& blob);
 
 /// Points every setting, and every address of the resource library, at the sandbox.
 void PointSettingsHere();
+
+/// `PointSettingsHere`, and the Korean texts of the resource library, as the launcher of most cases has them.
+void StartKoreanLauncherHere();
 void OverrideSetting(const std::wstring& name, const std::wstring& value);
 
 /// Both give the address of what they serve. The folder is read anew for each request.

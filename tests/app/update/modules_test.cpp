@@ -38,8 +38,7 @@ class Modules : public testing::Test
 protected:
     Modules()
     {
-        sandbox::PointSettingsHere();
-        EXPECT_TRUE(CLocaleManager::GetInstance().Initialize(L"KR", CLocaleManager::Source::Local));
+        sandbox::StartKoreanLauncherHere();
         data_ = *GetLauncherDataFolder();
     }
 
