@@ -44,7 +44,7 @@ enum class WorkKind
     Patch,
 };
 
-/// What decides where the downloads of a release go.
+/// What decides where the downloads of a release go. It only views its folders, so the strings must outlive it.
 struct WorkFolderPlace
 {
     WorkKind kind = WorkKind::Install;

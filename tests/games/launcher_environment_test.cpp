@@ -21,7 +21,8 @@ TEST_F(LauncherEnvironment, AWorkFolderIsDatedByItsRelease)
     sandbox::SetLastModified(L"/files.nfo", kFifthOfMarch2022At090730);
     const std::optional<SYSTEMTIME> release = GetReleaseTime(url);
     ASSERT_TRUE(release);
-    const WorkFolderPlace place{.kind = WorkKind::Patch, .game_code = 123, .download_root = GetDownloadFolderPath()};
+    const std::wstring download_root = GetDownloadFolderPath();
+    const WorkFolderPlace place{.kind = WorkKind::Patch, .game_code = 123, .download_root = download_root};
     EXPECT_EQ(BuildDatedGamePath(place, *release)->folder, L"C:\\Zorun\\Download\\123\\patch\\202203050907");
 
     std::wstring error;
