@@ -11,6 +11,7 @@
 #include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/files.h"
+#include "support/programs.h"
 #include "support/wait.h"
 
 #include <gmock/gmock.h>
@@ -36,14 +37,12 @@ public:
     {
         SetScript(std::move(script));
         Put(Program(), Contents(BuildFile(L"sandbox\\ZorunVint.exe")));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION started{};
-        EXPECT_TRUE(CreateProcessW(Program().c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &started));
-        const UniqueHandle thread(started.hThread);
-        process_.Reset(started.hProcess);
-        WaitFor(L"start");
+        for (int start = 0; start < kStarts && !Started(); ++start)
+        {
+            if (!(process_ = StartProgram(Program())))
+                return;
+        }
+        EXPECT_TRUE(Started()) << "the stand-in never came up";
     }
 
     ~StandIn() { Kill(); }
@@ -87,6 +86,16 @@ public:
     std::string NextEvent() { return ToUtf8String(WaitFor(L"event", events_read_++)[L"text"].StringOrEmpty()); }
 
 private:
+    // Wine now and then ends a new program before a line of it has run.
+    static constexpr int kStarts = 3;
+
+    /// Whether the program has come up, which only one that runs can still do.
+    bool Started() const
+    {
+        const auto ended = [this] { return !process_ || WaitForAny({process_.Get()}, 0ms).has_value(); };
+        return WaitUntil([&] { return !Journal(L"start").empty() || ended(); }) && !Journal(L"start").empty();
+    }
+
     TempFolder folder_;
     UniqueHandle process_;
     size_t events_read_ = 0;
