@@ -237,7 +237,14 @@ protected:
         LRESULT answer = 0;
         Thread asker;
         EXPECT_TRUE(asker.Start([&] { answer = Ask(buttons); }));
-        end(JsonValue::Parse(companion_.NextEvent()).value()[L"data"]);
+        end(JsonValue::Parse(companion_.NextEvent()).value_or(JsonValue())[L"data"]);
+
+        // A question that nothing ended would wait for ever: the companion's cancel ends it, and the case fails.
+        if (!WaitUntil([&] { return asker.Wait(0ms); }))
+        {
+            ADD_FAILURE() << "the question is still open";
+            SendFromOutside(VintCommand::Cancel);
+        }
         asker.Join();
         return answer;
     }
@@ -344,7 +351,7 @@ TEST_F(VintLink, OtherProcessesCannotPassPointersOrHandles)
     const Event bystander;
     const LRESULT answer = AskUntil(Buttons::YesNo, [&](const JsonValue& data) {
         SendMessageW(FindLinkWindow(), 8025, reinterpret_cast<WPARAM>(bystander.Handle()), 0);
-        SendMessageW(FindLinkWindow(), 8025, data[L"noOrCancelEventId"].AsUint().value(), kWild);
+        SendMessageW(FindLinkWindow(), 8025, data[L"noOrCancelEventId"].AsUint().value_or(0), kWild);
     });
     EXPECT_EQ(answer, 2);
     EXPECT_FALSE(bystander.IsSet());
