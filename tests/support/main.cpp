@@ -1,4 +1,5 @@
 #include "foundation/base/unique.h"
+#include "support/wait.h"
 
 #include <gmock/gmock.h>
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     }
 
     testing::InitGoogleMock(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new qel::test::RenewPatience);
     qel::test::WipeProductKeys();
     return RUN_ALL_TESTS();
 }

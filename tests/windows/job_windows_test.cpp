@@ -3,6 +3,7 @@
 #include "engine/job/job_facades.h"
 #include "foundation/process/companion.h"
 #include "support/environment.h"
+#include "support/programs.h"
 #include "support/release.h"
 #include "support/screenshot.h"
 #include "windows/frames/skinned_prompts.h"
@@ -137,11 +138,8 @@ TEST_F(PatchWindow, ARunningGameIsNamedAsTheCauseInPlaceOfAnError)
     Put(folder_ + L"\\Game.exe", Contents(BuildFile(L"sandbox\\SampleGame.exe")));
     Put(folder_ + L"\\game.json", R"({"stay": true})");
     std::wstring command = L'"' + folder_ + L"\\Game.exe\"";
-    STARTUPINFOW startup{sizeof(startup)};
-    PROCESS_INFORMATION game{};
-    ASSERT_TRUE(
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup, &game));
-    const UniqueHandle process(game.hProcess), thread(game.hThread);
+    const UniqueHandle process = StartProgram({}, command, folder_.c_str());
+    ASSERT_TRUE(process);
 
     patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
     const auto restore = [&] { return CMainFrame().ShowPatch({game_, patch_, command, PatchReason::Restore}, {}); };

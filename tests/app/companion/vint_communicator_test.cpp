@@ -12,6 +12,7 @@
 #include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/files.h"
+#include "support/programs.h"
 #include "support/wait.h"
 
 #include <gmock/gmock.h>
@@ -37,14 +38,12 @@ public:
     {
         SetScript(std::move(script));
         Put(Program(), Contents(BuildFile(L"sandbox\\ZorunVint.exe")));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION started{};
-        EXPECT_TRUE(CreateProcessW(Program().c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &started));
-        const UniqueHandle thread(started.hThread);
-        process_.Reset(started.hProcess);
-        WaitFor(L"start");
+        for (int start = 0; start < kStarts && !Started(); ++start)
+        {
+            if (!(process_ = StartProgram(Program())))
+                return;
+        }
+        EXPECT_TRUE(Started()) << "the stand-in never came up";
     }
 
     ~StandIn() { Kill(); }
@@ -88,6 +87,16 @@ public:
     std::string NextEvent() { return ToUtf8String(WaitFor(L"event", events_read_++)[L"text"].StringOrEmpty()); }
 
 private:
+    // Wine now and then ends a new program before a line of it has run.
+    static constexpr int kStarts = 3;
+
+    /// Whether the program has come up, which only one that runs can still do.
+    bool Started() const
+    {
+        const auto ended = [this] { return !process_ || WaitForAny({process_.Get()}, 0ms).has_value(); };
+        return WaitUntil([&] { return !Journal(L"start").empty() || ended(); }) && !Journal(L"start").empty();
+    }
+
     TempFolder folder_;
     UniqueHandle process_;
     size_t events_read_ = 0;
@@ -229,7 +238,14 @@ protected:
         LRESULT answer = 0;
         Thread asker;
         EXPECT_TRUE(asker.Start([&] { answer = Ask(buttons); }));
-        end(JsonValue::Parse(companion_.NextEvent()).value()[L"data"]);
+        end(JsonValue::Parse(companion_.NextEvent()).value_or(JsonValue())[L"data"]);
+
+        // A question that nothing ended would wait for ever: the companion's cancel ends it, and the case fails.
+        if (!WaitUntil([&] { return asker.Wait(0ms); }))
+        {
+            ADD_FAILURE() << "the question is still open";
+            SendFromOutside(VintCommand::Cancel);
+        }
         asker.Join();
         return answer;
     }
@@ -336,7 +352,7 @@ TEST_F(VintLink, OtherProcessesCannotPassPointersOrHandles)
     const Event bystander;
     const LRESULT answer = AskUntil(Buttons::YesNo, [&](const JsonValue& data) {
         SendMessageW(FindLinkWindow(), 8025, reinterpret_cast<WPARAM>(bystander.Handle()), 0);
-        SendMessageW(FindLinkWindow(), 8025, data[L"noOrCancelEventId"].AsUint().value(), kWild);
+        SendMessageW(FindLinkWindow(), 8025, data[L"noOrCancelEventId"].AsUint().value_or(0), kWild);
     });
     EXPECT_EQ(answer, 2);
     EXPECT_FALSE(bystander.IsSet());

@@ -13,6 +13,7 @@
 #include "foundation/text/encoding.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
+#include "support/programs.h"
 
 namespace qel::test {
 namespace {
@@ -233,11 +234,8 @@ TEST_F(Update, TheLingeringHelperIsEndedWhenItHoldsAFile)
     ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\patch_driver.exe").c_str(), helper.c_str(), TRUE));
 
     std::wstring command = L"helper hold \"" + game_ + L"\\whole.bin\"";
-    STARTUPINFOW startup{sizeof(startup)};
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &started));
-    const UniqueHandle process(started.hProcess), thread(started.hThread);
+    const UniqueHandle process = StartProgram(helper, command);
+    ASSERT_TRUE(process);
     const ScopeExit end_helper([&] { TerminateProcess(process.Get(), 0); });
     ASSERT_TRUE(WaitUntil([&] { return Exists(game_ + L"\\whole.bin.held"); }));
 
