@@ -26,6 +26,7 @@ class Launcher:
 
     def __init__(self, prefix: Prefix, publisher: Publisher, build: Path):
         self.prefix, self.publisher, self.build = prefix, publisher, build
+        self.last_run: Run | None = None
         self.folder = prefix.host_path(DATA_FOLDER)
         self.folder.mkdir(parents=True, exist_ok=True)
         self.take_files_from(build / "bin")
@@ -36,20 +37,20 @@ class Launcher:
         for name in ("QEL.exe", "QELDll.dll", "QELResource.dll"):
             shutil.copy(folder / name, self.folder)
 
-    def start(self, *switches: str, program: Path | None = None) -> subprocess.Popen:
+    def start(self, *switches: str, program: Path | None = None) -> "Run":
         quiet = dict.fromkeys(("stdout", "stderr"), subprocess.DEVNULL)
         words = " ".join(switches).split(" ") if switches else []  # or Wine would quote a switch that holds a blank
-        return self.prefix.start(program or self.folder / "QEL.exe", *words, **quiet)
+        return self._begin(lambda: self.prefix.start(program or self.folder / "QEL.exe", *words, **quiet))
 
-    def start_link(self, switches: str, scheme: str = "qel") -> subprocess.Popen:
+    def start_link(self, switches: str, scheme: str = "qel") -> "Run":
         """Starts the launcher as the shell does for a browser that follows a link with these switches."""
         # The blank makes Wine quote the argument, as the registered command does.
-        return self.prefix.start(self.folder / "QEL.exe", f"{scheme}:// " + quote(switches))
+        return self._begin(lambda: self.prefix.start(self.folder / "QEL.exe", f"{scheme}:// " + quote(switches)))
 
-    def finish(self, process: subprocess.Popen) -> int:
+    def finish(self, run: "Run") -> int:
         """Waits for a run to end, and gives its exit code."""
         try:
-            return process.wait(PATIENCE)
+            return run.wait(PATIENCE)
         except subprocess.TimeoutExpired:
             raise TimeoutError(f"the launcher is still running\n{self.describe()}") from None
 
@@ -72,7 +73,10 @@ class Launcher:
         return path.read_text(encoding="utf-8-sig") if path.exists() else ""
 
     def describe(self) -> str:
-        return f"windows: {self.windows()}\nsteps: {self.steps()}\n{self.log()}"
+        ended = (
+            f"ended with {self.last_run.poll()}" if self.last_run and self.last_run.poll() is not None else "running"
+        )
+        return f"windows: {self.windows()}\nsteps: {self.steps()}\nlast run: {ended}\n{self.log()}"
 
     def steps(self) -> list[Step]:
         """But for the local server's failure: all prefixes share this machine's ports, so any run may meet it."""
@@ -98,15 +102,48 @@ class Launcher:
     def set_registry(self, key: str, name: str, value: str) -> None:
         self.prefix.run_tool("reg", "add", key, "/v", name, "/d", value, "/f", "/reg:32").check_returncode()
 
+    def _begin(self, start) -> "Run":
+        self.last_run = Run(start, steps_before=len(self.steps()))
+        return self.last_run
+
+    def _lost_start(self) -> bool:
+        """Whether Wine lost the last run's start, as `never_started` tells of a program that would say why it failed:
+        the run ended with 1 before it recorded a single step."""
+        run = self.last_run
+        return run is not None and run.poll() == 1 and len(self.steps()) == run.steps_before
+
     def _play(self, *words: str) -> str:
         result = self.prefix.run(self.build / "sandbox" / "Player.exe", *words)
         if never_started(result):
+            result = self.prefix.run(self.build / "sandbox" / "Player.exe", *words)
+        elif result.returncode != 0 and self._lost_start():
+            self.last_run.start_again()
             result = self.prefix.run(self.build / "sandbox" / "Player.exe", *words)
         if result.returncode != 0:
             said = result.stdout.strip() or f"exit code {result.returncode}"
             seen = "" if "list" in words else f"\n{self.describe()}"
             raise TimeoutError(f"the player could not {' '.join(words)}: {said}{seen}")
         return result.stdout
+
+
+class Run:
+    """A run of the launcher, which can be started again when Wine lost its start."""
+
+    def __init__(self, start, steps_before: int):
+        self._start, self.steps_before = start, steps_before
+        self.process: subprocess.Popen = start()
+
+    def start_again(self) -> None:
+        self.process = self._start()
+
+    def wait(self, timeout: float | None = None) -> int:
+        return self.process.wait(timeout)
+
+    def poll(self) -> int | None:
+        return self.process.poll()
+
+    def kill(self) -> None:
+        self.process.kill()
 
 
 class Game:
