@@ -42,6 +42,17 @@ std::wstring LayoutOf(HWND window)
         .value_or(std::wstring());
 }
 
+/// What a plain dialog says, after a tab; empty for any other window.
+std::wstring MessageOf(HWND window)
+{
+    if (LayoutOf(window) != kDialogClass)
+        return {};
+    std::wstring message;
+    for (HWND child = nullptr; (child = FindWindowExW(window, child, L"Static", nullptr));)
+        message += L"\t" + TextOf(child);
+    return message;
+}
+
 /// Says on the error stream why the player gives up, and gives false.
 bool GiveUp(const std::wstring& reason)
 {
@@ -115,7 +126,7 @@ bool Play(const std::vector<std::wstring_view>& words)
     if (words.size() == 1 && words[0] == L"list")
     {
         for (const HWND window : VisibleWindows())
-            std::puts(ToUtf8String(Format(L"%s\t%s", LayoutOf(window), TextOf(window))).c_str());
+            std::puts(ToUtf8String(Format(L"%s\t%s%s", LayoutOf(window), TextOf(window), MessageOf(window))).c_str());
         return true;
     }
     if (words.size() == 3 && words[0] == L"wait")

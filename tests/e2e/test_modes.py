@@ -235,7 +235,11 @@ def test_the_launcher_stays_while_another_of_its_runs_waits(launcher, game):
 
 def make_setup_program(launcher, game, kind: str):
     """Takes the launcher off the machine, and packs it with the game's information, which is its cache."""
-    launcher.run("-mode:none", game.switch)
+    # A run of mode none only fetches that cache, and ends with 1 as a start that Wine lost does: the cache tells them apart.
+    for _ in range(2):
+        if not any(launcher.folder.glob(f"{game.code}*.dat")):
+            launcher.run("-mode:none", game.switch)
+    assert any(launcher.folder.glob(f"{game.code}*.dat")), "the launcher fetched no information of the game"
     carried = launcher.publisher.new_folder() / "launcher"
     shutil.move(launcher.folder, carried)
     setup = launcher.prefix.host_path(r"C:\Downloads\Setup.exe")
