@@ -35,16 +35,7 @@ bool MoveIntoPlace(const std::wstring& path)
 
 } // namespace
 
-bool RFMFileWriter::Start(const RFMFileRoute& route, uint64_t kept_size)
-{
-    const std::wstring path = route.TemporaryPath();
-    file_ = kept_size == 0 ? CreateFileForWrite(path) : File::Open(path, File::Mode::Update);
-    if (!file_ || (kept_size != 0 && !file_.Truncate(kept_size)))
-        return FailWithLastError(ErrorResult::OpenFile, L"%s open fail : %s", path);
-    return true;
-}
-
-std::optional<size_t> RFMFileWriter::InflateObject(ByteView packed, const std::wstring& expected_hash)
+std::optional<ByteView> RFMObjectInflater::Inflate(ByteView packed, const std::wstring& expected_hash, Bytes& room)
 {
     inflater_.Reset(kObjectSize);
     if (inflater_.Status() == InflateStatus::Unready)
@@ -54,7 +45,8 @@ std::optional<size_t> RFMFileWriter::InflateObject(ByteView packed, const std::w
         return std::nullopt;
     }
 
-    const ByteView object(object_.data(), inflater_.Step(packed, object_));
+    room.resize(kObjectSize);
+    const ByteView object(room.data(), inflater_.Step(packed, room));
     if (!inflater_.Finished())
     {
         Job().Log(L"%s : inflate fail(%d)", expected_hash, inflater_.ZlibError());
@@ -68,13 +60,21 @@ std::optional<size_t> RFMFileWriter::InflateObject(ByteView packed, const std::w
         Job().Fail(ErrorResult::HashMismatch);
         return std::nullopt;
     }
+    return object;
+}
 
-    if (!file_.Write(object))
-    {
-        FailToWrite(expected_hash);
-        return std::nullopt;
-    }
-    return object.size();
+bool RFMFileWriter::Start(const RFMFileRoute& route, uint64_t kept_size)
+{
+    const std::wstring path = route.TemporaryPath();
+    file_ = kept_size == 0 ? CreateFileForWrite(path) : File::Open(path, File::Mode::Update);
+    if (!file_ || (kept_size != 0 && !file_.Truncate(kept_size)))
+        return FailWithLastError(ErrorResult::OpenFile, L"%s open fail : %s", path);
+    return true;
+}
+
+bool RFMFileWriter::Write(ByteView content, const std::wstring& hash)
+{
+    return file_.Write(content) || FailToWrite(hash);
 }
 
 RFMFileWriter::Outcome RFMFileWriter::Finish(const RFMFileRoute& route)

@@ -6,7 +6,20 @@
 
 namespace qel {
 
-/// Turns downloaded objects into the game's files, one file at a time. A file is replaced only by verified content.
+/// Inflates downloaded objects and checks them against their hashes, on the thread that fetched them. What fails is
+/// logged, and becomes the job's error.
+class RFMObjectInflater
+{
+public:
+    /// The object's content, once it inflated whole within the object size to the expected hash. It lies in `room`,
+    /// which grows to the object size, and stays there until `room` is next used.
+    [[nodiscard]] std::optional<ByteView> Inflate(ByteView packed, const std::wstring& expected_hash, Bytes& room);
+
+private:
+    Inflater inflater_{DeflateFormat::Zlib, kObjectSize};
+};
+
+/// Turns checked objects into the game's files, one file at a time. A file is replaced only by verified content.
 /// What fails is logged, and becomes the job's error.
 class RFMFileWriter
 {
@@ -24,8 +37,8 @@ public:
     /// Opens the route's temporary file, and cuts it to the `kept_size` bytes that an earlier run left there.
     [[nodiscard]] bool Start(const RFMFileRoute& route, uint64_t kept_size);
 
-    /// Inflates, verifies and appends one object. Answers with its size.
-    [[nodiscard]] std::optional<size_t> InflateObject(ByteView packed, const std::wstring& expected_hash);
+    /// Appends the content of the object with `hash`.
+    [[nodiscard]] bool Write(ByteView content, const std::wstring& hash);
 
     Outcome Finish(const RFMFileRoute& route);
 
@@ -33,8 +46,6 @@ private:
     bool CloseTemporaryFile(const RFMFileRoute& route);
 
     File file_;
-    Inflater inflater_{DeflateFormat::Zlib, kObjectSize};
-    Bytes object_ = Bytes(kObjectSize);
 };
 
 /// Removes what writing the file at `path` may have left beside it.

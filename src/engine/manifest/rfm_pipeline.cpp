@@ -7,6 +7,9 @@
 #include "foundation/files/path.h"
 #include "foundation/net/remote_file.h"
 
+#include <array>
+#include <deque>
+
 namespace qel {
 namespace {
 
@@ -14,6 +17,13 @@ using Kind = RFMWorkItem::Kind;
 
 /// Deflate adds little to data that it can't shrink: an eighth at the very worst.
 constexpr size_t kMaxPackedObjectSize = kObjectSize + kObjectSize / 8 + kKiB;
+
+/// Inflating and checking an object take several times as long as fetching it from a fast server, and as writing it.
+constexpr size_t kFetchingThreads = 4;
+
+/// Smaller files have their objects copied out of a buffer of the thread's own, or only a few of them would fit the
+/// queue. Larger ones keep the buffer that they were inflated into, to the disk and back.
+constexpr uint64_t kSmallFileSize = kMiB;
 
 std::wstring ObjectName(const RFMWorkItem& item)
 {
@@ -147,32 +157,77 @@ void RFMPipeline::QueueFile(const RFMFileRoute& route, RFMFile written)
 
 void RFMPipeline::DownloadStage()
 {
-    while (std::optional<RFMWorkItem> item = download_queue_.Pop())
-    {
-        if (!ShouldContinue())
-            break;
-        if (item->kind == Kind::Object && !DownloadObject(*item))
-            failed_ = true;
-        else
-            apply_queue_.Push(std::move(*item));
-    }
+    // A helper that can't start leaves its share to the others.
+    std::array<Thread, kFetchingThreads - 1> helpers;
+    for (Thread& helper : helpers)
+        static_cast<void>(helper.Start([this] { FetchObjects(); }));
+    FetchObjects();
+
+    for (Thread& helper : helpers)
+        helper.Join();
     download_queue_.Abandon();
     apply_queue_.Close();
 }
 
-bool RFMPipeline::DownloadObject(RFMWorkItem& item)
+/// Every item that it takes goes on, fetched or not, so that the apply stage never waits for one that isn't coming.
+void RFMPipeline::FetchObjects()
 {
-    // Room for any object, so that the buffer never has to grow when it comes round again. Small files go
-    // without, or only a few of them would fit the queue.
+    RFMObjectInflater inflater;
+    Bytes small_room;
+    while (ShouldContinue())
+    {
+        std::optional<RFMWorkItem> item = download_queue_.Pop();
+        if (!item)
+            break;
+        if (item->kind == Kind::Object && !FetchObject(*item, inflater, small_room))
+            failed_ = true;
+        if (!apply_queue_.Push(std::move(*item)))
+            break;
+    }
+}
+
+bool RFMPipeline::FetchObject(RFMWorkItem& item, RFMObjectInflater& inflater, Bytes& small_room)
+{
+    Bytes packed;
+    if (!Download(item, packed))
+        return false;
+
+    const bool small = item.route.source->size < kSmallFileSize;
+    Bytes room = small ? Bytes() : buffers_.Take();
+    const std::optional<ByteView> content = inflater.Inflate(packed, item.ObjectHash(), small ? small_room : room);
+    buffers_.Return(std::move(packed));
+    if (!content)
+    {
+        Job().Log(L"%s Extract Failed", item.route.source->key);
+        return false;
+    }
+
+    item.size = content->size();
+    item.verified = true;
+    if (small)
+    {
+        item.data.assign(content->begin(), content->end());
+    }
+    else
+    {
+        room.resize(content->size());
+        item.data = std::move(room);
+    }
+    return true;
+}
+
+bool RFMPipeline::Download(RFMWorkItem& item, Bytes& packed)
+{
+    // Room for any object, so that the buffer never has to grow when it comes round again.
     Bytes buffer = buffers_.Take();
-    if (item.route.source->size >= kMiB)
+    if (item.route.source->size >= kSmallFileSize)
         buffer.reserve(kMaxPackedObjectSize);
 
     const std::wstring url = LocationUrl(url_, ObjectName(item));
     Result<HttpAnswer> answer = HttpGetBytesEx(url, Job().Transfer(), kMaxPackedObjectSize, std::move(buffer));
     if (answer && answer->status == http_status::kOk && !answer->body.empty())
     {
-        item.data = std::move(answer->body);
+        packed = std::move(answer->body);
         return true;
     }
 
@@ -202,17 +257,20 @@ bool RFMPipeline::Apply(RFMWorkItem& item, RFMFileWriter& writer)
 
     if (item.kind == Kind::Object)
     {
-        const std::optional<size_t> size = writer.InflateObject(item.data, item.ObjectHash());
+        // One that wasn't fetched has failed the job already.
+        if (!item.verified)
+            return false;
+
+        const bool written = writer.Write(item.data, item.ObjectHash());
         buffers_.Return(std::move(item.data));
-        if (!size)
+        if (!written)
         {
             Job().Log(L"%s Extract Failed", item.route.source->key);
             return false;
         }
 
-        item.size = *size;
         if (!item.route.IsDelta())
-            Job().AddDoneBytes(*size);
+            Job().AddDoneBytes(item.size);
         return commit_queue_.Push(std::move(item));
     }
 

@@ -7,7 +7,8 @@
 
 namespace qel {
 
-/// One pass over a game's files, in four stages that overlap: compare, download, apply and commit.
+/// One pass over a game's files, in four stages that overlap: compare; download, with inflating and checking, on a few
+/// threads; apply, which writes; and commit.
 /// However it ends, the stored manifest then lists what was written, so the next pass takes up from there.
 class RFMPipeline
 {
@@ -42,7 +43,9 @@ private:
     void QueueFile(const RFMFileRoute& route, RFMFile written);
 
     void DownloadStage();
-    bool DownloadObject(RFMWorkItem& item);
+    void FetchObjects();
+    bool FetchObject(RFMWorkItem& item, RFMObjectInflater& inflater, Bytes& small_room);
+    bool Download(RFMWorkItem& item, Bytes& packed);
 
     void ApplyStage();
     bool Apply(RFMWorkItem& item, RFMFileWriter& writer);
@@ -58,7 +61,7 @@ private:
     Mutex manifest_lock_;
 
     RFMWorkQueue download_queue_;
-    RFMWorkQueue apply_queue_;
+    RFMWorkQueue apply_queue_{RFMWorkQueue::Order::ByPlace};
     RFMWorkQueue commit_queue_;
     RFMBufferPool buffers_;
     std::atomic<bool> failed_ = false;

@@ -12,12 +12,15 @@ constexpr size_t kMaxSpareBuffers = 6;
 bool RFMWorkQueue::Push(RFMWorkItem item)
 {
     const std::scoped_lock held(lock_);
-    changed_.Wait(lock_, [this] { return abandoned_ || data_size_ < kMaxQueuedData; });
+    const bool ordered = order_ == Order::ByPlace;
+    changed_.Wait(lock_,
+                  [&] { return abandoned_ || data_size_ < kMaxQueuedData || (ordered && item.place == popped_); });
     if (abandoned_)
         return false;
 
+    const uint64_t place = ordered ? item.place : pushed_++;
     data_size_ += item.data.capacity();
-    items_.push_back(std::move(item));
+    items_.emplace(place, std::move(item));
     changed_.NotifyAll();
     return true;
 }
@@ -32,15 +35,20 @@ void RFMWorkQueue::Close()
 std::optional<RFMWorkItem> RFMWorkQueue::Pop()
 {
     const std::scoped_lock held(lock_);
-    changed_.Wait(lock_, [this] { return closed_ || !items_.empty(); });
-    if (items_.empty())
+    changed_.Wait(lock_, [this] { return closed_ || HoldsNext(); });
+    if (!HoldsNext())
         return std::nullopt;
 
-    RFMWorkItem item = std::move(items_.front());
-    items_.pop_front();
+    RFMWorkItem item = std::move(items_.extract(items_.begin()).mapped());
+    item.place = popped_++;
     data_size_ -= item.data.capacity();
     changed_.NotifyAll();
     return item;
+}
+
+bool RFMWorkQueue::HoldsNext() const
+{
+    return !items_.empty() && items_.begin()->first == popped_;
 }
 
 void RFMWorkQueue::Abandon()

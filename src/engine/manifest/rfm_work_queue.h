@@ -3,7 +3,7 @@
 #include "engine/manifest/rfm_manifest_diff.h"
 #include "foundation/base/lock.h"
 
-#include <deque>
+#include <map>
 
 namespace qel {
 
@@ -25,33 +25,55 @@ struct RFMWorkItem
     /// Of an `Object`, among the objects of the route's source.
     size_t index = 0;
 
-    /// `StartFile`: how much of the temporary file stays. `Object`: its inflated size, once it is written.
+    /// `StartFile`: how much of the temporary file stays. `Object`: its inflated size, once it is checked.
     uint64_t size = 0;
 
-    /// An `Object` as the server sent it, until it is written.
+    /// Its place in the stream of items, counted as it leaves a queue.
+    uint64_t place = 0;
+
+    /// An `Object`'s content, inflated and checked against its hash, until it is written.
     Bytes data;
+    bool verified = false;
 };
 
-/// Hands items from one stage's thread to the next one's. Each side says when it leaves, so neither waits in vain.
+/// Hands items from one stage to the next. Each side says when it leaves, so neither waits in vain.
 class RFMWorkQueue
 {
 public:
-    /// Waits while the queue holds its fill of object data. False when the consumer has left.
+    enum class Order
+    {
+        /// Items leave as they came.
+        AsPushed,
+
+        /// Items leave by the places that the queue before gave them: threads that finish items out of turn still
+        /// hand them on in turn. Every item that left the queue before must come, or the consumer must leave.
+        ByPlace,
+    };
+
+    explicit RFMWorkQueue(Order order = Order::AsPushed) : order_(order) {}
+
+    /// Waits while the queue holds its fill of object data, unless the item is the next to leave. False when the
+    /// consumer has left.
     bool Push(RFMWorkItem item);
 
-    /// The producer leaves.
+    /// The producers leave.
     void Close();
 
-    /// Waits for the next item. Empty once the queue is closed and drained.
+    /// Waits for the next item, and gives it its place. Empty once the queue is closed and the next item isn't in it.
     std::optional<RFMWorkItem> Pop();
 
     /// The consumer leaves.
     void Abandon();
 
 private:
+    bool HoldsNext() const;
+
+    const Order order_;
     Mutex lock_;
     Condition changed_;
-    std::deque<RFMWorkItem> items_;
+    std::map<uint64_t, RFMWorkItem> items_;
+    uint64_t pushed_ = 0;
+    uint64_t popped_ = 0;
     size_t data_size_ = 0;
     bool closed_ = false;
     bool abandoned_ = false;

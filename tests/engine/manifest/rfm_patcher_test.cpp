@@ -82,7 +82,7 @@ protected:
 
 TEST_F(ManifestPatch, FetchesOnlyWhatChangedAndByDeltaWhereItCan)
 {
-    // The key of this name holds "+" and "//".
+    // The key of this name holds "+" and "//". Objects are fetched side by side, so in no set order.
     const std::wstring awkward = L"\u00FB\u00EF\u00FF\u00FF.txt";
     Publish(L"B", {{L"data\\base.pak", base_.substr(100) + large_ + base_},
                    {L"empty", ""},
@@ -93,7 +93,7 @@ TEST_F(ManifestPatch, FetchesOnlyWhatChangedAndByDeltaWhereItCan)
 
     const auto delta = testing::EndsWith(L".zrdelta");
     const auto whole = testing::EndsWith(L".zrgz");
-    EXPECT_THAT(PatchAndCheck(L"B"), testing::ElementsAre(delta, delta, whole, whole));
+    EXPECT_THAT(PatchAndCheck(L"B"), testing::UnorderedElementsAre(delta, delta, whole, whole));
     EXPECT_EQ(GetJobProgress().done_bytes, GetJobProgress().total_bytes);
 }
 
@@ -235,6 +235,24 @@ TEST_F(ManifestPatch, LeavesTheOldFilesWhenTheServerIsHostile)
         found.erase(L"z.pak.zrgz");
         EXPECT_EQ(Digests(found), Digests(releases_[L"A"]));
     }
+}
+
+TEST_F(ManifestPatch, FetchesObjectsSideBySideAndWritesThemInTurn)
+{
+    // While the first object is held up, the others are fetched until the queue is full, and none is written.
+    constexpr size_t kObjects = 8;
+    Publish(L"B", {{L"z.pak", Noise(kObjects * kObjectSize, 3)}});
+    sandbox::Inject(ObjectPath(L"z.pak", L"0"), L"stall", {{L"after", 1}});
+
+    std::vector<std::wstring> fetched;
+    Thread patch;
+    ASSERT_TRUE(patch.Start([&] { fetched = PatchAndCheck(L"B"); }));
+    EXPECT_TRUE(WaitUntil([&] { return FetchedPaths(ObjectPath(L"z.pak")).size() == kObjects; }));
+    EXPECT_EQ(GetFileSizeByName(folder_ + L"\\z.pak.zrgz"), 0u);
+
+    sandbox::ClearFaults();
+    patch.Join();
+    EXPECT_THAT(fetched, SizeIs(kObjects));
 }
 
 TEST_F(ManifestPatch, EndsWhenAWriteFailsWhileTheDownloadIsFarAhead)
