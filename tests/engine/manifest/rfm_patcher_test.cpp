@@ -247,7 +247,12 @@ TEST_F(ManifestPatch, FetchesObjectsSideBySideAndWritesThemInTurn)
     std::vector<std::wstring> fetched;
     Thread patch;
     ASSERT_TRUE(patch.Start([&] { fetched = PatchAndCheck(L"B"); }));
-    EXPECT_TRUE(WaitUntil([&] { return FetchedPaths(ObjectPath(L"z.pak")).size() == kObjects; }));
+    const size_t earlier = FetchedPaths(ObjectPath(L"z.pak")).size();
+    const auto asked = [earlier] {
+        const std::vector<std::wstring> paths = FetchedPaths(ObjectPath(L"z.pak"));
+        return std::set<std::wstring>(paths.begin() + static_cast<ptrdiff_t>(earlier), paths.end());
+    };
+    EXPECT_TRUE(WaitUntil([&] { return asked().size() == kObjects; })) << testing::PrintToString(asked());
     EXPECT_EQ(GetFileSizeByName(folder_ + L"\\z.pak.zrgz"), 0u);
 
     sandbox::ClearFaults();
