@@ -5,6 +5,7 @@
 #include "foundation/text/format.h"
 
 #include <http.h>
+#include <utility>
 
 namespace qel {
 namespace {
@@ -87,6 +88,7 @@ struct HTTPServer::Service
     UniqueHandle queue;
     Event stop;
     std::atomic<bool> answering = false;
+    DWORD last_error = ERROR_SUCCESS; ///< A service that fails every receive is logged once, not ten times a second.
 
     void ReceiveLoop();
 
@@ -181,7 +183,10 @@ bool HTTPServer::Service::Receive(Bytes& buffer)
             error = GetOverlappedResult(queue.Get(), &overlapped, &size, TRUE) ? ERROR_SUCCESS : GetLastError();
         }
         if (error == ERROR_SUCCESS)
+        {
+            last_error = ERROR_SUCCESS;
             return true;
+        }
         if (error != ERROR_MORE_DATA)
             return Abandon(id, error);
 
@@ -197,7 +202,8 @@ bool HTTPServer::Service::Abandon(HTTP_REQUEST_ID request, DWORD error)
         return false; // a stop cancelled the receive
     if (request != HTTP_NULL_ID)
         Refuse(queue.Get(), request, http_status::kBadRequest, "Bad Request");
-    Log(L"The local server couldn't receive a request (%u)", error);
+    if (std::exchange(last_error, error) != error)
+        Log(L"The local server couldn't receive a request (%u)", error);
     return false;
 }
 
