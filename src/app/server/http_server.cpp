@@ -1,8 +1,11 @@
 #include "app/server/http_server.h"
 
+#include "foundation/log/log.h"
+#include "foundation/net/transfer.h"
 #include "foundation/text/format.h"
 
 #include <http.h>
+#include <utility>
 
 namespace qel {
 namespace {
@@ -54,6 +57,13 @@ void SendResponse(HANDLE queue, HTTP_REQUEST_ID request, HTTPResponse response)
     HttpSendHttpResponse(queue, request, 0, &record, nullptr, &sent, nullptr, 0, nullptr, nullptr);
 }
 
+/// For a request that no route takes, or that can't be read: the page learns at once that nothing answers it here,
+/// and the system's service doesn't keep the request waiting for an answer that never comes.
+void Refuse(HANDLE queue, HTTP_REQUEST_ID request, uint16_t status, std::string reason)
+{
+    SendResponse(queue, request, {.status = status, .reason = std::move(reason)});
+}
+
 HTTPRequestInfo DescribeRequest(const HTTP_REQUEST& request)
 {
     HTTPRequestInfo info;
@@ -78,11 +88,14 @@ struct HTTPServer::Service
     UniqueHandle queue;
     Event stop;
     std::atomic<bool> answering = false;
+    DWORD last_error = ERROR_SUCCESS; ///< A service that fails every receive is logged once, not ten times a second.
 
     void ReceiveLoop();
 
     /// Waits for the next request and leaves its record in `buffer`, which grows as needed.
     bool Receive(Bytes& buffer);
+    /// After a receive that failed: a request that was already ours is answered, and the failure is logged.
+    bool Abandon(HTTP_REQUEST_ID request, DWORD error);
     void HandleRequest(const Bytes& buffer);
 };
 
@@ -169,8 +182,13 @@ bool HTTPServer::Service::Receive(Bytes& buffer)
             DWORD size = 0;
             error = GetOverlappedResult(queue.Get(), &overlapped, &size, TRUE) ? ERROR_SUCCESS : GetLastError();
         }
+        if (error == ERROR_SUCCESS)
+        {
+            last_error = ERROR_SUCCESS;
+            return true;
+        }
         if (error != ERROR_MORE_DATA)
-            return error == ERROR_SUCCESS;
+            return Abandon(id, error);
 
         // The request is now ours, and can be had by its id alone. The system limits how large it can be.
         id = request->RequestId;
@@ -178,19 +196,28 @@ bool HTTPServer::Service::Receive(Bytes& buffer)
     }
 }
 
+bool HTTPServer::Service::Abandon(HTTP_REQUEST_ID request, DWORD error)
+{
+    if (stop.IsSet())
+        return false; // a stop cancelled the receive
+    if (request != HTTP_NULL_ID)
+        Refuse(queue.Get(), request, http_status::kBadRequest, "Bad Request");
+    if (std::exchange(last_error, error) != error)
+        Log(L"The local server couldn't receive a request (%u)", error);
+    return false;
+}
+
 void HTTPServer::Service::HandleRequest(const Bytes& buffer)
 {
     const auto& request = *reinterpret_cast<const HTTP_REQUEST*>(buffer.data());
-    if (!request.CookedUrl.pAbsPath)
-        return;
-
     // The text runs on to the end of the address, so a query makes it another path.
-    if (const auto route = routes.find(request.CookedUrl.pAbsPath); route != routes.end())
-    {
-        answering = true;
-        SendResponse(queue.Get(), request.RequestId, route->second(DescribeRequest(request)));
-        answering = false;
-    }
+    const auto route = request.CookedUrl.pAbsPath ? routes.find(request.CookedUrl.pAbsPath) : routes.end();
+    if (route == routes.end())
+        return Refuse(queue.Get(), request.RequestId, http_status::kNotFound, "Not Found");
+
+    answering = true;
+    SendResponse(queue.Get(), request.RequestId, route->second(DescribeRequest(request)));
+    answering = false;
 }
 
 } // namespace qel

@@ -46,7 +46,8 @@ public:
     /// A failure names the call of the HTTP Server API that failed.
     Result<> Initialize(uint16_t port);
 
-    /// Before `Run`. A request must name exactly `path`, in any case and without a query; others get no answer.
+    /// Before `Run`. A request must name exactly `path`, in any case and without a query; others are answered "Not
+    /// Found".
     void AddRoute(std::wstring path, HTTPHandler handler);
 
     Result<> Run();

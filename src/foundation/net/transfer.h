@@ -33,7 +33,9 @@ constexpr uint32_t kNoContent = 204;
 constexpr uint32_t kPartialContent = 206;
 constexpr uint32_t kNotModified = 304;
 constexpr uint32_t kUseProxy = 305;
+constexpr uint32_t kBadRequest = 400;
 constexpr uint32_t kForbidden = 403;
+constexpr uint32_t kNotFound = 404;
 
 /// The server knows the address.
 constexpr bool IsAccepted(uint32_t status)

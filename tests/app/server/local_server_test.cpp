@@ -26,13 +26,20 @@ uint32_t GameOnOwnPort()
 }
 
 /// Empty without an answer.
-std::string Fetch(uint32_t game_code, std::wstring path, std::vector<HttpHeader> headers = {},
-                  Milliseconds patience = 60s)
+std::optional<HttpAnswer> Ask(uint32_t game_code, std::wstring path, std::vector<HttpHeader> headers = {},
+                              Milliseconds patience = 60s)
 {
     CHTTPClient client;
     EXPECT_TRUE(client.Open({.timeout = patience}) &&
                 client.Connect(*ParseUrl(Format(L"http://127.0.0.1:%u", GetLocalServerPort(game_code)))));
-    const Result<HttpAnswer> response = client.SendRequest({.path = std::move(path), .headers = std::move(headers)});
+    Result<HttpAnswer> response = client.SendRequest({.path = std::move(path), .headers = std::move(headers)});
+    return response ? std::optional(std::move(*response)) : std::nullopt;
+}
+
+/// The body of a successful answer; empty without one.
+std::string Fetch(uint32_t game_code, std::wstring path, std::vector<HttpHeader> headers = {})
+{
+    const std::optional<HttpAnswer> response = Ask(game_code, std::move(path), std::move(headers));
     return response && response->status == http_status::kOk ? std::string(response->Utf8Text()) : std::string();
 }
 
@@ -48,8 +55,14 @@ TEST(LocalServer, AnswersItsRoutesAloneAndOutlivesOddRequests)
     HTTPServer server;
     ASSERT_TRUE(StartLocalServer(server, game, RouteSet::Status));
 
-    for (const wchar_t* path : {L"/qel/status/x", L"/qel/status/?a=1", L"/getpcinfo"})
-        EXPECT_EQ(Fetch(game, path, {}, 1s), "");
+    // A request that no route takes is still answered, so that neither the page nor the service waits on it.
+    for (const wchar_t* path : {L"/qel/status/x", L"/qel/status/?a=1"})
+    {
+        const std::optional<HttpAnswer> answer = Ask(game, path);
+        EXPECT_EQ(answer ? answer->status : 0, http_status::kNotFound) << path;
+    }
+    // Not registered in this run, so the service has nobody to give it to.
+    EXPECT_FALSE(Ask(game, L"/getpcinfo", {}, 1s).has_value());
     EXPECT_EQ(Fetch(game, L"/qel/status/", {{L"X-Padding", std::wstring(7'000, L'x')}}), kStatus);
     EXPECT_EQ(Fetch(game, L"/qel/status/"), kStatus);
 }
