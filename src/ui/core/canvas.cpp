@@ -98,13 +98,20 @@ std::optional<Argb> Canvas::Pixel(Point at)
     return Row(at.x, at.y, 1).front();
 }
 
+Gdiplus::Graphics& Canvas::Graphics()
+{
+    ApplyClip();
+    return *graphics_;
+}
+
 Canvas::Clip Canvas::SetClip(Clip clip)
 {
-    if (!clip)
-    {
-        graphics_->ResetClip();
-    }
-    else
+    // A clip of one rectangle, as a repaint of one place has, stays with the canvas until a drawing needs the graphics
+    // object to apply it: it cuts unscaled images and fills exactly, and far faster than the graphics object clips
+    // them.
+    graphics_->ResetClip();
+    clip_applied_ = !clip || clip->size() != 1;
+    if (clip && clip->size() != 1)
     {
         Gdiplus::Region region(Gdiplus::Rect{});
         for (const Rect& rect : *clip)
@@ -114,6 +121,18 @@ Canvas::Clip Canvas::SetClip(Clip clip)
     return std::exchange(clip_, std::move(clip));
 }
 
+void Canvas::ApplyClip()
+{
+    if (!std::exchange(clip_applied_, true))
+        graphics_->SetClip(ToGdiplus(clip_->front().Intersect(area_)));
+}
+
+Rect Canvas::CutToClip(const Rect& rect) const
+{
+    const Rect inside = rect.Intersect(area_);
+    return clip_applied_ ? inside : inside.Intersect(clip_->front());
+}
+
 void Canvas::Clear(Argb color)
 {
     std::ranges::fill(Pixels(), color);
@@ -121,7 +140,7 @@ void Canvas::Clear(Argb color)
 
 void Canvas::Fill(const Rect& rect, Argb color)
 {
-    const Rect inside = rect.Intersect(area_);
+    const Rect inside = CutToClip(rect);
     if (Alpha(color) == 0 || inside.IsEmpty())
         return;
 
@@ -147,10 +166,18 @@ void Canvas::DrawImage(Gdiplus::Image& image, const Rect& to, const Rect& from, 
     if (from.IsEmpty() || to.Intersect(area_).IsEmpty())
         return;
 
+    // Unscaled, only the part that the clip leaves is copied.
+    const bool stretched = to.Extent() != from.Extent();
+    if (stretched)
+        ApplyClip();
+    const Rect place = stretched ? to : CutToClip(to);
+    if (place.IsEmpty())
+        return;
+    const Rect part = stretched ? from : place.Moved(from.Origin() - to.Origin());
+
     Gdiplus::ImageAttributes attributes;
     // Mirrored at its edges, a stretched image doesn't fade into the nothing around it.
-    const bool stretched = to.Extent() != from.Extent();
-    Gdiplus::RectF target = ToGdiplusF(to);
+    Gdiplus::RectF target = ToGdiplusF(place);
     if (stretched)
     {
         attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
@@ -162,7 +189,7 @@ void Canvas::DrawImage(Gdiplus::Image& image, const Rect& to, const Rect& from, 
             {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, opacity, 0}, {0, 0, 0, 0, 1}}};
         attributes.SetColorMatrix(&fade);
     }
-    const Gdiplus::RectF source = ToGdiplusF(from);
+    const Gdiplus::RectF source = ToGdiplusF(part);
     graphics_->DrawImage(&image, target, source.X, source.Y, source.Width, source.Height, Gdiplus::UnitPixel,
                          stretched || opacity < 1 ? &attributes : nullptr);
 }

@@ -32,7 +32,7 @@ public:
     ~Canvas();
 
     const Rect& Area() const { return area_; }
-    Gdiplus::Graphics& Graphics() { return *graphics_; }
+    Gdiplus::Graphics& Graphics();
     Gdiplus::Image& AsImage();
 
     /// Row after row, from the top.
@@ -69,11 +69,18 @@ public:
 
 private:
     void Flush();
+
+    /// Hands a clip of one rectangle, which the canvas keeps to itself until then, to the graphics object.
+    void ApplyClip();
+    /// What the area and a clip of one rectangle that the canvas keeps leave of `rect`.
+    Rect CutToClip(const Rect& rect) const;
+
     std::span<Argb> Row(int x, int y, int width);
     UniqueGdi<HRGN> DeviceClip(const Rect& within) const;
 
     Rect area_;
     Clip clip_;
+    bool clip_applied_ = true;
     Argb* pixels_ = nullptr;
     UniqueGdi<HBITMAP> section_;
     UniqueDc dc_;
