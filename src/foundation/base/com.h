@@ -2,6 +2,7 @@
 
 #include "foundation/base/win32.h"
 
+#include <concepts>
 #include <utility>
 
 namespace qel {
@@ -22,6 +23,13 @@ public:
 
     ComPtr(const ComPtr& other) : ComPtr(other.object_) {}
     ComPtr(ComPtr&& other) noexcept : object_(other.Detach()) {}
+
+    /// Takes over the reference of a pointer to a class that implements `T`.
+    template <std::derived_from<T> Derived>
+    ComPtr(ComPtr<Derived>&& other) noexcept : object_(other.Detach())
+    {
+    }
+
     ~ComPtr() { Reset(); }
 
     ComPtr& operator=(ComPtr other) noexcept

@@ -26,7 +26,9 @@ IPAddr ResolveHost(const std::string& host)
     IPAddr address = inet_addr(host.c_str());
     for (int attempt = 0; address == INADDR_NONE && attempt < kAttempts; ++attempt)
     {
-        if (const hostent* entry = gethostbyname(host.c_str()); entry && entry->h_addr_list[0])
+        // Winsock keeps each thread's answer apart.
+        const hostent* entry = gethostbyname(host.c_str()); // NOLINT(concurrency-mt-unsafe)
+        if (entry && entry->h_addr_list[0])
         {
             std::memcpy(&address, entry->h_addr_list[0], sizeof(address));
             break;

@@ -15,8 +15,9 @@ std::wstring ResolveHostAddress(std::wstring_view address)
     if (!url || StartWinsock() != 0)
         return {};
 
-    // The empty name stands for this machine, as the network sees it.
-    const hostent* host = gethostbyname(address == L"localhost" ? "" : WideToAnsi(url->host).c_str());
+    // The empty name stands for this machine, as the network sees it. Winsock keeps each thread's answer apart.
+    const std::string name = address == L"localhost" ? "" : WideToAnsi(url->host);
+    const hostent* host = gethostbyname(name.c_str()); // NOLINT(concurrency-mt-unsafe)
     if (!host || host->h_addrtype != AF_INET || !host->h_addr_list[0])
         return {};
 

@@ -163,7 +163,7 @@ private:
         // A thread that a driver won't let go of may yet write its answer: leave it the memory.
         if (!WaitForAny({worker_.Get()}, kThreadTime))
             std::ignore = exchange_.release();
-        worker_.Reset();
+        worker_.Reset(); // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): the memory left above is meant
     }
 
     std::unique_ptr<Exchange> exchange_;

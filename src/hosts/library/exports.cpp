@@ -21,7 +21,8 @@ uint32_t RunLauncher(std::wstring_view command_line, const SetupBlock* setup)
             FindExport<SetModelId>(GetModuleHandleW(L"Shell32.dll"), "SetCurrentProcessExplicitAppUserModelID"))
         set_id(L"Zorun.Qel.Launcher.{67D9E38C-D670-4d42-B380-3401F89268AF}");
 
-    std::setlocale(LC_ALL, ".ACP");
+    // Before the run starts any thread of its own.
+    std::setlocale(LC_ALL, ".ACP"); // NOLINT(concurrency-mt-unsafe)
     return CQELMain::Run(std::wstring(command_line.substr(0, kLongestCommandLine)), setup);
 }
 

@@ -59,7 +59,8 @@ std::optional<in_addr> CNetworkFunc::Resolve(std::wstring_view host, const Event
 
     for (int tries_left = kLookupTries; tries_left > 0; --tries_left)
     {
-        if (const hostent* entry = gethostbyname(name.c_str()))
+        // Winsock keeps each thread's answer apart.
+        if (const hostent* entry = gethostbyname(name.c_str())) // NOLINT(concurrency-mt-unsafe)
             return PickAddress(*entry);
         if (!IsPassingFailure(WSAGetLastError()) || (cancel && cancel->IsSet()))
             break;

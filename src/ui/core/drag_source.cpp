@@ -58,7 +58,7 @@ ComPtr<IDataObject> MakeDragData(CLIPFORMAT format, ByteView bytes)
         GlobalUnlock(medium.hGlobal);
     }
 
-    ComPtr<IDataObject> data(MakeComObject<CIDataObject>().Get());
+    ComPtr<IDataObject> data = MakeComObject<CIDataObject>();
     data->SetData(&description, &medium, TRUE);
     return data;
 }
