@@ -201,6 +201,29 @@ TEST_F(FolderPane, TheShortFormGivesWayWhenTheDownloadDoesNotFit)
     EXPECT_EQ(state_.download_drive_free, machine_.free_space);
 }
 
+TEST_F(FolderPane, TheLongFormIsTheLastWhateverBecomesOfTheKind)
+{
+    int further_forms = 0;
+    const auto recover_instead = [this] {
+        state_.kind = SetupKind::Fits;
+        return true;
+    };
+    EXPECT_FALSE(Play([&] { return CExtraFrame().ShowSetupPath(state_, recover_instead); },
+                      [&] {
+                          const Screen long_form(kFolderPane);
+                          long_form.Click(L"btn_recover_mode");
+                          long_form.AwaitClosed();
+                          while (Await([] { return FindFrame(kFolderPane) != nullptr; }))
+                          {
+                              ++further_forms;
+                              const Screen another(kFolderPane);
+                              another.CloseBySystem();
+                              another.AwaitClosed();
+                          }
+                      }));
+    EXPECT_EQ(further_forms, 0);
+}
+
 TEST_F(FolderPane, PathsAreNoMarkupInTheQuestion)
 {
     static std::wstring question;
