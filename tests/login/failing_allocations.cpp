@@ -1,25 +1,40 @@
 #include "login/failing_allocations.h"
 
+#include "foundation/base/win32.h"
+
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <new>
-#include <utility>
 
 namespace qel::test {
 namespace {
 
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
-thread_local size_t smallest_failing = kNone;
-thread_local size_t failed = 0;
+// One thread at a time, named by its id: every thread allocates, and a check here must cost next to nothing.
+std::atomic<DWORD> failing_thread = 0;
+std::atomic<size_t> smallest_failing = kNone;
+std::atomic<size_t> failed = 0;
+
+bool MustFail(size_t size)
+{
+    return size >= smallest_failing.load(std::memory_order_relaxed) &&
+           failing_thread.load(std::memory_order_relaxed) == GetCurrentThreadId();
+}
 
 } // namespace
 
-FailingAllocations::FailingAllocations(size_t smallest) : previous_(std::exchange(smallest_failing, smallest)) {}
+FailingAllocations::FailingAllocations(size_t smallest) : previous_(smallest_failing.exchange(smallest))
+{
+    failing_thread = GetCurrentThreadId();
+}
 
 FailingAllocations::~FailingAllocations()
 {
     smallest_failing = previous_;
+    if (previous_ == kNone)
+        failing_thread = 0;
 }
 
 size_t FailingAllocations::Failed() const
@@ -33,10 +48,9 @@ size_t FailingAllocations::Failed() const
 // here, and every `delete` frees with `free`.
 void* operator new(std::size_t size)
 {
-    using namespace qel::test;
-    if (size >= smallest_failing)
+    if (qel::test::MustFail(size))
     {
-        ++failed;
+        ++qel::test::failed;
         throw std::bad_alloc();
     }
 

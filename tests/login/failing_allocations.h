@@ -5,6 +5,7 @@
 namespace qel::test {
 
 /// While it lives, every allocation by `new` of at least `smallest` bytes on this thread fails as the heap's would.
+/// One thread at a time.
 class FailingAllocations
 {
 public:
