@@ -140,13 +140,43 @@ TEST_F(MessageBoxes, GrowWithTheirTextWithinLimits)
     EXPECT_GT(long_word.height, 200);
 }
 
+/// Shows nothing beside `show`; any window that comes counts, and is closed.
+int WindowsShownBy(const std::function<void()>& show, std::wstring_view layout)
+{
+    int shown = 0;
+    PlayBeside(show, [&] {
+        while (Await([&] { return FindFrame(layout) != nullptr; }))
+        {
+            ++shown;
+            const Screen window(layout);
+            window.CloseBySystem();
+            window.AwaitClosed();
+        }
+    });
+    return shown;
+}
+
 TEST_F(MessageBoxes, TheCompanionAppAnswersInPlaceOfAWindow)
 {
     static CompanionQuestion asked;
+    static std::vector<uint64_t> sizes_needed;
+    static std::vector<std::vector<SizeShortage>> shortages;
+    static bool takes_shortages = true;
     SetCompanionLink([](VintCommand command, LPARAM data) -> LRESULT {
-        if (command == VintCommand::Dialog)
+        switch (command)
+        {
+        case VintCommand::Dialog:
             asked = *reinterpret_cast<const CompanionQuestion*>(data);
-        return command == VintCommand::Dialog ? ToNumber(Answer::Cancel) : TRUE;
+            return ToNumber(Answer::Cancel);
+        case VintCommand::DiskSpaceNeeded:
+            sizes_needed.push_back(*reinterpret_cast<const uint64_t*>(data));
+            return TRUE;
+        case VintCommand::DiskShortage:
+            shortages.push_back(*reinterpret_cast<const std::vector<SizeShortage>*>(data));
+            return takes_shortages;
+        default:
+            return TRUE;
+        }
     });
 
     EXPECT_EQ(CExtraFrame().ShowMessageBox(L"Well?", Buttons::YesNo), Answer::Cancel);
@@ -154,8 +184,21 @@ TEST_F(MessageBoxes, TheCompanionAppAnswersInPlaceOfAWindow)
     EXPECT_EQ(asked.buttons, Buttons::YesNo);
     EXPECT_TRUE(CExtraFrame().ShowSpecWarning({}));
     EXPECT_EQ(CExtraFrame().ShowRecoverConfirm(L"Game", folder_), RecoverChoice::Recover);
-    CExtraFrame().ShowHddLack({});
-    CExtraFrame().ShowPatchDriveLack({{L'C', 1}});
+
+    // The download and the install, even where the window would name the download alone.
+    for (const SetupKind kind : {SetupKind::NoRoom, SetupKind::NoRoomForDownload})
+    {
+        const SetupState state{.kind = kind, .download_size = 5'000'000'000, .required_size = 700};
+        EXPECT_EQ(WindowsShownBy([&] { CExtraFrame().ShowHddLack(state); }, L"qel_pane_hddlack"), 0);
+    }
+    EXPECT_THAT(sizes_needed, ElementsAre(5'000'000'700u, 5'000'000'700u));
+
+    const std::vector<SizeShortage> lacking{{L'C', 1}, {L'D', 1ull << 40}};
+    EXPECT_EQ(WindowsShownBy([&] { CExtraFrame().ShowPatchDriveLack(lacking); }, L"qel_pane_patch_drivelack"), 0);
+    takes_shortages = false;
+    EXPECT_EQ(WindowsShownBy([&] { CExtraFrame().ShowPatchDriveLack(lacking); }, L"qel_pane_patch_drivelack"), 1)
+        << "a companion that doesn't take it leaves it to the window";
+    EXPECT_THAT(shortages, ElementsAre(lacking, lacking));
 }
 
 using Notices = WindowsTest;

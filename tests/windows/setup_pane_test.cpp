@@ -201,6 +201,40 @@ TEST_F(FolderPane, TheShortFormGivesWayWhenTheDownloadDoesNotFit)
     EXPECT_EQ(state_.download_drive_free, machine_.free_space);
 }
 
+TEST_F(FolderPane, TheShortFormGivesWayOnceAndOnlyToTheLongOne)
+{
+    // The kind that a form starts with, and the kind that it leaves behind as it closes.
+    const std::tuple<SetupKind, SetupKind, int> cases[] = {
+        {SetupKind::ChooseBothFolders, SetupKind::Fits, 0},
+        {SetupKind::Fits, SetupKind::NoRoom, 0},
+        {SetupKind::Fits, SetupKind::ChooseBothFolders, 1},
+    };
+    for (const auto& [first, left, wanted] : cases)
+    {
+        state_ = given_;
+        state_.kind = first;
+        const auto recover_instead = [this, left] {
+            state_.kind = left;
+            return true;
+        };
+        int further_forms = 0;
+        EXPECT_FALSE(Play([&] { return CExtraFrame().ShowSetupPath(state_, recover_instead); },
+                          [&] {
+                              const Screen form(kFolderPane);
+                              form.Click(L"btn_recover_mode");
+                              form.AwaitClosed();
+                              while (Await([] { return FindFrame(kFolderPane) != nullptr; }))
+                              {
+                                  ++further_forms;
+                                  const Screen another(kFolderPane);
+                                  another.CloseBySystem();
+                                  another.AwaitClosed();
+                              }
+                          }));
+        EXPECT_EQ(further_forms, wanted) << ToNumber(first) << " to " << ToNumber(left);
+    }
+}
+
 TEST_F(FolderPane, PathsAreNoMarkupInTheQuestion)
 {
     static std::wstring question;

@@ -5,6 +5,8 @@
 #include "foundation/serial/smart_stream.h"
 #include "login/protocol/packet_factory.h"
 
+#include <new>
+
 namespace qel {
 
 std::optional<Bytes> EncodeFrame(CUPacket& packet)
@@ -41,9 +43,17 @@ std::unique_ptr<CUPacket> DecodeFrame(ByteView frame)
     if (!packet || body.empty())
         return packet;
 
-    CISmartStream stream;
-    if (!stream.Decode(body) || !packet->Decode(stream))
+    // A text that can't be had ends the connection: left empty, it would pass for what the server sent.
+    try
+    {
+        CISmartStream stream;
+        if (!stream.Decode(body) || !packet->Decode(stream))
+            return nullptr;
+    }
+    catch (const std::bad_alloc&)
+    {
         return nullptr;
+    }
     return packet;
 }
 

@@ -18,7 +18,7 @@ std::optional<Bytes> EncodeFrame(CUPacket& packet);
 size_t ExpectedFrameSize(ByteView start);
 
 /// The packet in exactly one whole frame; a frame without a body gives a packet with its defaults.
-/// Null for a wrong length, an unknown code, a damaged envelope or fields of another shape.
+/// Null for a wrong length, an unknown code, a damaged envelope, fields of another shape or too little memory.
 std::unique_ptr<CUPacket> DecodeFrame(ByteView frame);
 
 } // namespace qel

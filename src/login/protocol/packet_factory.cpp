@@ -3,21 +3,31 @@
 #include "login/protocol/packets.h"
 
 #include <algorithm>
+#include <new>
 
 namespace qel {
 
 namespace {
 
+// Creators run on the socket threads, where a throw would end the process: a packet that can't be had closes its
+// connection instead, as an unknown code does.
 template <typename Packet, auto... kArguments>
-std::unique_ptr<CUPacket> Make()
+std::unique_ptr<CUPacket> Make() noexcept
 {
-    return std::make_unique<Packet>(kArguments...);
+    try
+    {
+        return std::make_unique<Packet>(kArguments...);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 struct Creator
 {
     PacketCode code;
-    std::unique_ptr<CUPacket> (*make)();
+    std::unique_ptr<CUPacket> (*make)() noexcept;
 };
 
 // A number after the class is the version that the code implies.

@@ -104,7 +104,10 @@ private:
     bool LoadFile(const std::wstring& path) override
     {
         constexpr const wchar_t* kSection = L"Settings";
-        wchar_t host[ServerInfoEntry::kMaxHostLength + 1] = {};
+        // Read whole, and let the entry cut it: the profile drops a closing quote by cutting the last character that
+        // it copied, which is the host's own when the buffer has already cut the quote off.
+        constexpr size_t kProfileValueLength = 1024;
+        wchar_t host[kProfileValueLength] = {};
         GetPrivateProfileStringW(kSection, L"ServerIp", L"", host, std::size(host), path.c_str());
         const UINT port = GetPrivateProfileIntW(kSection, L"ServerPort", 0, path.c_str());
 

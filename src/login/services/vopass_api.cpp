@@ -42,6 +42,8 @@ std::optional<VopassResult> ParseVopassResponse(std::string_view xml, VopassResu
     const CSimpleXmlNode* code_element = root.FindChild(L"RETURNCODE");
     const std::optional<int32_t> code =
         code_element ? ParseNumber<int32_t>(Trim(code_element->GetText())) : std::nullopt;
+    // Kept, the other elements would come to the owner as a new answer under the return code before: a key, a code or
+    // a passport that no answer stood for.
     if (!code)
         return std::nullopt;
 
@@ -91,14 +93,15 @@ bool CVopassApi::StartPolling()
     return !poll_thread_.Handle() && !Latest().auth_key.empty() && poll_thread_.Start([this] { PollLoop(); });
 }
 
-std::optional<VopassResult> CVopassApi::TakeResult()
+bool CVopassApi::TakeResult(VopassResult& out)
 {
     const std::scoped_lock guard(lock_);
+    out = result_;
     if (!std::exchange(has_new_result_, false))
-        return std::nullopt;
+        return false;
 
     result_taken_.Set();
-    return result_;
+    return true;
 }
 
 void CVopassApi::PollLoop()

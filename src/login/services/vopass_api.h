@@ -34,7 +34,7 @@ struct VopassResult
 };
 
 /// `previous` brought up to date by one answer. Empty when the answer isn't the service's, has no numeric return code,
-/// or confirms without a passport.
+/// or confirms without a passport: such an answer is a failed exchange, and none of its elements is kept.
 std::optional<VopassResult> ParseVopassResponse(std::string_view xml, VopassResult previous);
 
 /// The client of the one-time-code service, for one authentication. Its owner calls `Begin`, takes the first answer,
@@ -53,8 +53,9 @@ public:
     /// False without an authentication key, without a thread, and the second time.
     [[nodiscard]] bool StartPolling();
 
-    /// The latest answer, unless it has been taken before. Polling holds each back until the one before was taken.
-    std::optional<VopassResult> TakeResult();
+    /// Copies the latest answer into `out`; true when it hasn't been taken before. Polling holds each answer back
+    /// until the one before was taken.
+    bool TakeResult(VopassResult& out);
 
     /// False also before the first exchange. Polling ends with a failed one.
     bool LastExchangeOk() const { return last_exchange_ok_; }

@@ -5,7 +5,8 @@
 
 namespace qel {
 
-/// "text": one string in one font and colour.
+/// "text": one string in one font and colour. Its font and format last as long as it does, also past `Destroy` while a
+/// handler still holds it.
 class CTextCtrl : public CControl
 {
 public:

@@ -101,6 +101,8 @@ std::wstring_view CRSCManager::PrivateFamilyName() const
 
 std::wstring CRSCManager::FontFaceOf(const CCtrlResInfo& description) const
 {
+    // An empty name is no family, and the system would set the text in its generic face, which may lack the letters of
+    // the language; the default face is the one chosen for them.
     const std::wstring_view face = description.GetAttribute(L"font_face");
     return face.empty() ? default_font_face_ : std::wstring(face);
 }

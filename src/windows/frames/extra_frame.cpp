@@ -158,20 +158,28 @@ bool CExtraFrame::ShowSetupPath(SetupState& state, const std::function<bool()>& 
         return false;
     }
 
-    // The short form gives way to the long one when the download turns out not to fit.
-    for (bool companion_ticked = true;;)
+    bool companion_ticked = true;
+    if (state.kind == SetupKind::Fits)
     {
-        const SetupKind form = state.kind;
-        auto* pane = CreatePaneFrame<CExtraPaneSetup>(Text::SetupTitle);
-        if (!pane)
-            return false;
-
-        pane->SetFolderInfo(state, companion_ticked, restart_to_recover);
-        const Answer answer = DoModal();
-        if (state.kind == form)
+        const Answer answer = ShowSetupForm(state, companion_ticked, restart_to_recover);
+        // The short form gives way to the long one, once, when the download turns out not to fit.
+        if (state.kind != SetupKind::ChooseBothFolders)
             return answer == Answer::Confirm;
-        companion_ticked = pane->IsCompanionTicked();
     }
+    return ShowSetupForm(state, companion_ticked, restart_to_recover) == Answer::Confirm;
+}
+
+Answer CExtraFrame::ShowSetupForm(SetupState& state, bool& companion_ticked,
+                                  const std::function<bool()>& restart_to_recover)
+{
+    auto* pane = CreatePaneFrame<CExtraPaneSetup>(Text::SetupTitle);
+    if (!pane)
+        return Answer::Cancel;
+
+    pane->SetFolderInfo(state, companion_ticked, restart_to_recover);
+    const Answer answer = DoModal();
+    companion_ticked = pane->IsCompanionTicked();
+    return answer;
 }
 
 void CExtraFrame::ShowHddLack(const SetupState& state)

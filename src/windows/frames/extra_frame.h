@@ -77,6 +77,9 @@ private:
     template <typename Pane>
     NoticeChoice RunCountdown();
 
+    /// One form of the setup pane, in the form that `state.kind` asks for.
+    Answer ShowSetupForm(SetupState& state, bool& companion_ticked, const std::function<bool()>& restart_to_recover);
+
     Answer DoModal();
     void OnClose(Answer answer) override;
 

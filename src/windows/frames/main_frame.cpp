@@ -36,6 +36,8 @@ bool IsAvailable(const PanelPage& page)
 
 Size ComputeMainFrameSize(const PanelPage& page, bool available, Size work_area)
 {
+    // 0 or less stands for none, whatever its source: read unsigned, a negative size would be some four billion
+    // pixels, and with the surround added and compared signed, a window of a few pixels or none.
     const auto length = [&](int Size::*side) {
         const int given = ClampCoordinate(page.size.*side);
         if (page.web_view_only)

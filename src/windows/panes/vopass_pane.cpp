@@ -54,7 +54,8 @@ bool CExtraPaneVopass::Start(const LoginContext& login, const std::wstring& mach
     if (!client_.Begin(login.passport, login.game_code, machine_id))
         return true; // a request that failed ends the pane at the first tick
 
-    const VopassResult first = client_.TakeResult().value_or(VopassResult());
+    VopassResult first;
+    client_.TakeResult(first);
     if (first.return_code != VopassCode::Waiting)
         HandleAnswer(first);
     else if (client_.StartPolling())
@@ -66,8 +67,9 @@ bool CExtraPaneVopass::Start(const LoginContext& login, const std::wstring& mach
 
 void CExtraPaneVopass::OnTimer(TimerId, uint32_t)
 {
-    if (const std::optional<VopassResult> answer = client_.TakeResult())
-        HandleAnswer(*answer);
+    VopassResult answer;
+    if (client_.TakeResult(answer))
+        HandleAnswer(answer);
     else if (client_.LastExchangeOk())
         HandleAnswer({.return_code = VopassCode::Waiting});
     else

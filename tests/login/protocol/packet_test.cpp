@@ -1,6 +1,7 @@
 #include "login/protocol/frame.h"
 
 #include "foundation/base/enums.h"
+#include "login/failing_allocations.h"
 #include "login/login_rig.h"
 #include "login/protocol/packet_factory.h"
 #include "login/protocol/packets.h"
@@ -77,6 +78,34 @@ TEST(LoginFrame, AcceptsEveryEnvelopeOptionAndAnEmptyBody)
         EXPECT_EQ(dynamic_cast<CUSecurityLoginCNReplyPacket&>(*packet).message.Get(), text);
     }
     EXPECT_TRUE(DecodeFrame(Bytes{0, 0, 0, ToNumber(PacketCode::GetPasswordHashKey)}));
+}
+
+TEST(LoginFrame, AnAllocationThatFailsGivesNoPacketRatherThanAThrow)
+{
+    const std::string frame = sandbox::FromBlob(
+        sandbox::Call("login_frame", {{L"code", 19}, {L"fields", JsonObject{{L"message", std::wstring(3000, L'm')}}}}));
+    const Bytes without_body{0, 0, 0, ToNumber(PacketCode::GetPasswordHashKey)};
+
+    std::unique_ptr<CUPacket> created;
+    std::unique_ptr<CUPacket> empty;
+    std::unique_ptr<CUPacket> decoded;
+    size_t failed_in_text = 0;
+    {
+        const FailingAllocations none;
+        created = CUPacketFactory::Create(PacketCode::GameTokenExReply);
+        empty = DecodeFrame(without_body);
+    }
+    {
+        const FailingAllocations none_as_long_as_the_text(sizeof(wchar_t) * 3000);
+        decoded = DecodeFrame(AsBytes(frame));
+        failed_in_text = none_as_long_as_the_text.Failed();
+    }
+
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(empty);
+    EXPECT_FALSE(decoded);
+    EXPECT_GT(failed_in_text, 0u);
+    EXPECT_TRUE(DecodeFrame(AsBytes(frame))) << "the same frame, once there is memory again";
 }
 
 } // namespace

@@ -166,6 +166,27 @@ TEST(ServerInfo, SearchesBesideTheProgramAndThenInTheSharedFolder)
     EXPECT_EQ(host(), L"own.test");
 }
 
+TEST(ServerInfo, CutsALongHostAfterTheProfileHasTakenItsQuotesOff)
+{
+    const std::string host31(31, 'q');
+    const auto entry = [](std::wstring host) { return ServerInfoEntry(0, AuthServer, host, 9); };
+    const struct
+    {
+        std::string written;
+        ServerInfoEntry server;
+    } cases[] = {
+        {'"' + host31 + '"', entry(std::wstring(31, L'q'))},      {"'" + host31 + "'", entry(std::wstring(31, L'q'))},
+        {'"' + host31 + "tail\"", entry(std::wstring(31, L'q'))}, {'"' + host31, entry(L'"' + std::wstring(30, L'q'))},
+        {std::string(1200, 'w'), entry(std::wstring(31, L'w'))},  {"\"\"", kBuiltIn},
+    };
+
+    for (const auto& [written, server] : cases)
+    {
+        Put(BesideProgram(L"zqconew.ini"), Ini(written, "9"));
+        EXPECT_EQ(CZQServerInfoManager().GetServerInfo(AuthServer, 0), server) << written;
+    }
+}
+
 TEST(ServerInfo, RefusesFilesOverOneMebibyte)
 {
     const std::string padding(kMiB, '\n');

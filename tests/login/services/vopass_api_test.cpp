@@ -30,16 +30,17 @@ protected:
 
     static void StartPolling(CVopassApi& api)
     {
+        VopassResult first;
         ASSERT_TRUE(api.Begin(kPassport, 7, L"machine"));
-        ASSERT_TRUE(api.TakeResult());
+        ASSERT_TRUE(api.TakeResult(first));
         ASSERT_TRUE(api.StartPolling());
     }
 
     VopassResult Next()
     {
-        std::optional<VopassResult> result;
-        EXPECT_TRUE(WaitUntil([&] { return (result = api_.TakeResult()).has_value(); }));
-        return result.value_or(VopassResult{});
+        VopassResult result;
+        EXPECT_TRUE(WaitUntil([&] { return api_.TakeResult(result); }));
+        return result;
     }
 
     CVopassApi api_;
@@ -75,8 +76,12 @@ TEST(VopassResponse, NothingDoubtfulCountsAsSuccess)
 TEST_F(Vopass, EveryAnswerReachesTheOwnerUntilTheCodeIsConfirmed)
 {
     ASSERT_TRUE(api_.Begin(L"YH12:a&b=c+d %", 7, L"기계"));
-    EXPECT_THAT(api_.TakeResult(), Optional(FieldsAre(Waiting, 427u, L"sandbox-auth-key", L"", 1s)));
-    EXPECT_FALSE(api_.TakeResult());
+    VopassResult first;
+    EXPECT_TRUE(api_.TakeResult(first));
+    EXPECT_THAT(first, FieldsAre(Waiting, 427u, L"sandbox-auth-key", L"", 1s));
+    VopassResult again;
+    EXPECT_FALSE(api_.TakeResult(again)) << "nothing new";
+    EXPECT_THAT(again, FieldsAre(Waiting, 427u, L"sandbox-auth-key", L"", 1s));
 
     Queue(2, {{L"otpcode", 1}});
     Queue(3, {{L"otpcode", 2}});
@@ -112,14 +117,17 @@ TEST_F(Vopass, BeginNeedsAKeyOrWordOfMaintenance)
 
     Queue(3002);
     EXPECT_TRUE(api_.Begin(kPassport, 7, L""));
-    EXPECT_EQ(api_.TakeResult()->return_code, Maintenance);
+    VopassResult result;
+    EXPECT_TRUE(api_.TakeResult(result));
+    EXPECT_EQ(result.return_code, Maintenance);
 }
 
 TEST_F(Vopass, BrokenExchangesFail)
 {
     const auto expect_failure = [](const wchar_t* what) {
         CVopassApi api;
-        EXPECT_FALSE(api.Begin(kPassport, 7, L"") || api.LastExchangeOk() || api.TakeResult()) << what;
+        VopassResult result;
+        EXPECT_FALSE(api.Begin(kPassport, 7, L"") || api.LastExchangeOk() || api.TakeResult(result)) << what;
     };
     for (const wchar_t* fault : {L"status", L"drop", L"cut", L"no_length", L"long_length"})
     {
@@ -133,7 +141,22 @@ TEST_F(Vopass, BrokenExchangesFail)
 
     StartPolling(api_);
     sandbox::Inject(kPath, L"status");
-    EXPECT_TRUE(WaitUntil([this] { return api_.TakeResult(), !api_.LastExchangeOk(); }));
+    VopassResult result;
+    EXPECT_TRUE(WaitUntil([&] { return api_.TakeResult(result), !api_.LastExchangeOk(); }));
+}
+
+TEST_F(Vopass, AnAnswerWithoutAReturnCodeEndsThePollingAndLeavesNothingBehind)
+{
+    Queue(1, {{L"otpcode", 427}, {L"authkey", L"sandbox-auth-key"}});
+    sandbox::Call("answer_one_time_code_raw",
+                  {{L"body", sandbox::Blob(Document("<OTPCODE>9</OTPCODE><AUTHKEY>stray</AUTHKEY>"
+                                                    "<PASSPORT>stray</PASSPORT>"))}});
+    StartPolling(api_);
+    ASSERT_TRUE(WaitUntil([this] { return !api_.LastExchangeOk(); }));
+
+    VopassResult result;
+    EXPECT_FALSE(api_.TakeResult(result));
+    EXPECT_THAT(result, FieldsAre(Waiting, 427u, L"sandbox-auth-key", L"", 1s));
 }
 
 TEST_F(Vopass, ClosingDoesNotWaitForTheServiceOrTheInterval)
@@ -146,7 +169,8 @@ TEST_F(Vopass, ClosingDoesNotWaitForTheServiceOrTheInterval)
     auto resting = std::make_unique<CVopassApi>();
     Queue(1, {{L"authkey", L"key"}, {L"interval", 60}});
     StartPolling(*resting);
-    ASSERT_TRUE(WaitUntil([&] { return resting->TakeResult().has_value(); }));
+    VopassResult taken;
+    ASSERT_TRUE(WaitUntil([&] { return resting->TakeResult(taken); }));
 
     // Well within the transfer's time-out of 30 s and the interval of 60 s.
     Thread closer;
