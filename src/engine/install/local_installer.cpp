@@ -34,10 +34,7 @@ bool CLocalInstaller::InstallInto(const std::wstring& folder, std::vector<std::w
         return Job().Fail(ErrorResult::BadParameter);
     }
     if (folder.empty())
-    {
-        Job().Log(L"Install Path is empty");
-        return Job().Fail(ErrorResult::BadParameter);
-    }
+        return FailWithoutInstallFolder();
 
     const std::optional<Package> package = ReadPackageFileList();
     const auto is_sound = [this](const PackagePart& part) { return CheckPackagePart(part); };
