@@ -3,7 +3,6 @@
 #include "foundation/base/immortal.h"
 #include "foundation/base/module.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 
 #include <utility>
 
@@ -37,9 +36,7 @@ void GridWrapper::Finalize()
 
 bool GridWrapper::LoadEntryPoints()
 {
-    // Only the file beside this library is the one that the launcher keeps up to date.
-    const std::wstring path = JoinPath(GetParentFolder(GetThisModulePath()), kLibraryName);
-    UniqueModule module(LoadLibraryW(path.c_str()));
+    UniqueModule module(LoadLibraryW(FindSiblingFile(kLibraryName).c_str()));
     state_ = module ? State::LibraryLoaded : State::NothingLoaded;
 
     const auto bind = [&](auto& entry, const char* name) { return BindExport(module.Get(), name, entry); };
