@@ -249,6 +249,7 @@ bool CQELGameInfo::LoadFromAPI(const std::wstring& key, uint32_t* error)
     if (text.empty())
         return fail(LoadState::NotLoaded, 0);
 
+    // A description without a game code of its own is no game's, and a cache of it would never load again.
     SetDefaults();
     if (!ParseJson(ToUtf8String(text)) || game_code == 0)
         return fail(LoadState::NotLoaded, kMalformedAnswer);

@@ -14,6 +14,7 @@ TEST(CommandLine, ReadsEachKindOfValue)
     EXPECT_EQ(options.mode, LaunchMode::Patch);
     EXPECT_TRUE(options.mini);
     EXPECT_EQ(options.game_code, 12345u);
+    EXPECT_EQ(ParseCommandLine(L"-game:12a").game_code, 12 * 10 + (L'a' - L'0'));
     EXPECT_EQ(options.pass_argument, L"-a b");
     EXPECT_EQ(options.age, 12);
     EXPECT_EQ(options.locale, L"KR");

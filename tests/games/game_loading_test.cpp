@@ -61,7 +61,9 @@ TEST_F(GameLoading, NoBadAnswerSpoilsTheCache)
     Put(kCache, cache);
 
     sandbox::Serve(kFilePath, "<html>Please log in to the hotel's network</html>");
-    for (const std::string_view answer : {"", "<html>", R"({"message": "Internal error"})"})
+    for (const std::string_view answer :
+         {"", "<html>", R"({"message": "Internal error"})", R"({"game_code": 0, "game_name": "No game"})",
+          R"({"game_code": "149073", "game_name": "As text"})"})
     {
         sandbox::Serve(kApiPath, answer);
         EXPECT_EQ(LoadedName(), L"Cached") << answer;

@@ -25,11 +25,6 @@ class Package:
     parts: Sequence[Path] = ()
     unpacked_size: int = 0
 
-    @property
-    def is_zip(self) -> bool:
-        """Whether the parts are those of a zip archive."""
-        return bool(self.parts) and self.parts[-1].suffix.lower() == ".zip"
-
     def listing(self) -> bytes:
         """The ".nfo" list. The parts' names must be ASCII: the launcher reads it in the player's code page."""
         lines = [f"NFO300,{self.unpacked_size};"]

@@ -67,8 +67,6 @@ def write_setup_program(
 ) -> list[Path]:
     """Writes the setup program `output` and copies of the parts that go beside it; gives all the files written."""
     parts = package.parts
-    if kind == SetupKind.MANUAL_PATCH and not package.is_zip:
-        raise ValueError("a manual patch must be a zip archive")
 
     listing = engine_description if kind == SetupKind.ENGINE else package.listing()
     embedded = [] if kind == SetupKind.SEPARATE_PARTS else parts[:1]

@@ -35,6 +35,7 @@ constexpr LibraryNames NamesOf(DownloadLibrary library)
 /// True when the file at `path` is that build afterwards.
 bool UseBuild(const CSimpleXmlNode& build, const std::wstring& path)
 {
+    // A missing file has no checksum, so a build listed as summing to 0 is fetched, not taken for what isn't there.
     const std::optional<uint32_t> checksum = LeadingUint32(build.GetAttribute(L"crc"));
     if (checksum && GetFileAdler32(path) == *checksum)
     {

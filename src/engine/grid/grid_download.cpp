@@ -157,6 +157,7 @@ bool CGridDownload::RunJob(GridJob* job, const std::wstring& base_url)
         return Job().Fail(ErrorResult::GridStartJob, result);
     }
 
+    // The link's own window knows the job, so no window is looked for by its class, which any program may register.
     SendCompanionCommand(VintCommand::RegisterGridJob, job);
     const bool succeeded = events_->WaitForEnd();
     SendCompanionCommand(VintCommand::RegisterGridJob, nullptr);

@@ -42,7 +42,7 @@ WPLMBlock Fetch(void(__cdecl* get)(WPLMJob*, WPLMBlock*), WPLMJob* job)
 bool GridV5Installer::Install()
 {
     if (params_.install_folder.empty())
-        return Job().Fail(ErrorResult::BadParameter);
+        return FailWithoutInstallFolder();
 
     DeleteRootPath();
     GridV5Download download(params_.game_id);

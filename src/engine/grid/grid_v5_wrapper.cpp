@@ -10,6 +10,7 @@ namespace qel {
 
 bool GridV5Wrapper::InitializeModule()
 {
+    // Beside this library, where the launcher keeps it up to date, not beside whichever program hosts it.
     module_.Reset(LoadLibraryW(FindSiblingFile(L"zrDownloadV5u.dll").c_str()));
 
     const auto bind = [this](auto& entry, const char* name) { return BindExport(module_.Get(), name, entry); };

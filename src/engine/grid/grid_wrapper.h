@@ -5,7 +5,7 @@
 
 namespace qel {
 
-/// The process's hold on "zrDownload.dll" and its one engine. For the thread of the running job.
+/// The process's hold on "zrDownload.dll", beside this library, and its one engine. For the thread of the running job.
 class GridWrapper
 {
 public:

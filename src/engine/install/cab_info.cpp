@@ -20,14 +20,13 @@ std::optional<std::wstring> ReadEmbeddedText(File& file, uint64_t offset, uint64
     const std::optional<uint64_t> size = file.Size();
     if (!size)
         return std::nullopt;
+    if (length == 0)
+        length = *size;
     if (offset > *size || length > *size - offset)
     {
         SetLastError(ERROR_HANDLE_EOF);
         return std::nullopt;
     }
-
-    if (length == 0)
-        length = *size - offset;
     if (length > kMaxListSize)
     {
         SetLastError(ERROR_FILE_TOO_LARGE);

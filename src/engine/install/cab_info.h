@@ -8,7 +8,8 @@ namespace qel {
 // The cab-info list names the parts of a package, cabinets or not. It is a file of its own on a server, and a range of
 // bytes in a setup program.
 
-/// The text in `length` bytes from `offset`, which is in the ANSI code page; a length of 0 means "to the end".
+/// The text in `length` bytes from `offset`, which is in the ANSI code page; a length of 0 means the whole file, so
+/// only with an offset of 0.
 /// Empty, with the last error set, when the range isn't all in the file or is too long for a list.
 std::optional<std::wstring> ReadEmbeddedText(File& file, uint64_t offset, uint64_t length);
 

@@ -34,7 +34,7 @@ bool CLocalInstaller::InstallInto(const std::wstring& folder, std::vector<std::w
         return Job().Fail(ErrorResult::BadParameter);
     }
     if (folder.empty())
-        return Job().Fail(ErrorResult::BadParameter);
+        return FailWithoutInstallFolder();
 
     const std::optional<Package> package = ReadPackageFileList();
     const auto is_sound = [this](const PackagePart& part) { return CheckPackagePart(part); };
@@ -44,7 +44,7 @@ bool CLocalInstaller::InstallInto(const std::wstring& folder, std::vector<std::w
     DeleteRootPath();
     Job().Log(L"Install Path : %s", folder);
     if (package->is_cabinet)
-        return ExtractCab(package->parts, folder, params_.install_type);
+        return ExtractCab(package->parts, folder, params_.install_type, names);
 
     const bool embedded = package->parts.size() == 1 && params_.install_type != InstallType::LocalVariant;
     return ExtractZip(package->parts, embedded ? ZipLayout::Embedded : ZipLayout::Files, folder, names);
@@ -110,9 +110,20 @@ bool CLocalInstaller::CheckPackagePart(const PackagePart& part) const
 
 bool CManualPatchInstaller::Install()
 {
+    // Whatever can't be recorded is refused before anything is unpacked, lest files wait where no patch finds them.
     const std::wstring folder = PatchFolder();
+    if (!folder.empty() && !CManualPatch::CanRecord(folder))
+    {
+        Job().Log(L"Manual patch path is too long : %s", folder);
+        return Job().Fail(ErrorResult::BadParameter);
+    }
+
     std::vector<std::wstring> names;
-    return InstallInto(folder, &names) && SaveManualPatchInfo(folder, names);
+    if (!InstallInto(folder, &names))
+        return false;
+    if (names.empty())
+        Job().Log(L"The manual patch holds no files");
+    return SaveManualPatchInfo(folder, names);
 }
 
 std::wstring CManualPatchInstaller::PatchFolder() const

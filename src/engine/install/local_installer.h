@@ -18,7 +18,8 @@ public:
     bool Install() override;
 
 protected:
-    /// Checks the package and unpacks it. `names`, if given, receives those of a zip archive's files.
+    /// Checks the package and unpacks it. `names`, if given, receives those of the files written, relative to
+    /// `folder`.
     bool InstallInto(const std::wstring& folder, std::vector<std::wstring>* names);
 
 private:

@@ -50,7 +50,8 @@ bool ExtractOneCabinet(CCabExtractor& extractor, const PackagePart& cabinet, con
     return true;
 }
 
-bool AddCabinetFileName(FileNameSet& names, const std::wstring& name, const PackagePart& cabinet)
+bool AddCabinetFileName(FileNameSet& names, const std::wstring& name, const PackagePart& cabinet,
+                        std::vector<std::wstring>& listed)
 {
     const std::optional<std::wstring> clean = CleanUntrustedName(name);
     if (!clean)
@@ -63,11 +64,14 @@ bool AddCabinetFileName(FileNameSet& names, const std::wstring& name, const Pack
         Job().Log(L"File Names reach one file : %s / %s (%s)", *earlier, *clean, cabinet.path);
         return Job().Fail(ErrorResult::ExtractCabinet, ERROR_FILE_EXISTS);
     }
+    listed.push_back(*clean);
     return true;
 }
 
 /// Opens and measures every cabinet of the set first, so that none is unpacked unless all their names are sound.
-bool OpenCabinets(const std::vector<PackagePart>& cabinets, std::vector<CCabExtractor>& extractors)
+/// `listed` receives the names of the files that they will write, cleaned.
+bool OpenCabinets(const std::vector<PackagePart>& cabinets, std::vector<CCabExtractor>& extractors,
+                  std::vector<std::wstring>& listed)
 {
     FileNameSet names;
     for (std::span rest(cabinets); !rest.empty(); rest = rest.subspan(1))
@@ -82,7 +86,7 @@ bool OpenCabinets(const std::vector<PackagePart>& cabinets, std::vector<CCabExtr
         extractor.GetExpectedSize();
         for (const std::wstring& name : extractor.FileNames())
         {
-            if (!AddCabinetFileName(names, name, rest.front()))
+            if (!AddCabinetFileName(names, name, rest.front(), listed))
                 return false;
         }
     }
@@ -119,10 +123,12 @@ bool FailZip(const CZipExtractor& extractor, const std::vector<PackagePart>& par
 
 } // namespace
 
-bool ExtractCab(const std::vector<PackagePart>& cabinets, const std::wstring& folder, InstallType type)
+bool ExtractCab(const std::vector<PackagePart>& cabinets, const std::wstring& folder, InstallType type,
+                std::vector<std::wstring>* names)
 {
     std::vector<CCabExtractor> extractors;
-    if (!OpenCabinets(cabinets, extractors))
+    std::vector<std::wstring> listed;
+    if (!OpenCabinets(cabinets, extractors, listed))
         return false;
 
     std::vector<std::wstring> created_files;
@@ -137,6 +143,9 @@ bool ExtractCab(const std::vector<PackagePart>& cabinets, const std::wstring& fo
             RemoveFile(path);
         return false;
     }
+
+    if (names)
+        *names = std::move(listed);
     return true;
 }
 

@@ -80,8 +80,10 @@ bool CWebInstaller::PrepareFileList()
     if (!IsPlainFileName(GetUrlFileName(url_)))
         return Job().Fail(ErrorResult::BadParameter);
 
-    if ((data_folder_.empty() && DownloadRoot().empty()) || (IsPackage(url_) && params_.install_folder.empty()))
+    if (data_folder_.empty() && DownloadRoot().empty())
         return Job().Fail(ErrorResult::BadParameter);
+    if (IsPackage(url_) && params_.install_folder.empty())
+        return FailWithoutInstallFolder();
 
     if (IsList(url_))
         return PrepareFromList() && FetchMissingSizes();
@@ -144,7 +146,7 @@ bool CWebInstaller::PrepareFromDescription()
     if (!IsProgram(url_) && !ListsCabinets(files_))
         return Job().Fail(ErrorResult::BadInstallDescription);
     if (IsPackage(url_) && params_.install_folder.empty())
-        return Job().Fail(ErrorResult::BadParameter);
+        return FailWithoutInstallFolder();
     if (!DateDownloadFolder(L".xml", ErrorResult::Download))
         return false;
 

@@ -170,6 +170,12 @@ bool JobState::Fail(ErrorResult code, int32_t sub_code)
     return false;
 }
 
+bool FailWithoutInstallFolder()
+{
+    Job().Log(L"Install Path is empty");
+    return Job().Fail(ErrorResult::BadParameter);
+}
+
 JobFailure JobState::GetError() const
 {
     std::scoped_lock held(lock_);

@@ -128,4 +128,7 @@ inline JobState& Job()
     return JobState::GetInstance();
 }
 
+/// For a step that was given no folder to install or patch into: says so in the log, and fails with a bad parameter.
+bool FailWithoutInstallFolder();
+
 } // namespace qel

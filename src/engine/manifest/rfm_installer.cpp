@@ -9,7 +9,9 @@ namespace qel {
 bool RFMInstaller::Install()
 {
     const std::wstring& folder = params_.install_folder;
-    if (!params_.manifest_pair || folder.empty())
+    if (folder.empty())
+        return FailWithoutInstallFolder();
+    if (!params_.manifest_pair)
         return Job().Fail(ErrorResult::BadParameter);
 
     RFMManifestPair& pair = *params_.manifest_pair;

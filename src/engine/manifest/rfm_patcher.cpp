@@ -13,7 +13,7 @@ bool RFMPatcher::Run()
 {
     Job().SetStageAndReset(Stage::FileListDownloaded);
     if (params_.install_folder.empty())
-        return Job().Fail(ErrorResult::BadParameter);
+        return FailWithoutInstallFolder();
 
     // A release without files would make all of them obsolete.
     if (pair_.current.body.files.empty())

@@ -111,7 +111,7 @@ bool CBasicPatchStrategy::Prepare()
 
     // Names joined to no folder would land in the root of the current drive.
     if (install_folder_.empty())
-        return Job().Fail(ErrorResult::BadParameter);
+        return FailWithoutInstallFolder();
 
     download_ = CQELDownload::Create(JobKind::Patch, params_);
     return true;

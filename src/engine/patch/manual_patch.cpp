@@ -43,10 +43,20 @@ CManualPatch::CPatchInfo::CPatchInfo(const std::wstring& folder, std::wstring_vi
 
 CManualPatch::CManualPatch(const std::wstring& base) : key_(JoinPath(base, kKeyName)) {}
 
+bool CManualPatch::CanRecord(const std::wstring& folder)
+{
+    return !folder.empty() && folder.size() < MAX_PATH;
+}
+
 bool CManualPatch::Save(const std::wstring& folder, const std::vector<std::wstring>& files) const
 {
+    if (!CanRecord(folder))
+        return false;
+    if (files.empty())
+        return true;
+
     const std::optional<std::wstring> name = MakeRecordName();
-    if (folder.empty() || folder.size() >= MAX_PATH || files.empty() || !name)
+    if (!name)
         return false;
 
     const std::wstring record = JoinPath(key_, *name);
@@ -62,7 +72,7 @@ std::vector<CManualPatch::CPatchInfo> CManualPatch::Load() const
         // A subkey without a folder isn't one of our records, and stays.
         const std::wstring record = JoinPath(key_, name);
         const std::optional<std::wstring> folder = RegQueryValueByPath(record, kFolderValue).Text();
-        if (!folder || folder->size() >= MAX_PATH)
+        if (!folder || !CanRecord(*folder))
             continue;
 
         if (const std::optional<std::wstring> files = RegQueryValueByPath(record, kFilesValue).Text())

@@ -22,7 +22,11 @@ public:
     /// `base` is the game's registry key as a path text, root included.
     explicit CManualPatch(const std::wstring& base);
 
-    /// Adds a record. `files` are relative to `folder`; neither may be empty.
+    /// Whether a record can name `folder`.
+    static bool CanRecord(const std::wstring& folder);
+
+    /// Adds a record of `files`, relative to `folder`, which must be one that `CanRecord`. Without files there is
+    /// nothing to record. False when the registry refused.
     bool Save(const std::wstring& folder, const std::vector<std::wstring>& files) const;
 
     /// Reads the records and removes them from the registry.

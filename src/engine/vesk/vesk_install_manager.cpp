@@ -80,12 +80,12 @@ bool VeskInstallManager::Init()
 
 kelvane::EngineSetup VeskInstallManager::MakeEngineSetup() const
 {
-    // A package brings its engine along. For the web it is downloaded into the data folder.
+    // A package brings its engine along. For the web it is downloaded into the data folder, and kept up to date only
+    // there, so no copy elsewhere is taken in its place.
     const std::wstring own_folder = GetParentFolder(GetThisModulePath());
     const std::wstring folder = IsLocalInstall() ? own_folder : GetLauncherDataFolder().value_or(own_folder);
-    const std::wstring dll_path = JoinPath(folder, kEngineName);
 
-    return {.dll_path = FileExists(dll_path) ? dll_path : FindSiblingFile(kEngineName),
+    return {.dll_path = JoinPath(folder, kEngineName),
             .game_code = game_.GameCode(),
             .setup_url = game_.Info().setup_file_url,
             .folder = folder,

@@ -154,9 +154,7 @@ std::wstring GetProgramPath()
 
 std::wstring FindSiblingFile(std::wstring_view name)
 {
-    const std::wstring own = JoinPath(GetParentFolder(GetThisModulePath()), name);
-    const std::wstring hosts = JoinPath(GetParentFolder(GetProgramPath()), name);
-    return !FileExists(own) && FileExists(hosts) ? hosts : own;
+    return JoinPath(GetParentFolder(GetThisModulePath()), name);
 }
 
 std::optional<std::wstring> ExpandPathTokens(std::wstring_view path)

@@ -57,7 +57,7 @@ std::wstring GetModulePath(HMODULE module);
 std::wstring GetThisModulePath();
 std::wstring GetProgramPath();
 
-/// The full path of the file `name` beside this library or, if only that one exists, beside its host.
+/// The full path of the file `name` beside this library, where the launcher keeps the libraries that it loads.
 std::wstring FindSiblingFile(std::wstring_view name);
 
 /// Replaces "$DeskTop$", "$ProgramFiles$", "$ProgramMenu$", "$AppData$", "$Windows$", "$MyDocument$" and

@@ -194,6 +194,15 @@ TEST_F(Modules, TheFirstCompatibleDownloadLibraryThatChecksOutIsTaken)
     EXPECT_THAT(sandbox::Requests(L"*Dll4.dll.gz"), SizeIs(1));
 }
 
+TEST_F(Modules, AMissingDownloadLibraryIsFetchedThoughItsBuildSumsTo0)
+{
+    const std::string zeros(4, '\0');
+    Put(L"C:\\QEL\\QELDll.dll", Contents(BuildFile(L"bin\\QELResource.dll")));
+    Publish("publish_download_library", zeros, {{L"element", L"GridDownloadDll"}, {L"crc", 0}});
+    EXPECT_TRUE(UpdateDownloadLibrary(LibrarySource::Published, DownloadLibrary::Grid));
+    EXPECT_EQ(Contents(L"C:\\QEL\\zrDownload.dll"), zeros);
+}
+
 /// What `read` makes of `document`, as "url crc", "url" without a checksum, or "none".
 template <typename Read>
 std::string Entry(std::string_view document, Read read)

@@ -50,6 +50,11 @@ TEST(InstallSize, IsTheLengthOfAnyOtherFileAndZeroWhenUnknown)
     const TempFolder temp;
     Put(temp / L"setup.exe", "NFO300,5;");
     EXPECT_EQ(InstallSizeInfo::LoadFromFile(1, temp / L"setup.exe", 0, UINT32_MAX).required_bytes, 0u);
+    EXPECT_NE(InstallSizeInfo::LoadFromFile(1, temp / L"setup.exe", 0, 0).required_bytes, 0u);
+
+    // A length of 0 stands for the whole file, which can't be had from anywhere but its start.
+    Put(temp / L"setup.exe", "MZNFO300,5;");
+    EXPECT_EQ(InstallSizeInfo::LoadFromFile(1, temp / L"setup.exe", 2, 0).required_bytes, 0u);
     EXPECT_EQ(InstallSizeInfo::LoadFromUrl(1, sandbox::Url(L"/missing.nfo")).required_bytes, 0u);
 }
 

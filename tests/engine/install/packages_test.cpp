@@ -5,6 +5,7 @@
 #include "engine/patch/manual_patch.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/guarded_delete.h"
 #include "foundation/text/encoding.h"
 #include "support/sandbox.h"
 
@@ -14,6 +15,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Key;
+using testing::UnorderedElementsAre;
 
 uint64_t SizeOf(const Tree& tree)
 {
@@ -196,21 +198,62 @@ TEST_F(LocalPackage, AFolderThatHoldsThePackageOrTheDownloadsIsNotEmptied)
 TEST_F(LocalPackage, AManualPatchIsUnpackedAmongTheDownloadsAndRecorded)
 {
     tree_ = {{L"data\\a.pak.gz", "a"}, {L"b.delta", "b"}};
-    MakeSetup(InstallType::ManualPatch, {{L"kind", L"manual_patch"}});
-    params_.install_folder.clear();
-    params_.delete_target = false;
     params_.registry_root_key = L"HKLM\\Software\\Zorun\\Game";
+    for (const wchar_t* archive : {L"zip", L"cab"})
+    {
+        SCOPED_TRACE(archive);
+        MakeSetup(InstallType::ManualPatch, {{L"kind", L"manual_patch"}, {L"archive", archive}});
+        params_.install_folder.clear();
+        params_.delete_target = false;
 
-    ASSERT_TRUE(RunJob());
-    EXPECT_EQ(ReadTree(downloads_ + L"\\4242\\manual"), tree_);
-    const auto records = CManualPatch(params_.registry_root_key).Load();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_THAT(records[0].files, ElementsAre(L"b.delta", L"data\\a.pak.gz"));
-    EXPECT_TRUE(Exists(records[0].path + L"\\b.delta"));
+        ASSERT_TRUE(RunJob());
+        EXPECT_EQ(ReadTree(downloads_ + L"\\4242\\manual"), tree_);
+        const auto records = CManualPatch(params_.registry_root_key).Load();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_THAT(records[0].files, UnorderedElementsAre(L"b.delta", L"data\\a.pak.gz"));
+        EXPECT_TRUE(Exists(records[0].path + L"\\b.delta"));
+        DeleteFolderTree(downloads_ + L"\\4242\\manual");
+    }
 
     params_.download_folder.clear();
     EXPECT_FALSE(RunJob());
     EXPECT_EQ(GetJobLastError().code, ErrorResult::BadParameter);
+}
+
+TEST_F(LocalPackage, AManualPatchBlamesTheRegistryOnlyWhenItRefused)
+{
+    const std::wstring base = L"HKLM\\Software\\Zorun\\Game";
+    const auto make = [&](const wchar_t* archive) {
+        MakeSetup(InstallType::ManualPatch, {{L"kind", L"manual_patch"}, {L"archive", archive}});
+        params_.install_folder.clear();
+        params_.download_folder = downloads_;
+        params_.registry_root_key = base;
+    };
+
+    // A cabinet that holds only the packer's own file brings nothing to record, and nothing is wrong with it.
+    tree_ = {{L"내 설치.inf", "the packer's"}};
+    make(L"cab");
+    EXPECT_TRUE(RunJob());
+    EXPECT_THAT(CManualPatch(base).Load(), IsEmpty());
+
+    tree_ = {{L"b.delta", "b"}};
+    const std::pair<ErrorResult, std::function<void()>> faults[] = {
+        {ErrorResult::BadParameter, [&] { params_.download_folder = downloads_ + L"\\" + std::wstring(240, L'd'); }},
+        {ErrorResult::WriteRegistry, [&] { params_.registry_root_key = L"HKXX\\Game"; }},
+    };
+    for (const wchar_t* archive : {L"zip", L"cab"})
+    {
+        for (const auto& [error, spoil] : faults)
+        {
+            SCOPED_TRACE(archive);
+            make(archive);
+            spoil();
+            EXPECT_FALSE(RunJob());
+            EXPECT_EQ(GetJobLastError().code, error);
+        }
+    }
+    // Too long a folder is refused before anything is unpacked.
+    EXPECT_THAT(ReadTree(downloads_), ElementsAre(Key(L"4242\\manual\\b.delta")));
 }
 
 } // namespace

@@ -52,6 +52,7 @@ std::wstring NoticeText(const char* ansi)
     return AnsiToWide(ansi ? ansi : "");
 }
 
+/// Our packer, like others, flags the names that it writes in UTF-8; the rest are in the code page.
 std::wstring FileNameOf(const FDINOTIFICATION& notice)
 {
     return notice.attribs & _A_NAME_IS_UTF ? ToWideString(notice.psz1) : AnsiToWide(notice.psz1);

@@ -50,6 +50,7 @@ bool CZipExtractor::CheckNames()
     for (bool more = archive_->SetUnzipFirstFile(); more; more = archive_->SetUnzipNextFile())
     {
         const std::wstring& name = archive_->CurrentEntry()->name;
+        // A folder's entry would only fail later, as a file that can't be made, once others were written.
         const std::optional<std::wstring> clean = CleanUntrustedName(name);
         if (!clean || IsPathSeparator(name.back()))
             return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", name));
@@ -136,6 +137,7 @@ bool CZipExtractor::CopyEntry(File& file, const std::wstring& target)
     const ZipEntryHeader& header = archive_->CurrentEntry()->header;
     if (FILETIME time; DosDateTimeToFileTime(header.date, header.time, &time))
         file.SetLastWriteTime(time);
+    // A file whose close fails may not hold what was written into it.
     return file.Close() || FailWriting(target);
 }
 
