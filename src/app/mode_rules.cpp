@@ -64,7 +64,8 @@ std::wstring_view DescribeRefusal(PatchVerdict verdict)
     case PatchVerdict::OutsideTheGame:
         return L"A link names a patch folder outside the game, or a command that is no program of the game";
     case PatchVerdict::UnvouchedLauncher:
-        return L"A link's command names a launcher of another build, which might not keep a link's limits";
+        return L"A link's command names a program of ours that might not keep a link's limits: a launcher of another "
+               L"build, or a setup program";
     case PatchVerdict::ForeignLocation:
         return L"A link names a patch location on none of the game's hosts";
     case PatchVerdict::Accepted:

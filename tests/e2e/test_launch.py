@@ -121,7 +121,7 @@ def test_a_hostile_link_runs_ends_and_deletes_nothing(launcher, game, prefix, sc
         return launcher.finish(launcher.start_link(f"-mode:patch {game.switch} {switches}", scheme=scheme))
 
     for switches in (
-        rf"-patchurl:{url} -patchdir:C:\Documents",
+        rf"-patchurl:{url} -patchdir:C:\Documents -stealth",
         rf"-patchurl:{url} -patchcmd:'cmd.exe /c mkdir C:\Ran'",
         rf"-patchurl:{url} -patchcmd:'C:\Games\Sample Game\..\..\windows\notepad.exe'",
         f"-patchurl:'{url};http://evil.example/{url}'",

@@ -57,17 +57,14 @@ def test_a_links_command_goes_to_no_launcher_of_another_build(launcher, game, pr
     sample_game.write_files(prefix.host_path(r"C:\Elsewhere"), launcher.build)
     command = rf"""-patchcmd:'"{FOLDER}\QEL.exe" -patchcmd:C:\Elsewhere\SampleGame.exe'"""
 
-    # A launcher that an install of an earlier build left there, and takes a link as a local caller's command; then
-    # a host of this build beside a library of another.
-    earlier = launcher.build / "sandbox" / "EarlierLauncher.exe"
-    for host, library in (
-        (earlier, launcher.build / "bin" / "QELDll.dll"),
-        (launcher.build / "bin" / "QEL.exe", earlier),
-    ):
+    # A launcher that an install of an earlier build left there, and takes a link as a local caller's command; a host
+    # of this build beside a library of another; and a setup program, whose library is inside it.
+    earlier, bin = launcher.build / "sandbox" / "EarlierLauncher.exe", launcher.build / "bin"
+    for host, library in ((earlier, bin / "QELDll.dll"), (bin / "QEL.exe", earlier), (bin / "QELSetup.exe", bin / "QELDll.dll")):
         shutil.copy(host, folder / "QEL.exe")
         shutil.copy(library, folder / "QELDll.dll")
         run = launcher.start_link(f"-mode:patch {game.switch} -patchurl:{url} {command}")
-        assert "of another build" in refused(launcher, run)
+        assert "might not keep a link's limits" in refused(launcher, run), host
     assert game.starts(0) == [] and not prefix.is_running(r"C:\Elsewhere")
 
 
@@ -79,12 +76,19 @@ def test_a_link_judges_a_folder_and_a_program_by_where_they_really_lead(launcher
     (folder / "moved").mkdir()
     shutil.copy(folder / "SampleGame.exe", folder / "moved")
     (folder / "linked").symlink_to(folder / "moved")
+    (folder / "Tool.exe").symlink_to(prefix.drive_c / "windows" / "system32" / "cmd.exe")
 
-    for switches in (rf"""-patchcmd:'"{FOLDER}\sys\system32\cmd.exe" /c mkdir C:\Ran'""", rf"-patchdir:'{FOLDER}\sys'"):
+    for switches in (
+        rf"""-patchcmd:'"{FOLDER}\sys\system32\cmd.exe" /c mkdir C:\Ran'""",
+        rf"""-patchcmd:'"{FOLDER}\Tool.exe" /c mkdir C:\Ran'""",
+        rf"-patchdir:'{FOLDER}\sys'",
+        rf"-patchdir:'{FOLDER}\sys\Fresh'",  # not there yet, but it would be made where its folder leads
+    ):
         run = launcher.start_link(f"-mode:patch {game.switch} -patchurl:{url} {switches}")
         assert "outside the game" in refused(launcher, run)
     assert not prefix.host_path(r"C:\Ran").exists()
     assert not (prefix.drive_c / "windows" / "SampleGame.exe").exists()
+    assert not (prefix.drive_c / "windows" / "Fresh").exists()
 
     # A link that the player made inside the game's folder, to another of its folders, is the game's.
     command = rf'"{FOLDER}\linked\SampleGame.exe" -patched'
