@@ -60,7 +60,11 @@ def test_a_links_command_goes_to_no_launcher_of_another_build(launcher, game, pr
     # A launcher that an install of an earlier build left there, and takes a link as a local caller's command; a host
     # of this build beside a library of another; and a setup program, whose library is inside it.
     earlier, bin = launcher.build / "sandbox" / "EarlierLauncher.exe", launcher.build / "bin"
-    for host, library in ((earlier, bin / "QELDll.dll"), (bin / "QEL.exe", earlier), (bin / "QELSetup.exe", bin / "QELDll.dll")):
+    for host, library in (
+        (earlier, bin / "QELDll.dll"),
+        (bin / "QEL.exe", earlier),
+        (bin / "QELSetup.exe", bin / "QELDll.dll"),
+    ):
         shutil.copy(host, folder / "QEL.exe")
         shutil.copy(library, folder / "QELDll.dll")
         run = launcher.start_link(f"-mode:patch {game.switch} -patchurl:{url} {command}")
