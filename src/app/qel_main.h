@@ -27,6 +27,7 @@ public:
     static bool Run(std::wstring command_line, const SetupBlock* setup);
 
 private:
+    /// On the host's thread. Marks this process when the run is a link's.
     static RunOptions ReadCommandLine(std::wstring_view command_line, const SetupBlock* setup);
     CQELMain(std::wstring command_line, RunOptions options);
 
