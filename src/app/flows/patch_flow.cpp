@@ -153,12 +153,13 @@ bool CQELMain::RunLinkPatchCommand()
         return false;
     }
 
+    // Only a host of this build got this far with its library held.
     const ProgramFile& program = *link.program;
-    const bool is_launcher = static_cast<bool>(link.library);
+    const bool is_our_host = static_cast<bool>(link.library);
     const std::wstring command =
-        is_launcher ? Format(L"\"%s\" %s", given, AsLinkArguments(GetCommandArguments(options_.patch_command)))
+        is_our_host ? Format(L"\"%s\" %s", given, AsLinkArguments(GetCommandArguments(options_.patch_command)))
                     : options_.patch_command;
-    const std::optional<RunHandOver> hand_over = is_launcher ? std::optional<RunHandOver>(std::in_place) : std::nullopt;
+    const std::optional<RunHandOver> hand_over = is_our_host ? std::optional<RunHandOver>(std::in_place) : std::nullopt;
     const UniqueHandle process = StartProgramFile(program, command, GetParentFolder(program.Path()));
     const bool started = process && (!hand_over || hand_over->WaitForConfirmation(process.Get()));
     if (!started)

@@ -116,16 +116,6 @@ std::optional<FileIdentity> IdentifyOpenFile(HANDLE file)
 
 } // namespace
 
-bool IsWindowsProgram(const std::wstring& path)
-{
-    // Windows hands any other name, whatever the file holds, to the command interpreter or a program of its choice.
-    if (!EndsWithNoCase(path, L".exe"))
-        return false;
-
-    File file = File::Open(path, File::Mode::Read);
-    return HoldsPeImage(file);
-}
-
 ProgramFile::ProgramFile(File file, std::wstring path, FileIdentity identity)
     : file_(std::move(file)), path_(std::move(path)), identity_(identity)
 {
@@ -149,6 +139,7 @@ std::optional<ProgramFile> ProgramFile::Open(const std::wstring& path)
 
 bool ProgramFile::IsWindowsProgram()
 {
+    // Windows hands any other name, whatever the file holds, to the command interpreter or a program of its choice.
     return EndsWithNoCase(path_, L".exe") && HoldsPeImage(file_);
 }
 

@@ -34,9 +34,6 @@ bool TerminateProcessById(DWORD process_id);
 /// Lets this process open those of other users. False when its token lacks the privilege.
 bool EnableDebugPrivilege();
 
-/// Whether Windows starts the file itself, never through a command interpreter: a PE image whose name ends in ".exe".
-bool IsWindowsProgram(const std::wstring& path);
-
 /// A program held open for reading alone, so that nobody can change, move or delete it while it is judged and started,
 /// with the place where its path really leads.
 class ProgramFile
@@ -48,7 +45,8 @@ public:
     /// Its final path: links and junctions resolved.
     const std::wstring& Path() const { return path_; }
 
-    /// `IsWindowsProgram`, for the file that its final path names.
+    /// Whether Windows starts it itself, never through a command interpreter: a PE image whose final path ends in
+    /// ".exe".
     bool IsWindowsProgram();
 
 private:
