@@ -6,6 +6,14 @@ add_custom_target(shipped)   # the modules that ship, in bin/
 add_custom_target(stand_ins) # the sample game and the stand-ins for other people's programs, in sandbox/
 add_custom_target(generated) # the headers that the build writes
 
+# The name of this build in the version resources, by which a launcher knows a host of its own build.
+set(QEL_BUILD_ID_HEADER ${QEL_GENERATED_DIR}/build_id.h)
+add_custom_target(build_id
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT=${QEL_BUILD_ID_HEADER}
+        -P ${PROJECT_SOURCE_DIR}/cmake/build_id.cmake
+    BYPRODUCTS ${QEL_BUILD_ID_HEADER})
+add_dependencies(generated build_id)
+
 # Parsing the Windows and standard headers is most of the time that a source file takes, so it is done once.
 set(QEL_COMMON_HEADERS
     <winsock2.h> <windows.h> <objbase.h> <ole2.h> <shellapi.h>
@@ -52,6 +60,7 @@ function(qel_version_resource variable file_name description)
     endif()
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${file_name}.version.rc)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${source} @ONLY)
+    set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS ${QEL_BUILD_ID_HEADER})
     set(${variable} ${source} PARENT_SCOPE)
 endfunction()
 

@@ -42,10 +42,12 @@ class Launcher:
         words = " ".join(switches).split(" ") if switches else []  # or Wine would quote a switch that holds a blank
         return self._begin(lambda: self.prefix.start(program or self.folder / "QEL.exe", *words, **quiet))
 
-    def start_link(self, switches: str, scheme: str = "qel") -> "Run":
-        """Starts the launcher as the shell does for a browser that follows a link with these switches."""
+    def start_link(self, switches: str, scheme: str = "qel", program: Path | None = None) -> "Run":
+        """Starts the launcher, or another `program` of ours, as the shell does for a browser that follows a link with
+        these switches."""
         # The blank makes Wine quote the argument, as the registered command does.
-        return self._begin(lambda: self.prefix.start(self.folder / "QEL.exe", f"{scheme}:// " + quote(switches)))
+        link = f"{scheme}:// " + quote(switches)
+        return self._begin(lambda: self.prefix.start(program or self.folder / "QEL.exe", link))
 
     def finish(self, run: "Run") -> int:
         """Waits for a run to end, and gives its exit code."""

@@ -164,17 +164,25 @@ bool Holds(std::wstring_view command_line, std::wstring_view word)
     return command_line.find(word) != command_line.npos;
 }
 
+/// The companion app's link is looked for before anything else, in every kind of run: nothing else is read then.
+bool TakeActivationLink(std::wstring_view command_line, RunOptions& options)
+{
+    const size_t link = command_line.find(kActivationLink);
+    if (link == command_line.npos)
+        return false;
+
+    options.mode = LaunchMode::ActivationLink;
+    options.activation_data = command_line.substr(link + kActivationLink.size());
+    return true;
+}
+
 } // namespace
 
 RunOptions ParseCommandLine(std::wstring_view command_line, bool marked_as_link)
 {
     RunOptions options;
-    if (const size_t link = command_line.find(kActivationLink); link != command_line.npos)
-    {
-        options.mode = LaunchMode::ActivationLink;
-        options.activation_data = command_line.substr(link + kActivationLink.size());
+    if (TakeActivationLink(command_line, options))
         return options;
-    }
 
     options.from_link = marked_as_link || IsLinkText(command_line);
     options.stealth = Holds(command_line, L"-stealth");
@@ -193,7 +201,8 @@ RunOptions ParseCommandLine(std::wstring_view command_line, bool marked_as_link)
         options.mode = LaunchMode::None;
     if (run)
         options.explicit_install = false;
-    // "C:" would name the drive's current folder, not its root.
+    // Every trailing separator goes, not only the last, so that the folder never ends in one, however the caller wrote
+    // it; but "C:" would name the drive's current folder, not its root.
     if (options.patch_folder != GetPathRoot(options.patch_folder))
         options.patch_folder = WithoutTrailingBackslash(options.patch_folder);
 
@@ -212,16 +221,21 @@ RunOptions ParseSetupCommandLine(std::wstring_view command_line, const SetupBloc
     constexpr std::wstring_view kPathSwitch = L"-sfxpath:'";
 
     RunOptions options;
+    if (TakeActivationLink(command_line, options))
+        return options;
+
+    // An elevated start gets a new environment, so the mark may come on the command line alone.
+    options.from_link = marked_as_link || IsLinkText(command_line);
     options.mode = LaunchMode::Setup;
     options.game_code = block.game_code;
     options.setup = block;
     options.setup_path = GetProgramPath();
-    options.from_link = marked_as_link;
-    options.stealth = !marked_as_link && Holds(command_line, L"-stealth");
+    options.stealth = !options.from_link && Holds(command_line, L"-stealth");
     options.explicit_install = true;
     options.use_local_files = true;
 
-    if (const size_t at = command_line.find(kPathSwitch); at != command_line.npos)
+    // A link doesn't choose the package: that could be any file.
+    if (const size_t at = command_line.find(kPathSwitch); at != command_line.npos && !options.from_link)
     {
         command_line.remove_prefix(at + kPathSwitch.size());
         options.setup_path = TakeUntil(command_line, L"'");

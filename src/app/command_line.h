@@ -80,7 +80,7 @@ struct RunOptions
 /// link's run started (`marked_as_link`), gets no say about files and processes outside the game, nor about windows.
 RunOptions ParseCommandLine(std::wstring_view command_line, bool marked_as_link = false);
 
-/// A setup run reads no switches.
+/// A setup run reads no switches. A link's, marked or in the link form, has no say about the package's file or windows.
 RunOptions ParseSetupCommandLine(std::wstring_view command_line, const SetupBlock& block, bool marked_as_link = false);
 
 /// Arguments that start the host again in another mode. Those of a link stay a link.

@@ -1,5 +1,6 @@
 #include "app/mode_resolver.h"
 
+#include "app/link_targets.h"
 #include "app/mode_rules.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/patch_update.h"
@@ -67,10 +68,11 @@ bool ModeResolver::PassesAgeGate()
     return !refusal;
 }
 
-bool ModeResolver::IsAcceptablePatch() const
+bool ModeResolver::IsAcceptablePatch()
 {
     const std::wstring program = GetCommandProgram(options_.patch_command);
-    const std::optional<std::wstring> root = options_.from_link ? game_.GetRootPath() : std::nullopt;
+    const LinkTargets link =
+        options_.from_link ? FindLinkTargets(game_.GetRootPath(), options_.patch_folder, program) : LinkTargets();
     const PatchVerdict verdict = JudgePatchRequest({
         .mode = options_.mode,
         .locations = options_.patch_url,
@@ -78,13 +80,17 @@ bool ModeResolver::IsAcceptablePatch() const
         .from_link = options_.from_link,
         .folder = options_.patch_folder,
         .program = program,
-        .program_is_windows_program = IsGamePath(program, root) && IsWindowsProgram(program),
-        .root = root,
+        .link = link.facts,
     });
     if (verdict == PatchVerdict::ForeignLocation)
         Log(L"Invalid patch URL");
-    else if (verdict == PatchVerdict::OutsideTheGame)
-        Log(L"A link names a patch folder outside the game, or a command that is no program of the game");
+    // A local caller can read the log; whoever made the link can't, and the player must see that it was refused.
+    if (verdict != PatchVerdict::Accepted && options_.from_link)
+        refusal_ = verdict;
+
+    // The patch goes where the folder was judged to lead.
+    if (verdict == PatchVerdict::Accepted && link.facts.folder)
+        options_.patch_folder = *link.facts.folder;
     return verdict == PatchVerdict::Accepted;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "app/mode_rules.h"
 #include "foundation/window/message_prompt.h"
 
 #include <functional>
+#include <optional>
 
 namespace qel {
 
@@ -29,9 +31,12 @@ public:
     /// The patch location is the one that an earlier run left in the game's folder.
     bool IsFlaggedRestore() const { return flagged_restore_; }
 
+    /// Why a link was refused what it asked for, which stopped the run; empty when nothing was refused.
+    std::optional<PatchVerdict> LinkRefusal() const { return refusal_; }
+
 private:
     bool PassesAgeGate();
-    bool IsAcceptablePatch() const;
+    bool IsAcceptablePatch();
     LaunchMode ResolveManifestLaunch() const;
     LaunchMode ResolveVersions();
     LaunchMode KeepLegacyCopy();
@@ -46,6 +51,7 @@ private:
     const std::function<bool()> confirm_uninstall_;
     bool reinstall_notice_ = false;
     bool flagged_restore_ = false;
+    std::optional<PatchVerdict> refusal_;
 };
 
 } // namespace qel

@@ -45,11 +45,33 @@ PatchVerdict JudgePatchRequest(const PatchRequest& request)
     if (!request.from_link)
         return PatchVerdict::Accepted;
 
-    // A batch file would hand the whole command to the command interpreter.
-    const bool folder_is_the_games = request.folder.empty() || IsGamePath(request.folder, request.root);
+    // A batch file would hand the whole command to the command interpreter. Paths are judged where they really lead,
+    // for a folder of the game's may be a link to any other.
+    const LinkFacts& link = request.link;
+    const bool folder_is_the_games = request.folder.empty() || (link.folder && IsGamePath(*link.folder, link.root));
     const bool program_is_the_games =
-        request.program.empty() || (IsGamePath(request.program, request.root) && request.program_is_windows_program);
-    return folder_is_the_games && program_is_the_games ? PatchVerdict::Accepted : PatchVerdict::OutsideTheGame;
+        request.program.empty() ||
+        (link.program && IsGamePath(*link.program, link.root) && link.program_is_windows_program);
+    if (!folder_is_the_games || !program_is_the_games)
+        return PatchVerdict::OutsideTheGame;
+    return link.program_is_unvouched_launcher ? PatchVerdict::UnvouchedLauncher : PatchVerdict::Accepted;
+}
+
+std::wstring_view DescribeRefusal(PatchVerdict verdict)
+{
+    switch (verdict)
+    {
+    case PatchVerdict::OutsideTheGame:
+        return L"A link names a patch folder outside the game, or a command that is no program of the game";
+    case PatchVerdict::UnvouchedLauncher:
+        return L"A link's command names a program of ours that might not keep a link's limits: a launcher of another "
+               L"build, or a setup program";
+    case PatchVerdict::ForeignLocation:
+        return L"A link names a patch location on none of the game's hosts";
+    case PatchVerdict::Accepted:
+        break;
+    }
+    return L"";
 }
 
 LaunchMode ResolveManifestLaunch(bool installed, std::optional<bool> stale)

@@ -23,6 +23,21 @@ std::optional<Text> AgeGateRefusal(LaunchMode mode, int8_t age, uint8_t rating);
 /// Whether `path` is absolute and lies in the game's folder `root`, which may be unknown.
 bool IsGamePath(std::wstring_view path, const std::optional<std::wstring>& root);
 
+/// Where a link's patch folder and the program of its command really lead, links and junctions resolved. Each is
+/// empty where it wasn't given, or where that can't be told.
+struct LinkFacts
+{
+    std::optional<std::wstring> root; ///< The game's folder.
+    std::optional<std::wstring> folder;
+    std::optional<std::wstring> program;
+
+    /// Looked at only for a program of the game's, since reading another could reach any share.
+    bool program_is_windows_program = false;
+
+    /// One of our programs that can't be trusted with a link: a copy of another build, whose rules may be none.
+    bool program_is_unvouched_launcher = false;
+};
+
 /// Where the command line would have a patch come from and go.
 struct PatchRequest
 {
@@ -30,26 +45,25 @@ struct PatchRequest
     std::wstring_view locations;
     std::wstring_view setup_url;
 
-    /// A link's run may name only the game's own folder and programs.
+    /// A link's run may name only the game's own folder and programs, judged by `link`.
     bool from_link = false;
-    std::wstring_view folder;
-    std::wstring_view program; ///< Of the patch command; empty without one.
-
-    /// Looked at only for a program of the game's, since reading another could reach any share.
-    bool program_is_windows_program = false;
-
-    /// The game's folder; empty when it can't be read.
-    std::optional<std::wstring> root;
+    std::wstring_view folder;  ///< As given; empty without one.
+    std::wstring_view program; ///< Of the patch command, as given; empty without one.
+    LinkFacts link;
 };
 
 enum class PatchVerdict
 {
     Accepted,
     ForeignLocation,
-    OutsideTheGame, ///< A link names a folder outside the game, or a command that is no program of the game.
+    OutsideTheGame,    ///< A link names a folder outside the game, or a command that is no program of the game.
+    UnvouchedLauncher, ///< A link's command names one of our programs that might not hold it to its limits.
 };
 
 PatchVerdict JudgePatchRequest(const PatchRequest& request);
+
+/// What the log and the player's report say of a refused link.
+std::wstring_view DescribeRefusal(PatchVerdict verdict);
 
 /// A launch of a game that installs by object manifest. `stale` tells whether the manifest kept in the game's folder
 /// is out of date; empty when there is no folder to compare with.

@@ -71,22 +71,31 @@ bool CQELMain::Run(std::wstring command_line, const SetupBlock* setup)
     if (has_run.test_and_set())
         return false;
 
+    // The command line is read on the host's thread, before the run's own starts.
+    RunOptions options = ReadCommandLine(command_line, setup);
+
     // The host's thread may have joined any apartment; ours gets the one that windows need.
     bool succeeded = false;
     Thread application;
-    if (application.Start([&] { succeeded = CQELMain(std::move(command_line), setup).ApplicationMain(); }))
+    if (application.Start([&] { succeeded = CQELMain(std::move(command_line), std::move(options)).ApplicationMain(); }))
         application.Join();
     return succeeded;
 }
 
-CQELMain::CQELMain(std::wstring command_line, const SetupBlock* setup)
-    : command_line_(std::move(command_line)), options_(setup ? ParseSetupCommandLine(command_line_, *setup, IsLinkRun())
-                                                             : ParseCommandLine(command_line_, IsLinkRun())),
+RunOptions CQELMain::ReadCommandLine(std::wstring_view command_line, const SetupBlock* setup)
+{
+    RunOptions options =
+        setup ? ParseSetupCommandLine(command_line, *setup, IsLinkRun()) : ParseCommandLine(command_line, IsLinkRun());
+    options.use_local_files |= IsSpecialSwitchOn(L"NoDownload");
+    if (options.from_link)
+        MarkLinkRun();
+    return options;
+}
+
+CQELMain::CQELMain(std::wstring command_line, RunOptions options)
+    : command_line_(std::move(command_line)), options_(std::move(options)),
       prompts_([this] { return RestartElevated(LaunchMode::Recover); })
 {
-    options_.use_local_files |= IsSpecialSwitchOn(L"NoDownload");
-    if (options_.from_link)
-        MarkLinkRun();
 }
 
 bool CQELMain::IsKorea()
@@ -232,10 +241,18 @@ bool CQELMain::RunPreChecks()
 
     StartLogging();
 
+    const LaunchMode asked = options_.mode;
     ModeResolver resolver(options_, game_, manifests_, restore_, prompts_, [this] { return ConfirmUninstall(); });
     resolver.ResolveMode();
     reinstall_notice_ = resolver.NeedsReinstallNotice();
     flagged_restore_ = resolver.IsFlaggedRestore();
+    if (const std::optional<PatchVerdict> refusal = resolver.LinkRefusal())
+    {
+        RecordLinkRefusal(ErrorCode::Patch, *refusal);
+        ReportPreChecksFailed(asked);
+        ShowErrorSummary();
+        return false;
+    }
     return UpdateExternalModules();
 }
 

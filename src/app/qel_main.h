@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/flows/uninstall_flow.h"
+#include "app/mode_rules.h"
 #include "app/single_instance.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/restore_info.h"
@@ -26,7 +27,9 @@ public:
     static bool Run(std::wstring command_line, const SetupBlock* setup);
 
 private:
-    CQELMain(std::wstring command_line, const SetupBlock* setup);
+    /// On the host's thread. Marks this process when the run is a link's.
+    static RunOptions ReadCommandLine(std::wstring_view command_line, const SetupBlock* setup);
+    CQELMain(std::wstring command_line, RunOptions options);
 
     // qel_main.cpp: from start-up to shutdown
     bool ApplicationMain();
@@ -59,6 +62,7 @@ private:
     void UpdateWebViewPack() const;
     bool UpdateExternalModules();
     bool ReportMissingModule(ErrorResult module);
+    void ReportPreChecksFailed(LaunchMode asked);
 
     // flows/mode_handlers.cpp
     bool RunLaunchMode();
@@ -96,6 +100,7 @@ private:
     std::optional<PatchParams> PrepareListPatch(PatchReason reason);
     void RecordPatch(const PatchParams& params, bool patched);
     bool RunPatchCommand();
+    bool RunLinkPatchCommand();
 
     // flows/game_start.cpp
     bool StartGame();
@@ -117,6 +122,7 @@ private:
     PanelPage ResolvePanelLink(PanelKind kind) const;
     void EndCallerProcess() const;
     void ShowErrorSummary();
+    void RecordLinkRefusal(ErrorCode code, PatchVerdict verdict);
 
     bool IsMode(std::initializer_list<LaunchMode> modes) const { return std::ranges::count(modes, options_.mode) != 0; }
     bool UsesManifests() const { return !manifests_.current.header.name.empty(); }

@@ -4,6 +4,7 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/file_version.h"
 #include "foundation/files/folders.h"
+#include "foundation/files/image_machine.h"
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
@@ -11,6 +12,7 @@
 #include "foundation/machine/machine.h"
 #include "foundation/machine/os_version.h"
 #include "foundation/net/remote_file.h"
+#include "foundation/process/host_handover.h"
 #include "foundation/process/link_mark.h"
 #include "foundation/text/display.h"
 #include "foundation/text/format.h"
@@ -20,6 +22,11 @@ namespace qel {
 namespace {
 
 constexpr size_t kMaxSelfArgumentsLength = 2000;
+
+std::wstring GetBuildId(const std::wstring& module)
+{
+    return GetFileVersionString(module, L"BuildId");
+}
 
 } // namespace
 
@@ -31,6 +38,18 @@ std::optional<std::wstring> GetLauncherDataFolder()
 bool IsLauncherProgram(const std::wstring& path)
 {
     return GetFileVersionString(path, L"ProductName") == kProductName;
+}
+
+bool IsHostOfThisBuild(const std::wstring& program)
+{
+    const std::wstring ours = GetBuildId(GetThisModulePath());
+    if (ours.empty() || GetBuildId(program) != ours ||
+        GetFileVersionString(program, L"OriginalFilename") != kHostFileName)
+        return false;
+
+    // A setup program carries a library of its own, which can't be told from here: it isn't a host.
+    const bool is_64bit = GetImageMachine(program) == ImageMachine::X64;
+    return GetBuildId(FindHostLibrary(GetParentFolder(program), kLibraryFileName, is_64bit)) == ours;
 }
 
 std::optional<std::wstring> GetWebViewFolder()

@@ -21,6 +21,11 @@ constexpr wchar_t kProductName[] = L"QEL";
 /// Whether a program is one of our hosts, by whatever name: judged by what it says it is, not by its file name.
 bool IsLauncherProgram(const std::wstring& path);
 
+/// Whether `program` is a launcher host of this very build, and so is the library that it would load: by the build's
+/// name in their version resources. Only such a host holds a run to the limits that this library sets; a copy from
+/// an earlier build may set none. Never true where this library has no such name.
+bool IsHostOfThisBuild(const std::wstring& program);
+
 /// The launcher's data folder, which holds its installed modules. Created when missing; empty when that fails.
 std::optional<std::wstring> GetLauncherDataFolder();
 

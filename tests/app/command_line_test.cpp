@@ -26,6 +26,33 @@ TEST(CommandLine, ReadsEachKindOfValue)
     EXPECT_FALSE(ParseCommandLine(L"-run -mode:install").explicit_install);
     EXPECT_EQ(ParseCommandLine(L"-mode:Launch").mode, LaunchMode::None);
     EXPECT_EQ(ParseCommandLine(L"-mode:launch qel://ZorunComTPAAuth/?token=a b").activation_data, L"a b");
+
+    // A folder never ends in a separator, however many the caller wrote; a drive's root keeps its own.
+    EXPECT_EQ(ParseCommandLine(L"-patchdir:C:\\Game\\/\\").patch_folder, L"C:\\Game");
+    EXPECT_EQ(ParseCommandLine(L"-patchdir:C:\\").patch_folder, L"C:\\");
+}
+
+TEST(CommandLine, ASetupRunReadsTheCompanionsLinkAndBothFormsOfTheLinkMark)
+{
+    SetupBlock block{};
+    block.game_code = 7;
+    const RunOptions local = ParseSetupCommandLine(L"-sfxpath:'C:\\Pkg\\Setup.exe' -stealth -game:9", block);
+    EXPECT_EQ(local.mode, LaunchMode::Setup);
+    EXPECT_EQ(local.game_code, 7u);
+    EXPECT_EQ(local.setup_path, L"C:\\Pkg\\Setup.exe");
+    EXPECT_TRUE(local.stealth && !local.from_link);
+
+    // As an elevated setup program gets a link's command line: in a new environment, so without the mark in it.
+    const RunOptions link = ParseSetupCommandLine(AsLinkArguments(L"-sfxpath:'C:\\Other.exe' -stealth"), block);
+    EXPECT_EQ(link.mode, LaunchMode::Setup);
+    EXPECT_TRUE(link.from_link);
+    EXPECT_FALSE(link.stealth);
+    EXPECT_NE(link.setup_path, L"C:\\Other.exe");
+
+    const RunOptions companion = ParseSetupCommandLine(L"-sfxpath:'C:\\a' qel://ZorunComTPAAuth/?token=t", block);
+    EXPECT_EQ(companion.mode, LaunchMode::ActivationLink);
+    EXPECT_EQ(companion.activation_data, L"t");
+    EXPECT_FALSE(companion.setup);
 }
 
 TEST(CommandLine, RefusesWhatItWouldHaveToCut)

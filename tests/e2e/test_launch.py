@@ -1,10 +1,8 @@
 """Launching a game that is installed."""
 
-from urllib.parse import quote
-
 import pytest
 
-from sandbox.launcher import EXTRA_FILE_LIST, Step
+from sandbox.launcher import EXTRA_FILE_LIST, MESSAGE_BOX, Step
 from sandbox.machine import wait_until
 from sandbox.publisher import faults, files, games, login, reports
 
@@ -120,15 +118,19 @@ def test_a_hostile_link_runs_ends_and_deletes_nothing(launcher, game, prefix, sc
     canary.write_text("mine")
 
     def open_link(switches: str) -> int:
-        # The blank makes Wine quote the argument, as the registered command does.
-        link = f"{scheme}:// " + quote(f"-mode:patch {game.switch} {switches}")
-        return launcher.finish(prefix.start(launcher.folder / "QEL.exe", link))
+        return launcher.finish(launcher.start_link(f"-mode:patch {game.switch} {switches}", scheme=scheme))
 
-    assert open_link(rf"-patchurl:{url} -patchdir:C:\Documents") == 1
-    assert open_link(rf"-patchurl:{url} -patchcmd:'cmd.exe /c mkdir C:\Ran'") == 1
-    assert open_link(rf"-patchurl:{url} -patchcmd:'C:\Games\Sample Game\..\..\windows\notepad.exe'") == 1
-    assert open_link(f"-patchurl:'{url};http://evil.example/{url}'") == 1
-    assert launcher.steps() == [Step.LaunchGameStarted]
+    for switches in (
+        rf"-patchurl:{url} -patchdir:C:\Documents -stealth",
+        rf"-patchurl:{url} -patchcmd:'cmd.exe /c mkdir C:\Ran'",
+        rf"-patchurl:{url} -patchcmd:'C:\Games\Sample Game\..\..\windows\notepad.exe'",
+        f"-patchurl:'{url};http://evil.example/{url}'",
+    ):
+        # Each is refused before anything is patched, and the player told.
+        run = launcher.start_link(f"-mode:patch {game.switch} {switches}", scheme=scheme)
+        launcher.press(MESSAGE_BOX, "btn_close")
+        assert launcher.finish(run) == 1
+    assert launcher.steps() == [Step.LaunchGameStarted] + [Step.None_] * 4
 
     game.describe(duplicate_game_execution=True)
     assert open_link(f"-patchurl:{url} -procid:{victim}") == 0

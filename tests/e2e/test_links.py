@@ -36,9 +36,70 @@ def test_a_launcher_in_the_games_folder_takes_a_links_command_as_a_link(launcher
         )
         == 0
     )
+    launcher.press(MESSAGE_BOX, "btn_close")  # the second run's refusal
     wait_until(lambda: not prefix.is_running("Patcher.exe"), "the launcher in the game's folder to end")
     assert prefix.is_running(rf"{FOLDER}\SampleGame.exe") and not prefix.is_running(r"C:\Elsewhere")
     assert len(game.starts(0)) == 1
+
+
+def refused(launcher, run) -> str:
+    """Tells the player, ends the run as a failure, and keeps the log, which it gives."""
+    launcher.press(MESSAGE_BOX, "btn_close")
+    assert launcher.finish(run) == 1
+    assert launcher.steps()[-1] in (Step.None_, Step.PatchStartFailed)
+    return launcher.log()
+
+
+def test_a_links_command_goes_to_no_launcher_of_another_build(launcher, game, prefix):
+    game.write_sample()
+    folder = game.plant(FOLDER)
+    url = game.publish_release()
+    sample_game.write_files(prefix.host_path(r"C:\Elsewhere"), launcher.build)
+    command = rf"""-patchcmd:'"{FOLDER}\QEL.exe" -patchcmd:C:\Elsewhere\SampleGame.exe'"""
+
+    # A launcher that an install of an earlier build left there, and takes a link as a local caller's command; a host
+    # of this build beside a library of another; and a setup program, whose library is inside it.
+    earlier, bin = launcher.build / "sandbox" / "EarlierLauncher.exe", launcher.build / "bin"
+    for host, library in (
+        (earlier, bin / "QELDll.dll"),
+        (bin / "QEL.exe", earlier),
+        (bin / "QELSetup.exe", bin / "QELDll.dll"),
+    ):
+        shutil.copy(host, folder / "QEL.exe")
+        shutil.copy(library, folder / "QELDll.dll")
+        run = launcher.start_link(f"-mode:patch {game.switch} -patchurl:{url} {command}")
+        assert "might not keep a link's limits" in refused(launcher, run), host
+    assert game.starts(0) == [] and not prefix.is_running(r"C:\Elsewhere")
+
+
+def test_a_link_judges_a_folder_and_a_program_by_where_they_really_lead(launcher, game, prefix):
+    game.write_sample()
+    folder = game.plant(FOLDER)
+    url = game.publish_release()
+    (folder / "sys").symlink_to(prefix.drive_c / "windows")
+    (folder / "moved").mkdir()
+    shutil.copy(folder / "SampleGame.exe", folder / "moved")
+    (folder / "linked").symlink_to(folder / "moved")
+    (folder / "Tool.exe").symlink_to(prefix.drive_c / "windows" / "system32" / "cmd.exe")
+
+    for switches in (
+        rf"""-patchcmd:'"{FOLDER}\sys\system32\cmd.exe" /c mkdir C:\Ran'""",
+        rf"""-patchcmd:'"{FOLDER}\Tool.exe" /c mkdir C:\Ran'""",
+        rf"-patchdir:'{FOLDER}\sys'",
+        rf"-patchdir:'{FOLDER}\sys\Fresh'",  # not there yet, but it would be made where its folder leads
+    ):
+        run = launcher.start_link(f"-mode:patch {game.switch} -patchurl:{url} {switches}")
+        assert "outside the game" in refused(launcher, run)
+    assert not prefix.host_path(r"C:\Ran").exists()
+    assert not (prefix.drive_c / "windows" / "SampleGame.exe").exists()
+    assert not (prefix.drive_c / "windows" / "Fresh").exists()
+
+    # A link that the player made inside the game's folder, to another of its folders, is the game's.
+    command = rf'"{FOLDER}\linked\SampleGame.exe" -patched'
+    switches = rf"-patchdir:'{FOLDER}\linked' -patchcmd:'{command}'"
+    assert open_link(launcher, f"-mode:patch {game.switch} -patchurl:{url} {switches}") == 0
+    assert game.starts()[0]["command_line"] == command
+    assert (folder / "moved" / "SampleGame.exe").read_bytes() == (game.source / "SampleGame.exe").read_bytes()
 
 
 def test_a_links_command_is_a_program_of_the_game_and_no_interpreter_sees_its_arguments(launcher, game, prefix):
@@ -54,7 +115,7 @@ def test_a_links_command_is_a_program_of_the_game_and_no_interpreter_sees_its_ar
         rf'"{FOLDER}\Tool.cmd" & echo x> C:\pwned.txt',
         rf'"{FOLDER}\Fake.exe" & echo x> C:\pwned.txt',
     ):
-        assert open_link(launcher, f"-mode:patch {game.switch} -patchurl:{url} -patchcmd:'{command}'") == 1
+        refused(launcher, launcher.start_link(f"-mode:patch {game.switch} -patchurl:{url} -patchcmd:'{command}'"))
 
     command = rf'"{FOLDER}\SampleGame.exe" -patched & echo x> C:\pwned.txt'
     assert open_link(launcher, f"-mode:patch {game.switch} -patchurl:{url} -patchcmd:'{command}'") == 0

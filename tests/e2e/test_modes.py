@@ -282,6 +282,16 @@ def test_a_setup_program_that_is_left_or_damaged_installs_nothing(launcher, game
     assert launcher.registry(game.key) is None
 
 
+def test_a_setup_program_that_gets_a_links_command_line_keeps_its_windows(launcher, game):
+    setup = make_setup_program(launcher, game, "game")
+    # As Windows hands it to an elevated program: in a new environment, so with the link's mark in the command line alone.
+    run = launcher.start_link("-stealth", program=setup)
+    launcher.press(FOLDER_PANE, "btn_close")
+    launcher.press(MESSAGE_BOX, "btn_black_yes")
+    assert (launcher.finish(run), launcher.steps()) == (1, [Step.SetupBegun, Step.SetupEnded])
+    assert launcher.registry(game.key) is None
+
+
 def test_a_manual_patch_is_unpacked_beside_the_downloads_and_leaves_the_game_alone(launcher, game, prefix):
     game.plant()
     run = launcher.start(program=make_setup_program(launcher, game, "manual_patch"))

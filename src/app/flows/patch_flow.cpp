@@ -1,3 +1,4 @@
+#include "app/link_targets.h"
 #include "app/qel_main.h"
 #include "engine/job/job_objects.h"
 #include "engine/patch/patch_update.h"
@@ -6,6 +7,7 @@
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/log/log.h"
+#include "foundation/process/host_handover.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/link_mark.h"
 #include "foundation/process/process.h"
@@ -116,23 +118,54 @@ void CQELMain::RecordPatch(const PatchParams& params, bool patched)
 bool CQELMain::RunPatchCommand()
 {
     CM3VTManager::GetInstance().Write();
+    if (options_.from_link)
+        return RunLinkPatchCommand();
 
-    // Windows guesses where an unquoted path ends, so the command gets exactly the program that it names. A launcher
-    // of ours gets a link's command line as a link.
+    // Windows guesses where an unquoted path ends, so the command gets exactly the program that it names.
     const std::wstring program = GetCommandProgram(options_.patch_command);
-    const std::wstring command =
-        options_.from_link && IsLauncherProgram(program)
-            ? Format(L"\"%s\" %s", program, AsLinkArguments(GetCommandArguments(options_.patch_command)))
-            : options_.patch_command;
     const std::wstring folder = GetParentFolder(program);
-    const bool started =
-        FileExists(program) // else Windows might try the name with ".exe" behind it
-            ? static_cast<bool>(StartProcess(program, command, IsFolder(folder) ? folder : std::wstring()))
-            : FailWith(ERROR_FILE_NOT_FOUND);
+    const bool started = FileExists(program) // else Windows might try the name with ".exe" behind it
+                             ? static_cast<bool>(StartProcess(program, options_.patch_command,
+                                                              IsFolder(folder) ? folder : std::wstring()))
+                             : FailWith(ERROR_FILE_NOT_FOUND);
     if (!started)
     {
         if (const DWORD error = GetLastError(); error != ERROR_CANCELLED)
             reporter_.SetError(ErrorCode::GameStart, ErrorResult::CreateProcess, error, program);
+        return false;
+    }
+
+    instance_.Release(); // the command may well start a launcher for this game
+    return true;
+}
+
+/// The patch may have changed the game's files since the command was judged, so it is judged again, and what starts is
+/// the very file that was judged. A launcher of ours gets the command line as a link's, and holds the run to the same
+/// limits only when it is of this build: this run waits until it has loaded the library that was judged.
+bool CQELMain::RunLinkPatchCommand()
+{
+    const std::wstring given = GetCommandProgram(options_.patch_command);
+    LinkTargets link = FindLinkTargets(game_.GetRootPath(), {}, given);
+    const PatchVerdict verdict = JudgePatchRequest({.from_link = true, .program = given, .link = link.facts});
+    if (verdict != PatchVerdict::Accepted)
+    {
+        RecordLinkRefusal(ErrorCode::GameStart, verdict);
+        return false;
+    }
+
+    // Only a host of this build got this far with its library held.
+    const ProgramFile& program = *link.program;
+    const bool is_our_host = static_cast<bool>(link.library);
+    const std::wstring command =
+        is_our_host ? Format(L"\"%s\" %s", given, AsLinkArguments(GetCommandArguments(options_.patch_command)))
+                    : options_.patch_command;
+    const std::optional<RunHandOver> hand_over = is_our_host ? std::optional<RunHandOver>(std::in_place) : std::nullopt;
+    const UniqueHandle process = StartProgramFile(program, command, GetParentFolder(program.Path()));
+    const bool started = process && (!hand_over || hand_over->WaitForConfirmation(process.Get()));
+    if (!started)
+    {
+        if (const DWORD error = GetLastError(); error != ERROR_CANCELLED)
+            reporter_.SetError(ErrorCode::GameStart, ErrorResult::CreateProcess, error, program.Path());
         return false;
     }
 

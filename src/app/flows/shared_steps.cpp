@@ -1,6 +1,7 @@
 #include "app/qel_main.h"
 #include "foundation/process/companion.h"
 #include "foundation/process/process.h"
+#include "foundation/text/format.h"
 #include "windows/webview/launcher_links.h"
 
 namespace qel {
@@ -53,6 +54,15 @@ void CQELMain::ShowErrorSummary()
 {
     if (!options_.stealth)
         prompts_.ShowRecordedError();
+}
+
+/// Whoever made the link reads neither the log nor stderr: the error keeps the log, and goes to the player and the
+/// reports.
+void CQELMain::RecordLinkRefusal(ErrorCode code, PatchVerdict verdict)
+{
+    reporter_.SetError(code, ErrorResult::RefusedLink, 0,
+                       Format(L"%s (patchurl: %s, patchdir: %s, patchcmd: %s)", DescribeRefusal(verdict),
+                              options_.patch_url, options_.patch_folder, options_.patch_command));
 }
 
 } // namespace qel

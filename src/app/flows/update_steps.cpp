@@ -91,12 +91,35 @@ bool CQELMain::UpdateExternalModules()
 bool CQELMain::ReportMissingModule(ErrorResult module)
 {
     reporter_.SetError(ErrorCode::Install, module, GetLastError());
-
-    const FlowSteps& steps = options_.explicit_install ? kExplicitInstallSteps : kInstallSteps;
-    reporter_.SetStep(steps.begun, Stage::Starting);
-    reporter_.SetStep(steps.failed, Stage::PreChecksFailed);
+    ReportPreChecksFailed(LaunchMode::Install);
     ShowErrorSummary();
     return false;
+}
+
+/// By the mode that was asked for, before the checks changed it.
+void CQELMain::ReportPreChecksFailed(LaunchMode asked)
+{
+    const FlowSteps* steps = nullptr;
+    switch (asked)
+    {
+    case LaunchMode::Launch:
+        reporter_.SetStep(Step::LaunchStartFailed, Stage::PreChecksFailed);
+        return;
+    case LaunchMode::Install:
+        steps = options_.explicit_install ? &kExplicitInstallSteps : &kInstallSteps;
+        break;
+    case LaunchMode::EmergencyPatch:
+        steps = &kEmergencyPatchSteps;
+        break;
+    case LaunchMode::Setup:
+        steps = &kSetupSteps;
+        break;
+    default:
+        reporter_.SetStep(Step::None, Stage::PreChecksFailed);
+        return;
+    }
+    reporter_.SetStep(steps->begun, Stage::Starting);
+    reporter_.SetStep(steps->failed, Stage::PreChecksFailed);
 }
 
 } // namespace qel

@@ -10,6 +10,7 @@
 #include "foundation/net/remote_file.h"
 #include "foundation/process/firewall.h"
 #include "foundation/process/host_handover.h"
+#include "foundation/process/link_mark.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/strings.h"
 #include "games/custom_scheme.h"
@@ -81,7 +82,10 @@ bool QEL64Runner::Run(const std::wstring& arguments) const
 bool QEL64Runner::CanTakeRun() const
 {
     const std::wstring library = FindHostLibrary(folder_, kLibraryFileName, true);
-    const std::optional<std::wstring_view> fault = Judge64BitHost(GetImageMachine(library));
+    std::optional<std::wstring_view> fault = Judge64BitHost(GetImageMachine(library));
+    // Nothing updates that host once it is there, and one of an earlier build might not keep a link's limits.
+    if (!fault && IsLinkRun() && !IsHostOfThisBuild(path_))
+        fault = L"a link's run goes only to a host of this build";
     if (fault)
         Log(L"QEL x64 cannot take the run - %s : %s", *fault, library);
     return !fault;

@@ -126,6 +126,10 @@ enum class ErrorResult : int32_t
     UnsupportedArchitecture = 929,
     ManifestUnavailable = 930,
     HashMismatch = 931,
+
+    /// A link asked for what no link may have: a folder, a program or a location that isn't the game's, or a launcher
+    /// that might not hold it to its limits. The log and the text say which.
+    RefusedLink = 940,
 };
 
 /// A -32 records the login attempts that are left where other codes record a result.

@@ -2,6 +2,7 @@
 
 #include "foundation/base/event.h"
 #include "foundation/files/file.h"
+#include "foundation/files/final_path.h"
 #include "foundation/files/path.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/system_text.h"
@@ -85,15 +86,13 @@ bool EnableDebugPrivilege()
            GetLastError() == ERROR_SUCCESS;
 }
 
-bool IsWindowsProgram(const std::wstring& path)
-{
-    // Windows hands any other name, whatever the file holds, to the command interpreter or a program of its choice.
-    if (!EndsWithNoCase(path, L".exe"))
-        return false;
+namespace {
 
-    File file = File::Open(path, File::Mode::Read);
+/// Whether the file holds a PE image.
+bool HoldsPeImage(File& file)
+{
     uint8_t bytes[sizeof(IMAGE_DOS_HEADER)] = {};
-    if (!file || !file.ReadExactly(bytes))
+    if (!file || !file.ReadAt(0, bytes))
         return false;
 
     IMAGE_DOS_HEADER header{};
@@ -105,6 +104,64 @@ bool IsWindowsProgram(const std::wstring& path)
     DWORD found = 0;
     std::memcpy(&found, signature, sizeof(found));
     return found == IMAGE_NT_SIGNATURE;
+}
+
+std::optional<FileIdentity> IdentifyOpenFile(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION record{};
+    if (!GetFileInformationByHandle(file, &record) || !(record.nFileIndexHigh | record.nFileIndexLow))
+        return std::nullopt;
+    return FileIdentity{record.dwVolumeSerialNumber, record.nFileIndexHigh, record.nFileIndexLow};
+}
+
+} // namespace
+
+ProgramFile::ProgramFile(File file, std::wstring path, FileIdentity identity)
+    : file_(std::move(file)), path_(std::move(path)), identity_(identity)
+{
+}
+
+std::optional<ProgramFile> ProgramFile::Open(const std::wstring& path)
+{
+    File file = File::Open(path, File::Mode::Read);
+    if (!file)
+        return std::nullopt;
+
+    const std::optional<std::wstring> final_path = GetFinalPath(file.Handle());
+    const std::optional<FileIdentity> identity = IdentifyOpenFile(file.Handle());
+    if (!final_path || !identity)
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+    return ProgramFile(std::move(file), *final_path, *identity);
+}
+
+bool ProgramFile::IsWindowsProgram()
+{
+    // Windows hands any other name, whatever the file holds, to the command interpreter or a program of its choice.
+    return EndsWithNoCase(path_, L".exe") && HoldsPeImage(file_);
+}
+
+UniqueHandle StartProgramFile(const ProgramFile& program, std::wstring command_line, const std::wstring& folder)
+{
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.Path().c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED | CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &started))
+        return {};
+
+    UniqueHandle process(started.hProcess);
+    const UniqueHandle main_thread(started.hThread);
+    if (IdentifyFile(GetProcessImagePath(started.dwProcessId)) != program.identity_)
+    {
+        TerminateProcess(process.Get(), ERROR_FILE_INVALID);
+        SetLastError(ERROR_FILE_INVALID);
+        return {};
+    }
+    ResumeThread(main_thread.Get());
+    return process;
 }
 
 UniqueHandle StartProcess(const std::wstring& program, std::wstring command_line, const std::wstring& folder)

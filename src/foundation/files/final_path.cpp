@@ -1,0 +1,64 @@
+#include "foundation/files/final_path.h"
+
+#include "foundation/files/file_identity.h"
+#include "foundation/files/file_system.h"
+#include "foundation/files/path.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/system_text.h"
+
+namespace qel {
+namespace {
+
+// Windows gives final paths in their verbatim form.
+constexpr std::wstring_view kVerbatimPrefix = L"\\\\?\\";
+constexpr std::wstring_view kVerbatimSharePrefix = L"\\\\?\\UNC\\";
+constexpr std::wstring_view kSharePrefix = L"\\\\";
+
+std::wstring FromVerbatim(std::wstring_view path)
+{
+    if (path.starts_with(kVerbatimSharePrefix))
+        return std::wstring(kSharePrefix) + std::wstring(path.substr(kVerbatimSharePrefix.size()));
+    if (path.starts_with(kVerbatimPrefix))
+        return std::wstring(path.substr(kVerbatimPrefix.size()));
+    return std::wstring(path);
+}
+
+} // namespace
+
+std::optional<std::wstring> GetFinalPath(HANDLE handle)
+{
+    const std::optional<std::wstring> final_path = ReadSystemText([&](wchar_t* buffer, DWORD capacity) {
+        return GetFinalPathNameByHandleW(handle, buffer, capacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
+    if (!final_path)
+        return std::nullopt;
+
+    std::wstring path = NormalizePath(FromVerbatim(*final_path));
+    return IsAbsolutePath(path) ? std::optional(std::move(path)) : std::nullopt;
+}
+
+std::optional<std::wstring> ResolvePath(std::wstring_view given)
+{
+    if (!IsAbsolutePath(given))
+        return std::nullopt;
+
+    // The names that don't exist yet can't lead anywhere else, and ".." is gone from them.
+    std::wstring existing = NormalizePath(given);
+    std::wstring rest;
+    while (!PathExists(existing))
+    {
+        const std::wstring parent = GetParentFolder(existing);
+        if (parent.empty() || parent.size() >= existing.size())
+            return std::nullopt;
+        rest = rest.empty() ? GetFileName(existing) : JoinPath(GetFileName(existing), rest);
+        existing = parent;
+    }
+
+    const UniqueHandle opened = OpenForAttributes(existing);
+    std::optional<std::wstring> resolved = opened ? GetFinalPath(opened.Get()) : std::nullopt;
+    if (resolved && !rest.empty())
+        resolved = JoinPath(*resolved, rest);
+    return resolved;
+}
+
+} // namespace qel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "foundation/base/win32.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+// A path's text says little about where it leads: any folder on the way may be a link, a junction or a substituted
+// drive. What must stay inside a folder is judged by these.
+
+/// Where an open file or folder really lies, as an ordinary path ("C:\…", or "\\server\share\…"). Empty when Windows
+/// can't tell.
+std::optional<std::wstring> GetFinalPath(HANDLE handle);
+
+/// Where `path` really leads, as far as it exists: the final path of its longest part that exists, followed by the
+/// names of the rest. Empty for a path that isn't absolute, or when that place can't be told.
+std::optional<std::wstring> ResolvePath(std::wstring_view path);
+
+} // namespace qel
