@@ -3,27 +3,9 @@
 #include "foundation/files/file_identity.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/path.h"
-#include "foundation/text/strings.h"
 #include "foundation/text/system_text.h"
 
 namespace qel {
-namespace {
-
-// Windows gives final paths in their verbatim form.
-constexpr std::wstring_view kVerbatimPrefix = L"\\\\?\\";
-constexpr std::wstring_view kVerbatimSharePrefix = L"\\\\?\\UNC\\";
-constexpr std::wstring_view kSharePrefix = L"\\\\";
-
-std::wstring FromVerbatim(std::wstring_view path)
-{
-    if (path.starts_with(kVerbatimSharePrefix))
-        return std::wstring(kSharePrefix) + std::wstring(path.substr(kVerbatimSharePrefix.size()));
-    if (path.starts_with(kVerbatimPrefix))
-        return std::wstring(path.substr(kVerbatimPrefix.size()));
-    return std::wstring(path);
-}
-
-} // namespace
 
 std::optional<std::wstring> GetFinalPath(HANDLE handle)
 {

@@ -4,6 +4,7 @@
 #include "foundation/base/unique.h"
 #include "foundation/files/file_identity.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/final_path.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/path.h"
 #include "foundation/text/strings.h"
@@ -15,11 +16,6 @@
 
 namespace qel {
 namespace {
-
-// Behind these, a path may be of any length and Windows takes its names exactly as they are.
-constexpr std::wstring_view kVerbatimPrefix = L"\\\\?\\";
-constexpr std::wstring_view kVerbatimSharePrefix = L"\\\\?\\UNC\\";
-constexpr std::wstring_view kSharePrefix = L"\\\\";
 
 // clang-format off
 constexpr int kProtectedShellFolders[] = {
@@ -42,27 +38,11 @@ constexpr const wchar_t* kProtectedVariables[] = {L"ProgramW6432", L"CommonProgr
 
 using PathSet = std::set<std::wstring, LessNoCase>;
 
-std::wstring ToVerbatim(const std::wstring& path)
-{
-    if (path.starts_with(kSharePrefix))
-        return ReplaceFirst(path, kSharePrefix, kVerbatimSharePrefix);
-    return std::wstring(kVerbatimPrefix) + path;
-}
-
-std::wstring FromVerbatim(const std::wstring& path)
-{
-    if (path.starts_with(kVerbatimSharePrefix))
-        return ReplaceFirst(path, kVerbatimSharePrefix, kSharePrefix);
-    return ReplaceFirst(path, kVerbatimPrefix, L"");
-}
-
 /// Where a path really leads, through links and substituted drives. The path itself when that can't be told.
 std::wstring ResolveLinks(const std::wstring& path)
 {
     const UniqueHandle folder = OpenForAttributes(path);
-    const std::optional<std::wstring> resolved = ReadSystemText(
-        [&](wchar_t* buffer, DWORD capacity) { return GetFinalPathNameByHandleW(folder.Get(), buffer, capacity, 0); });
-    return resolved ? NormalizePath(FromVerbatim(*resolved)) : path;
+    return (folder ? GetFinalPath(folder.Get()) : std::nullopt).value_or(path);
 }
 
 std::optional<std::wstring> FindKnownFolder(const KNOWNFOLDERID& id)

@@ -12,6 +12,11 @@ constexpr size_t kDriveLength = 2;     // "C:"
 constexpr size_t kDriveRootLength = 3; // "C:\"
 constexpr size_t kServerOffset = 2;    // "\\"
 
+// Behind the verbatim prefixes, a path may be of any length and Windows takes its names exactly as they are.
+constexpr std::wstring_view kSharePrefix = L"\\\\";
+constexpr std::wstring_view kVerbatimPrefix = L"\\\\?\\";
+constexpr std::wstring_view kVerbatimSharePrefix = L"\\\\?\\UNC\\";
+
 bool StartsWithDrive(std::wstring_view path)
 {
     if (path.size() < kDriveLength || path[1] != L':')
@@ -156,6 +161,22 @@ bool IsInsideFolder(std::wstring_view path, std::wstring_view folder)
 bool IsSameOrInsideFolder(std::wstring_view path, std::wstring_view folder)
 {
     return IsSamePath(path, folder) || IsInsideFolder(path, folder);
+}
+
+std::wstring ToVerbatim(std::wstring_view path)
+{
+    if (path.starts_with(kSharePrefix))
+        return std::wstring(kVerbatimSharePrefix) + std::wstring(path.substr(kSharePrefix.size()));
+    return std::wstring(kVerbatimPrefix) + std::wstring(path);
+}
+
+std::wstring FromVerbatim(std::wstring_view path)
+{
+    if (path.starts_with(kVerbatimSharePrefix))
+        return std::wstring(kSharePrefix) + std::wstring(path.substr(kVerbatimSharePrefix.size()));
+    if (path.starts_with(kVerbatimPrefix))
+        return std::wstring(path.substr(kVerbatimPrefix.size()));
+    return std::wstring(path);
 }
 
 } // namespace qel

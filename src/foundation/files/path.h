@@ -60,6 +60,11 @@ std::wstring GetFullPath(const std::wstring& path);
 /// trailing backslash unless it is a drive's root. Empty when the path is empty or malformed.
 std::wstring NormalizePath(std::wstring_view path);
 
+/// The verbatim form of an absolute path ("\\?\C:\…", "\\?\UNC\server\…"), which may be of any length and whose
+/// names Windows takes exactly as they are; and back to the ordinary form.
+std::wstring ToVerbatim(std::wstring_view path);
+std::wstring FromVerbatim(std::wstring_view path);
+
 /// Whether both name the same place once normalised, whatever their case. Links aren't followed.
 bool IsSamePath(std::wstring_view left, std::wstring_view right);
 
