@@ -14,10 +14,14 @@ UniqueHandle OpenForAttributes(const std::wstring& path)
 
 std::optional<FileIdentity> IdentifyFile(const std::wstring& path)
 {
+    return IdentifyOpenFile(OpenForAttributes(path).Get());
+}
+
+std::optional<FileIdentity> IdentifyOpenFile(HANDLE file)
+{
     // File systems that don't number their files give them all the index 0.
     BY_HANDLE_FILE_INFORMATION record;
-    if (!GetFileInformationByHandle(OpenForAttributes(path).Get(), &record) ||
-        !(record.nFileIndexHigh | record.nFileIndexLow))
+    if (!GetFileInformationByHandle(file, &record) || !(record.nFileIndexHigh | record.nFileIndexLow))
         return std::nullopt;
     return FileIdentity{record.dwVolumeSerialNumber, record.nFileIndexHigh, record.nFileIndexLow};
 }

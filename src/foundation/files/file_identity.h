@@ -22,6 +22,8 @@ UniqueHandle OpenForAttributes(const std::wstring& path);
 
 /// Empty when it can't be opened, or its file system doesn't number its files.
 std::optional<FileIdentity> IdentifyFile(const std::wstring& path);
+/// The same for a file that is open.
+std::optional<FileIdentity> IdentifyOpenFile(HANDLE file);
 
 /// Whether both paths lead to one file. Where files have no identity, whether they are spelt alike.
 bool IsSameFile(const std::wstring& first, const std::wstring& second);

@@ -106,14 +106,6 @@ bool HoldsPeImage(File& file)
     return found == IMAGE_NT_SIGNATURE;
 }
 
-std::optional<FileIdentity> IdentifyOpenFile(HANDLE file)
-{
-    BY_HANDLE_FILE_INFORMATION record{};
-    if (!GetFileInformationByHandle(file, &record) || !(record.nFileIndexHigh | record.nFileIndexLow))
-        return std::nullopt;
-    return FileIdentity{record.dwVolumeSerialNumber, record.nFileIndexHigh, record.nFileIndexLow};
-}
-
 } // namespace
 
 ProgramFile::ProgramFile(File file, std::wstring path, FileIdentity identity)
