@@ -89,7 +89,7 @@ std::optional<std::wstring> FaultOfBody(const HttpAnswer& answer, const std::opt
 {
     const std::optional<uint64_t> head_size = head && DescribeOneFile(*head, answer) ? head->size : std::nullopt;
     if (head_size && *head_size != answer.body.size())
-        return Format(L"%I64u bytes, of %I64u", answer.body.size(), *head_size);
+        return Format(L"%I64u bytes, of %I64u", uint64_t{answer.body.size()}, *head_size);
     if (!answer.length && !head_size)
         return L"a body whose end can't be told from a cut";
     return std::nullopt;

@@ -247,9 +247,17 @@ TEST(RemoteFile, AWholeFileIsCountedOrOfTheSizeThatItsHeadGives)
     EXPECT_EQ(fetched(longer), std::nullopt);
     EXPECT_THAT(WhyNot(HttpGetWholeFile(url, longer)), EndsWith(L" bytes, of " + std::to_wstring(kNew.size() + 1)));
 
-    // Error statuses are answers.
+    // Error statuses are answers; a page for a browser says so.
     sandbox::Inject(L"/a", L"status", {{L"status", 404}, {L"times", 1}});
     EXPECT_EQ(HttpGetWholeFile(url, std::nullopt)->status, 404u);
+    sandbox::Inject(L"/a", L"status", {{L"status", 200}, {L"times", 1}});
+    EXPECT_TRUE(HttpGetWholeFile(url, std::nullopt)->IsWebPage());
+    EXPECT_FALSE(HttpGetWholeFile(url, std::nullopt)->IsWebPage());
+    for (const auto& [type, is_page] : {std::pair(L"Text/HTML; charset=UTF-8", true),
+                                        {L" application/xhtml+xml", true},
+                                        {L"text/plain", false},
+                                        {L"", false}})
+        EXPECT_EQ(IsWebPageType(type), is_page) << type;
 }
 
 TEST(RemoteFile, FetchesShareOneConnection)
