@@ -1,6 +1,7 @@
 """What can go wrong between a publisher and a player, on demand."""
 
 import dataclasses
+import gzip
 import threading
 from dataclasses import dataclass, field
 from fnmatch import fnmatchcase
@@ -20,8 +21,12 @@ KINDS = {
     "corrupt": "inverts the byte at offset `after` of the body",
     "ignore_range": "sends the whole file, whatever range was asked for",
     "wrong_range": "sends the file from byte `after`, as a range, whatever was asked for",
-    "no_length": "sends no Content-Length, and ends the body by closing the connection",
+    "no_length": "sends no Content-Length, and ends the body by closing the connection, after `after` bytes unless 0",
     "long_length": "announces `after` bytes more than the body holds, and closes the connection after the body",
+    "chunked": "sends the body in chunks of `after` bytes (all in one when 0), and the last chunk",
+    "chunked_cut": "sends the first `after` bytes of the body (all when 0) in one chunk, and closes the connection without the last chunk",
+    "chunked_reset": "as `chunked_cut`, but resets the connection",
+    "encoding": "sends the body gzip-packed, with Content-Encoding: gzip, whether or not it was asked for",
 }
 
 
@@ -70,6 +75,9 @@ class Fault:
             return dataclasses.replace(response, status=self.status)
         if self.kind == "redirect":
             return Response(302, headers={"Location": self.location})
+        if self.kind == "encoding":
+            headers = response.headers | {"Content-Encoding": "gzip"}
+            return dataclasses.replace(response, body=gzip.compress(response.body), headers=headers)
         if self.kind == "corrupt" and self.after < len(response.body):
             body = bytearray(response.body)
             body[self.after] ^= 0xFF

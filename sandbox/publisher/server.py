@@ -4,6 +4,7 @@ import contextlib
 import itertools
 import socket
 import ssl
+import struct
 import tempfile
 import threading
 from fnmatch import fnmatchcase
@@ -100,6 +101,7 @@ class Listener(ThreadingHTTPServer):
     def __init__(self, publisher: Publisher, port: int = 0, tls: ssl.SSLContext | None = None):
         super().__init__(("127.0.0.1", port), Connection)
         self.publisher = publisher
+        self.to_reset: set[socket.socket] = set()
         if tls:
             self.socket = tls.wrap_socket(self.socket, server_side=True, do_handshake_on_connect=False)
         threading.Thread(target=self.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
@@ -109,6 +111,14 @@ class Listener(ThreadingHTTPServer):
         self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.socket.bind(self.server_address)
         self.server_port = self.socket.getsockname()[1]
+
+    def shutdown_request(self, request) -> None:
+        # An orderly shutdown would send the end of the stream ahead of the reset.
+        if request in self.to_reset:
+            self.to_reset.discard(request)
+            self.close_request(request)
+        else:
+            super().shutdown_request(request)
 
     def close(self) -> None:
         self.shutdown()
@@ -137,7 +147,7 @@ class Connection(BaseHTTPRequestHandler):
         request = Request(self.command, target, self.request_version, headers, body, self.number)
         response, fault = self.server.publisher.answer(request)
 
-        if fault.kind in ("drop", "cut", "no_length", "long_length"):
+        if fault.kind in ("drop", "cut", "no_length", "long_length", "chunked_cut", "chunked_reset"):
             self.close_connection = True
         if fault.kind == "drop":
             return
@@ -151,6 +161,8 @@ class Connection(BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
         elif fault.kind == "long_length":
             self.send_header("Content-Length", str(len(response.body) + fault.after))
+        elif fault.kind.startswith("chunked"):
+            self.send_header("Transfer-Encoding", "chunked")
         else:
             self.send_header("Content-Length", str(len(response.body)))
         self.end_headers()
@@ -160,7 +172,10 @@ class Connection(BaseHTTPRequestHandler):
     do_GET = do_HEAD = do_POST = serve
 
     def send_body(self, body: memoryview, fault: Fault) -> None:
-        if fault.kind == "cut":
+        if fault.kind.startswith("chunked"):
+            self.send_chunks(body, fault)
+            return
+        if fault.kind == "cut" or (fault.kind == "no_length" and fault.after):
             body = body[: fault.after]
         elif fault.kind == "stall":
             self.wfile.write(body[: fault.after])
@@ -173,3 +188,15 @@ class Connection(BaseHTTPRequestHandler):
                 body = body[piece:]
         if body:
             self.wfile.write(body)
+
+    def send_chunks(self, body: memoryview, fault: Fault) -> None:
+        size = fault.after or len(body) or 1
+        if fault.kind != "chunked":
+            body = body[:size]
+        for start in range(0, len(body), size):
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(body[start : start + size]), body[start : start + size]))
+        if fault.kind == "chunked":
+            self.wfile.write(b"0\r\n\r\n")
+        elif fault.kind == "chunked_reset":
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.server.to_reset.add(self.connection)

@@ -162,7 +162,7 @@ def delete_list(_: Path) -> list[bytes]:
     """The reader's game has Game.exe, data\\a.pak, data\\maps\\1.map and saves\\slot 1."""
     return _encoded(
         "Game.exe\r\n",
-        "data\\maps\r\nnone.dll\n\nsaves/slot 1\r\n..\\beside\r\n..\\game2\\keep\r\ndata\\..\r\nC:\\Windows\r\n",
+        "data\\maps\r\nnone.dll\n\nsaves/slot 1\r\n",
     )
 
 

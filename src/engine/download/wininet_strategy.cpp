@@ -98,6 +98,13 @@ bool CWinInetStrategy::CheckValidRemoteFile(const std::wstring& path, uint64_t e
         return Job().Fail(ErrorResult::RemoteFileInvalid, static_cast<int32_t>(status));
     }
 
+    // A network that wants the player to sign in answers with its own page; it is not the publisher's file.
+    if (IsWebPageType(client_.QueryContentType()))
+    {
+        Job().Log(L"Cannot retrieve file (%s) at CheckValidRemoteFile : a web page came", path);
+        return Job().Fail(ErrorResult::WebPage);
+    }
+
     const uint64_t remote_size = client_.QueryContentLength().value_or(kUnknownLength);
     if (expected_size == kAnySize || expected_size == remote_size)
         return true;

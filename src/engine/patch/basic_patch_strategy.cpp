@@ -12,12 +12,13 @@
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
 #include "foundation/files/path.h"
+#include "foundation/files/safe_replace.h"
 #include "foundation/net/core_report.h"
-#include "foundation/net/download.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/process/find_process.h"
 #include "foundation/process/process.h"
 #include "foundation/text/display.h"
+#include "foundation/text/format.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
 
@@ -54,6 +55,19 @@ void DeleteEarlierDownloads(const CPatchDownInfo& info)
     Job().Log(L"Delete Prev Install Data : %s", info.patch_root);
     if (!DeleteFolderTree(info.patch_root))
         Job().Log(L"Delete fail : %d", GetLastError());
+}
+
+/// The list's bytes, from an answer that carried all of them.
+std::optional<HttpAnswer> FetchFileList(const std::wstring& url, const RemoteFileHead& remote)
+{
+    Result<HttpAnswer> fetched = HttpGetWholeFile(url, remote, Job().Transfer(), kMaxFileListSize);
+    if (fetched && http_status::CarriesFile(fetched->status))
+        return std::move(*fetched);
+
+    const std::wstring why = fetched ? Format(L"%s:%u", url, fetched->status) : fetched.Why().what;
+    Job().Log(L"File list Download Failed(%s) : %s", url, why);
+    Job().Fail(ErrorResult::Download);
+    return std::nullopt;
 }
 
 void RetryAsWholeFiles(CPatchDownInfo& info, std::vector<FileListEntry> failed)
@@ -132,8 +146,12 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
         Job().Log(L"cannot connect files.nfo2 file(%s) : %s", url, remote.Why().what);
         return Job().Fail(ErrorResult::Download);
     }
+    const std::optional<HttpAnswer> fetched = FetchFileList(url, *remote);
+    if (!fetched)
+        return false;
 
-    info.list_time = remote->last_modified;
+    // The server may have had another release when it answered the first request.
+    info.list_time = fetched->last_modified.value_or(remote->last_modified);
     if (!ChooseFolders(info))
         return Job().Fail(ErrorResult::BadParameter);
     Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
@@ -141,19 +159,24 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     DeleteEarlierDownloads(info);
 
     const std::wstring list_path = JoinPath(info.download_folder, kFileListName);
-    if (const Result<> fetched = DownloadFile(url, list_path, Job().Transfer()); !fetched)
+    if (const Result<> stored = SafeReplaceFile(list_path, fetched->body); !stored)
     {
-        Job().Log(L"File list Download Failed(%s) : %s", url, fetched.Why().what);
-        return Job().Fail(ErrorResult::Download);
+        Job().Log(L"File list Download Failed(%s) : %s", url, stored.Why().what);
+        return Job().Fail(ErrorResult::WriteFile, stored.Why().error);
     }
 
     Job().SetStage(Stage::FileListDownloaded);
     std::optional<FileList> list = ReadFileList(list_path);
     if (!list)
         return false;
+    if (list->entries.empty())
+    {
+        Job().Log(L"files.nfo names no file");
+        return Job().Fail(ErrorResult::BadList);
+    }
 
     info.list = std::move(*list);
-    info.fetched_list = MakeFileListCache(info.list_time, ReadWholeFile(list_path, kMaxFileListSize).value_or(Bytes()));
+    info.fetched_list = MakeFileListCache(info.list_time, fetched->body);
     Job().Log(L"FileVersion : %d", info.list.version);
     return true;
 }
@@ -189,7 +212,10 @@ bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
     }
 
     DeleteFolderTree(info.patch_root);
-    ProcessDeleteList(info.base_url, install_folder_, info.list.entries);
+    const std::vector<FileListEntry> recorded = LoadRecordedFiles(params_.game_code, install_folder_);
+    if (!ProcessDeleteList(info.base_url, {install_folder_, info.list.entries, recorded}))
+        return false;
+
     applied_list_ = std::move(info.fetched_list);
     return true;
 }

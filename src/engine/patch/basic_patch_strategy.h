@@ -30,7 +30,7 @@ protected:
     bool DownloadFileList(CPatchDownInfo& info) const;
 
     /// Patches, and then either applies the location's delete list or puts the last listed file back.
-    /// When it succeeds, the location's list is the one applied.
+    /// When both succeed, the location's list is the one applied.
     bool PatchFromList(CPatchDownInfo& info);
 
     virtual bool DownloadPatchFiles(CPatchDownInfo& info);

@@ -1,13 +1,14 @@
 #include "engine/patch/delete_list.h"
 
 #include "engine/job/job_state.h"
-#include "engine/patch/file_list.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/guarded_delete.h"
+#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/strings.h"
+
+#include <map>
 
 namespace qel {
 namespace {
@@ -19,22 +20,138 @@ const std::wstring* FindListed(const FileNameSet& listed, std::wstring_view name
     return file ? file : listed.FindInside(name);
 }
 
-/// The clean names of the lines, unless one of them would take what the list of the release keeps.
-std::optional<std::vector<std::wstring>> ReadDeleteList(std::wstring_view text,
-                                                        const std::vector<FileListEntry>& listed)
+enum class Fetched
 {
+    None,
+    List,
+    Failed,
+};
+
+/// A client error says that the location has no list; what else goes wrong leaves the list unknown.
+Fetched FetchDeleteList(const std::wstring& url, Bytes& bytes)
+{
+    const Result<HttpAnswer> answer = HttpGetWholeFile(url, std::nullopt, Job().Transfer(), kMaxFileListSize);
+    if (!answer)
+    {
+        Job().Log(L"delete-files.nfo2 Download Fail - target : %s", answer.Why().what);
+        Job().Fail(ErrorResult::Download, static_cast<int32_t>(answer.Why().error));
+        return Fetched::Failed;
+    }
+
+    const uint32_t status = answer->status;
+    if (status == http_status::kNoContent || http_status::IsClientError(status))
+        return Fetched::None;
+    if (!http_status::CarriesFile(status))
+    {
+        Job().Log(L"delete-files.nfo2 Download Fail - target : %s:%u", url, status);
+        Job().Fail(ErrorResult::Download, static_cast<int32_t>(status));
+        return Fetched::Failed;
+    }
+    if (answer->IsWebPage())
+    {
+        Job().Log(L"delete-files.nfo2 came as a web page : %s", url);
+        Job().Fail(ErrorResult::WebPage);
+        return Fetched::Failed;
+    }
+
+    bytes = answer->body;
+    return Fetched::List;
+}
+
+/// The recorded files by the key of their names, so that a folder's lie together after it.
+class RecordedFiles
+{
+public:
+    explicit RecordedFiles(const std::vector<FileListEntry>& entries)
+    {
+        for (const FileListEntry& entry : entries)
+            files_.emplace(FileNameKey(entry.path), &entry);
+    }
+
+    const FileListEntry* File(std::wstring_view name) const
+    {
+        const auto found = files_.find(FileNameKey(name));
+        return found == files_.end() ? nullptr : found->second;
+    }
+
+    std::vector<const FileListEntry*> Inside(std::wstring_view folder) const
+    {
+        const std::wstring prefix = FileNameKey(folder) + L'\\';
+        std::vector<const FileListEntry*> inside;
+        for (auto file = files_.lower_bound(prefix); file != files_.end() && file->first.starts_with(prefix); ++file)
+            inside.push_back(file->second);
+        return inside;
+    }
+
+private:
+    std::map<std::wstring, const FileListEntry*, std::less<>> files_;
+};
+
+/// A file that the player has changed since is theirs.
+void TakeRecordedFile(const std::wstring& path, const FileListEntry& entry)
+{
+    const std::optional<FileInfo> local = GetFileInfo(path);
+    if (!local || local->IsFolder() || local->IsLink())
+        return;
+    if (HasListedSizeAndTime(*local, entry))
+        RemoveFile(path);
+    else
+        Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", path);
+}
+
+/// Removes `folder` and the folders in it that hold nothing. False when something is left.
+bool RemoveEmptyFolders(const std::wstring& folder)
+{
+    bool emptied = true;
+    for (const FolderEntry& entry : ListFolder(folder))
+    {
+        if (!entry.IsFolder() || entry.IsLink() || !RemoveEmptyFolders(JoinWithBackslash(folder, entry.name)))
+            emptied = false;
+    }
+    return emptied && RemoveDirectoryW(folder.c_str());
+}
+
+} // namespace
+
+bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope)
+{
+    // A portal's page, or a server's page for a missing list, would have its lines taken for names.
+    Bytes bytes;
+    const Fetched fetched = FetchDeleteList(LocationUrl(location, L"delete-files.nfo2"), bytes);
+    if (fetched != Fetched::List)
+        return fetched == Fetched::None;
+
+    const std::optional<std::vector<std::wstring>> names = ReadDeleteList(bytes, scope.listed);
+    if (!names)
+        return Job().Fail(ErrorResult::BadList);
+
+    ApplyDeleteList(*names, scope);
+    return true;
+}
+
+std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const std::vector<FileListEntry>& listed)
+{
+    if (!IsValidUtf8(bytes))
+    {
+        Job().Log(L"delete-files.nfo2 is no text");
+        return std::nullopt;
+    }
+
     FileNameSet kept;
     for (const FileListEntry& entry : listed)
         kept.Add(entry.path);
 
+    const std::wstring text = Utf8ToUtf16(bytes);
     FileNameSet names;
     std::vector<std::wstring> lines;
     for (const std::wstring_view line : SplitNonEmpty(text, L"\r\n"))
     {
         std::optional<std::wstring> name = CleanUntrustedName(line);
         if (!name)
-            continue;
-
+        {
+            Job().Log(L"delete-files.nfo2 Error Line : %s", line);
+            return std::nullopt;
+        }
         if (const std::optional<std::wstring> earlier = names.Add(*name))
         {
             Job().Log(L"delete-files.nfo2 names one file twice : %s / %s", *earlier, *name);
@@ -50,33 +167,27 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(std::wstring_view text,
     return lines;
 }
 
-} // namespace
-
-void ProcessDeleteList(const std::wstring& location, const std::wstring& install_folder,
-                       const std::vector<FileListEntry>& listed)
+void ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope)
 {
-    // The lines of an error page would be taken for names.
-    const std::wstring url = LocationUrl(location, L"delete-files.nfo2");
-    const Result<HttpAnswer> answer = HttpGetBytesEx(url, Job().Transfer());
-    if (!answer || answer->status != http_status::kOk || answer->body.empty())
+    const RecordedFiles recorded(scope.recorded);
+    for (const std::wstring& name : names)
     {
-        Job().Log(L"delete-files.nfo2 Download Fail - target : %s", url);
-        return;
-    }
+        const std::optional<std::wstring> path = JoinUntrusted(scope.install_folder, name);
+        const std::optional<FileInfo> local = path ? GetFileInfo(*path) : std::nullopt;
+        if (!local || local->IsLink())
+            continue;
 
-    ApplyDeleteList(Utf8ToUtf16(answer->body), install_folder, listed);
-}
-
-void ApplyDeleteList(std::wstring_view text, const std::wstring& install_folder,
-                     const std::vector<FileListEntry>& listed)
-{
-    for (const std::wstring& name : ReadDeleteList(text, listed).value_or(std::vector<std::wstring>()))
-    {
-        const std::optional<std::wstring> path = JoinUntrusted(install_folder, name);
-        if (path && IsFolder(*path))
-            DeleteFolderTree(*path);
-        else if (path)
-            RemoveFile(*path);
+        if (!local->IsFolder())
+        {
+            if (const FileListEntry* entry = recorded.File(name))
+                TakeRecordedFile(*path, *entry);
+            else
+                Job().Log(L"delete-files.nfo2 leaves a file that no recorded release has : %s", *path);
+            continue;
+        }
+        for (const FileListEntry* entry : recorded.Inside(name))
+            TakeRecordedFile(JoinWithBackslash(scope.install_folder, entry->path), *entry);
+        RemoveEmptyFolders(*path);
     }
 }
 

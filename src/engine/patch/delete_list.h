@@ -2,18 +2,35 @@
 
 #include "engine/patch/file_list.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qel {
 
-/// Deletes the files and folders that the location's "delete-files.nfo2" names. A location need not have such a list.
-void ProcessDeleteList(const std::wstring& location, const std::wstring& install_folder,
-                       const std::vector<FileListEntry>& listed);
+/// What a delete list may take in a game's folder: only what the launcher itself installed there.
+struct DeleteScope
+{
+    std::wstring install_folder;
 
-/// Deletes what each line of a delete list names. A line that could reach outside `install_folder`, or names that
-/// folder itself, is skipped. Nothing is deleted when two lines name one file, or a line names a `listed` file or a
-/// folder that holds one, as Windows compares names.
-void ApplyDeleteList(std::wstring_view text, const std::wstring& install_folder,
-                     const std::vector<FileListEntry>& listed);
+    /// The release that the patch has brought, which nothing may take.
+    const std::vector<FileListEntry>& listed;
+
+    /// The release that it replaces, as the launcher recorded it: each of these files may be taken while it is as that
+    /// release left it. The player's own files are never taken, not even with a folder.
+    const std::vector<FileListEntry>& recorded;
+};
+
+/// Applies the location's "delete-files.nfo2". A location need not have one: an answer of 404 or any other client error
+/// is none. False, with the job's error set, when there is a list that can't be had whole or isn't a delete list.
+bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope);
+
+/// The clean names of a delete list, in UTF-8. Empty, with the reason logged, when a line is no clean name, two lines
+/// reach one file, or a line names a `listed` file or a folder that holds one, as Windows compares names.
+std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const std::vector<FileListEntry>& listed);
+
+/// Takes what each name reaches within the scope: a recorded file, or the recorded files in a folder and then that
+/// folder and those under it that hold nothing else.
+void ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope);
 
 } // namespace qel

@@ -110,8 +110,9 @@ public:
                 std::memcpy(&bytes_[used_], data.data(), data.size());
                 placed = data.size();
             }
-            else if (command.offset < old_size)
+            else if (command.offset < old_size && wanted != 0)
             {
+                // An empty copy would be a piece whose place may lie just past the batch.
                 placed = static_cast<size_t>(std::min<uint64_t>(wanted, old_size - command.offset));
                 pieces_.push_back({command.offset, used_, placed});
             }

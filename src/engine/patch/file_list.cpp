@@ -183,6 +183,12 @@ std::optional<FileList> ReadFileList(const std::wstring& path)
     return list;
 }
 
+bool HasListedSizeAndTime(const FileInfo& local, const FileListEntry& entry)
+{
+    const bool has_time = entry.time.dwHighDateTime != 0 || entry.time.dwLowDateTime != 0;
+    return local.size == entry.size && has_time && IsSameFileTime(local.last_write, entry.time);
+}
+
 FileListMap ParseFileListText(std::wstring_view text)
 {
     const ListVersion version = ReadHeader(TakeListLine(text));

@@ -2,6 +2,7 @@
 
 #include "foundation/base/bytes.h"
 #include "foundation/base/win32.h"
+#include "foundation/files/file_system.h"
 
 #include <cstdint>
 #include <map>
@@ -132,6 +133,10 @@ FILETIME ToFileTime(const SYSTEMTIME& time);
 
 /// Equal within the two seconds that FAT rounds to. Times whose upper halves differ never are.
 bool IsSameFileTime(const FILETIME& first, const FILETIME& second);
+
+/// Whether a file is as the launcher left it after writing or checking it for `entry`: of its size, and stamped with
+/// its time.
+bool HasListedSizeAndTime(const FileInfo& local, const FileListEntry& entry);
 
 /// The sizes of records or entries, together.
 template <typename File>

@@ -1,6 +1,5 @@
 #include "engine/patch/file_list_cache.h"
 
-#include "engine/patch/list_text.h"
 #include "engine/patch/state_file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/json/json.h"
@@ -22,12 +21,6 @@ constexpr WORD SYSTEMTIME::*kTimeTextOrder[] = {
     &SYSTEMTIME::wYear, &SYSTEMTIME::wMonth,  &SYSTEMTIME::wDay,    &SYSTEMTIME::wDayOfWeek,
     &SYSTEMTIME::wHour, &SYSTEMTIME::wMinute, &SYSTEMTIME::wSecond, &SYSTEMTIME::wMilliseconds,
 };
-
-bool IsUtf8(ByteView bytes)
-{
-    const std::string_view text = AsText(bytes);
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
-}
 
 } // namespace
 
@@ -86,6 +79,13 @@ FileListMap LoadCachedFileList(uint32_t game_code, const std::wstring& folder)
     return ParseFileListText(LoadFileListCache(game_code, folder).nfo_content);
 }
 
+std::vector<FileListEntry> LoadRecordedFiles(uint32_t game_code, const std::wstring& folder)
+{
+    FileListFault fault;
+    std::optional<FileList> list = ParseFileList(LoadFileListCache(game_code, folder).nfo_content, fault);
+    return list ? std::move(list->entries) : std::vector<FileListEntry>();
+}
+
 FileListCache FetchRemoteFileList(const std::wstring& location)
 {
     const std::wstring url = LocationUrl(location, kFileListName);
@@ -93,16 +93,21 @@ FileListCache FetchRemoteFileList(const std::wstring& location)
     if (!remote)
         return {};
 
-    return MakeFileListCache(remote->last_modified, HttpGetBytes(url));
+    // The time must be the one of the answer that brought the bytes.
+    const Result<HttpAnswer> answer = HttpGetWholeFile(url, *remote, {}, kMaxFileListSize);
+    if (!answer || !http_status::CarriesFile(answer->status))
+        return {};
+    return MakeFileListCache(answer->last_modified.value_or(remote->last_modified), answer->body);
 }
 
 FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes)
 {
-    std::wstring text = IsUtf8(bytes) ? Utf8ToUtf16(bytes) : AnsiToWide(AsText(bytes));
+    std::wstring text = IsValidUtf8(bytes) ? Utf8ToUtf16(bytes) : AnsiToWide(AsText(bytes));
 
-    // A hotel's login page also comes with status 200.
-    std::wstring_view lines = text;
-    if (ParseListHeader(TakeListLine(lines)) == 0)
+    // A hotel's login page also comes with status 200, and a list that names no file is no release.
+    FileListFault fault;
+    const std::optional<FileList> list = ParseFileList(text, fault);
+    if (!list || list->entries.empty())
         return {};
     return {last_modified, std::move(text)};
 }

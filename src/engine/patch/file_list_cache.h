@@ -30,10 +30,14 @@ void DeleteOldFileListCache(uint32_t game_code, const std::wstring& folder);
 /// Empty when there is no cache or its list doesn't parse.
 FileListMap LoadCachedFileList(uint32_t game_code, const std::wstring& folder);
 
+/// The files of the release that the cache records, as the full reader reads them; none in the same cases.
+std::vector<FileListEntry> LoadRecordedFiles(uint32_t game_code, const std::wstring& folder);
+
 /// The empty cache unless `location` serves a list.
 FileListCache FetchRemoteFileList(const std::wstring& location);
 
-/// A list as it came from a server, with its Last-Modified time. The empty cache unless `bytes` begin like a list.
+/// A list as it came from a server, with its Last-Modified time. The empty cache unless `bytes` are a list that names
+/// at least one file.
 FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes);
 
 } // namespace qel

@@ -22,12 +22,6 @@ bool NamesLauncherFile(std::wstring_view path)
     return std::ranges::any_of(kLauncherFiles, [&](std::wstring_view name) { return path.find(name) != path.npos; });
 }
 
-bool HasListedSizeAndTime(const FileInfo& local, const FileListEntry& entry)
-{
-    const bool has_time = entry.time.dwHighDateTime != 0 || entry.time.dwLowDateTime != 0;
-    return local.size == entry.size && has_time && IsSameFileTime(local.last_write, entry.time);
-}
-
 /// A virus scanner or the closing game may hold the file for a moment.
 File OpenPatiently(const std::wstring& path)
 {

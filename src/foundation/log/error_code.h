@@ -64,6 +64,7 @@ enum class ErrorResult : int32_t
     SizeMismatch = 206,
     ChecksumMismatch = 207,
     RemoteFileInvalid = 208, ///< With a detail below `kFirstInternetError`, the server answered: its file is at fault.
+    WebPage = 209, ///< A page for a browser came where a file was asked for, such as a network's sign-in page.
 
     // The grid download library.
     GridInitialize = 211,

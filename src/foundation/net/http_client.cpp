@@ -303,7 +303,7 @@ Result<HttpAnswer> CHTTPClient::SendRequest(HttpRequest request)
     CloseRequest();
     if (!body)
         return Failure{what, LastError()};
-    return HttpAnswer{QueryStatusCode(), std::move(*body)};
+    return Answer(std::move(*body));
 }
 
 } // namespace qel

@@ -24,6 +24,11 @@ std::optional<uint64_t> ContentLengthOf(const HttpExchange& exchange)
     return length ? ParseNumber<uint64_t>(Trim(*length)) : std::nullopt;
 }
 
+std::wstring ContentTypeOf(const HttpExchange& exchange)
+{
+    return exchange.Header(L"Content-Type").value_or(std::wstring());
+}
+
 bool HasBody(const HttpExchange& exchange, uint32_t status)
 {
     return !exchange.IsHeadRequest() && status != http_status::kNoContent && status != http_status::kNotModified;
@@ -68,6 +73,22 @@ std::string_view HttpAnswer::Utf8Text() const
 std::wstring HttpAnswer::Text() const
 {
     return Utf8ToUtf16(AsBytes(Utf8Text()));
+}
+
+bool HttpAnswer::IsWebPage() const
+{
+    return IsWebPageType(content_type);
+}
+
+bool IsWebPageType(std::wstring_view content_type)
+{
+    const std::wstring_view type = Trim(content_type.substr(0, content_type.find(L';')));
+    return EqualsNoCase(type, L"text/html") || EqualsNoCase(type, L"application/xhtml+xml");
+}
+
+HttpAnswer HttpClientBase::Answer(Bytes body) const
+{
+    return {head_.status, std::move(body), head_.last_modified, head_.content_length, head_.content_type};
 }
 
 /// A call that runs on a pool thread, and its result once it has one.
@@ -272,7 +293,7 @@ std::optional<Bytes> HttpClientBase::StartAndReadAll(std::shared_ptr<HttpExchang
     const auto call = [whole, max_size, timeout = Milliseconds(Timeout())](HttpExchange& sent) {
         if (const DWORD error = SendAndCheck(sent, timeout))
             return error;
-        whole->head = {sent.Status(), ContentLengthOf(sent), sent.LastModified()};
+        whole->head = {sent.Status(), ContentLengthOf(sent), sent.LastModified(), ContentTypeOf(sent)};
         whole->unread = BodySizeOf(sent, whole->head.status, whole->head.content_length);
         return whole->ReadFrom(sent, max_size);
     };
@@ -319,7 +340,7 @@ struct HttpClientBase::Opening
         if (error != ERROR_SUCCESS)
             return error;
 
-        head = {sent.Status(), ContentLengthOf(sent), sent.LastModified()};
+        head = {sent.Status(), ContentLengthOf(sent), sent.LastModified(), ContentTypeOf(sent)};
         body_size = BodySizeOf(sent, head.status, head.content_length);
         if (body_size > 0 && body_size <= kLargestReadAhead)
             read_ahead = sent.ReadBlock(static_cast<size_t>(*body_size));

@@ -18,12 +18,29 @@ struct HttpAnswer
     uint32_t status = 0;
     Bytes body; ///< With an error status it is the error page.
 
+    /// Of this answer, in UTC, as the server gave it.
+    std::optional<SYSTEMTIME> last_modified{};
+
+    /// The length that the body was counted against. Without one, neither stack tells a body that was cut short (a
+    /// chunked one without its last chunk, or one whose connection closed early) from a whole one.
+    std::optional<uint64_t> length{};
+
+    /// As the server named it, or empty.
+    std::wstring content_type{};
+
+    /// Whether the server says that this is a page for a browser.
+    bool IsWebPage() const;
+
     /// The body up to its first zero byte, as it came: the text of an answer in UTF-8.
     std::string_view Utf8Text() const;
 
     /// `Utf8Text` decoded.
     std::wstring Text() const;
 };
+
+/// Whether a Content-Type names a page for a browser, such as the sign-in page that a network shows in place of
+/// whatever was asked for.
+bool IsWebPageType(std::wstring_view content_type);
 
 /// What the clients of both HTTP stacks share: the answer to the current request, cancelling, and the last error.
 /// A client belongs to one thread at a time, and its calls block that thread.
@@ -53,6 +70,12 @@ public:
 
     /// In UTC, as the server gave it.
     std::optional<SYSTEMTIME> QueryLastModified() const { return head_.last_modified; }
+
+    /// Empty when the server named none.
+    const std::wstring& QueryContentType() const { return head_.content_type; }
+
+    /// The last answer, with `body`.
+    HttpAnswer Answer(Bytes body) const;
 
     /// The next bytes of the body, at most `most`, valid until the next call on this client; no bytes at its end.
     /// Empty when the read fails or the body ends short of its announced size; the request is then closed.
@@ -111,6 +134,7 @@ private:
         uint32_t status = 0;
         std::optional<uint64_t> content_length;
         std::optional<SYSTEMTIME> last_modified;
+        std::wstring content_type;
     };
 
     struct WholeBody;

@@ -3,6 +3,7 @@
 #include "foundation/base/immortal.h"
 #include "foundation/base/lock.h"
 #include "foundation/net/http_client.h"
+#include "foundation/net/winhttp_client.h"
 #include "foundation/text/format.h"
 
 namespace qel {
@@ -56,7 +57,42 @@ Result<RemoteFileHead> AskOnce(std::wstring_view address, const TransferOptions&
     SYSTEMTIME now;
     GetLocalTime(&now);
     return RemoteFileHead{.last_modified = client.QueryLastModified().value_or(now),
+                          .dated = client.QueryLastModified().has_value(),
                           .size = client.QueryContentLength()};
+}
+
+Result<HttpAnswer> GetByEitherStack(std::wstring_view url, const TransferOptions& options, size_t max_size)
+{
+    Result<HttpAnswer> answer = HttpGetBytesEx(url, options, max_size);
+    if (answer || options.IsCancelled())
+        return answer;
+    Result<HttpAnswer> fallback = WinHTTPGet(url, options.cancel);
+    return fallback ? fallback : answer;
+}
+
+bool IsSameTime(const SYSTEMTIME& first, const SYSTEMTIME& second)
+{
+    FILETIME one{};
+    FILETIME other{};
+    return SystemTimeToFileTime(&first, &one) && SystemTimeToFileTime(&second, &other) &&
+           CompareFileTime(&one, &other) == 0;
+}
+
+/// Whether a head and an answer may speak of one file: neither names a time that the other contradicts.
+bool DescribeOneFile(const RemoteFileHead& head, const HttpAnswer& answer)
+{
+    return !head.dated || !answer.last_modified || IsSameTime(head.last_modified, *answer.last_modified);
+}
+
+/// Why a body that carries a file can't be taken for it; none when it can.
+std::optional<std::wstring> FaultOfBody(const HttpAnswer& answer, const std::optional<RemoteFileHead>& head)
+{
+    const std::optional<uint64_t> head_size = head && DescribeOneFile(*head, answer) ? head->size : std::nullopt;
+    if (head_size && *head_size != answer.body.size())
+        return Format(L"%I64u bytes, of %I64u", uint64_t{answer.body.size()}, *head_size);
+    if (!answer.length && !head_size)
+        return L"a body whose end can't be told from a cut";
+    return std::nullopt;
 }
 
 } // namespace
@@ -101,15 +137,33 @@ Result<HttpAnswer> HttpGetBytesEx(std::wstring_view address, const TransferOptio
     if (!body)
         return Failure{std::wstring(address), client->LastError()};
 
-    const uint32_t status = client->QueryStatusCode();
+    HttpAnswer answer = client->Answer(std::move(*body));
     pool->Return(std::move(client));
-    return HttpAnswer{status, std::move(*body)};
+    return answer;
 }
 
 Bytes HttpGetBytes(std::wstring_view url, const TransferOptions& options)
 {
     Result<HttpAnswer> answer = HttpGetBytesEx(url, options);
     return answer && http_status::CarriesFile(answer->status) ? std::move(answer->body) : Bytes();
+}
+
+Result<HttpAnswer> HttpGetWholeFile(std::wstring_view url, const std::optional<RemoteFileHead>& head,
+                                    const TransferOptions& options, size_t max_size)
+{
+    Result<HttpAnswer> answer = GetByEitherStack(url, options, max_size);
+    if (!answer || !http_status::CarriesFile(answer->status) || (answer->length && !head))
+        return answer;
+
+    std::optional<RemoteFileHead> known = head;
+    if (!known)
+    {
+        if (Result<RemoteFileHead> asked = AskOnce(url, options))
+            known = *asked;
+    }
+    if (const std::optional<std::wstring> fault = FaultOfBody(*answer, known))
+        return Failure{Format(L"%s : %s", url, *fault), ERROR_INVALID_DATA};
+    return answer;
 }
 
 } // namespace qel

@@ -11,6 +11,7 @@ namespace qel {
 struct RemoteFileHead
 {
     SYSTEMTIME last_modified{};   ///< The local time now when the server names none.
+    bool dated = false;           ///< Whether the server named the time.
     std::optional<uint64_t> size; ///< Empty when the server names none.
 };
 
@@ -31,5 +32,13 @@ Result<HttpAnswer> HttpGetBytesEx(std::wstring_view url, const TransferOptions& 
 
 /// The whole file; empty on any failure, an error status included.
 Bytes HttpGetBytes(std::wstring_view url, const TransferOptions& options = {});
+
+/// Fetches a file into memory through WinINet and, when that fails, through WinHTTP, for a caller that has nothing but
+/// the transfer to tell it whole. An answer that carries the file fails unless it is: counted against its announced
+/// length, or of the size that a head of the same file gives. That head is `head` or, when a head is needed and none
+/// was given, one asked for now; a head that dates the file otherwise than the answer does is of another file. Error
+/// statuses come back as answers.
+Result<HttpAnswer> HttpGetWholeFile(std::wstring_view url, const std::optional<RemoteFileHead>& head,
+                                    const TransferOptions& options = {}, size_t max_size = kLargestBodyInMemory);
 
 } // namespace qel

@@ -36,11 +36,18 @@ constexpr uint32_t kUseProxy = 305;
 constexpr uint32_t kBadRequest = 400;
 constexpr uint32_t kForbidden = 403;
 constexpr uint32_t kNotFound = 404;
+constexpr uint32_t kFirstServerError = 500;
 
 /// The server knows the address.
 constexpr bool IsAccepted(uint32_t status)
 {
     return (status >= kOk && status <= kPartialContent) || status == kNotModified || status == kUseProxy;
+}
+
+/// The server says that what was asked for is not there for this client, or that the request is at fault.
+constexpr bool IsClientError(uint32_t status)
+{
+    return status >= kBadRequest && status < kFirstServerError;
 }
 
 /// The body is the whole of what was asked for: not a part of it, a notice or an error page.

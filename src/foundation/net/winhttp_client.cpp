@@ -117,7 +117,7 @@ Result<HttpAnswer> RequestOnce(std::wstring_view address, WinHTTPRequestInfo req
     std::optional<Bytes> body = client.Send(request) ? client.ReadAll() : std::nullopt;
     if (!body)
         return Failure{Format(L"%s %s", request.method, address), client.LastError()};
-    return HttpAnswer{client.QueryStatusCode(), std::move(*body)};
+    return client.Answer(std::move(*body));
 }
 
 } // namespace

@@ -50,6 +50,13 @@ std::wstring Utf8ToUtf16(ByteView utf8)
     return FromCodePage(text, CP_UTF8);
 }
 
+bool IsValidUtf8(ByteView utf8)
+{
+    const std::string_view text = AsText(utf8);
+    return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                               static_cast<int>(text.size()), nullptr, 0) != 0;
+}
+
 std::string ToUtf8String(std::wstring_view text)
 {
     return ToCodePage(UpToTerminator(text), CP_UTF8);

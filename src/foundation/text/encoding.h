@@ -20,6 +20,9 @@ std::string ToCodePage(std::wstring_view text, unsigned code_page);
 Bytes Utf16ToUtf8(std::wstring_view text);
 std::wstring Utf8ToUtf16(ByteView utf8);
 
+/// Whether all of `utf8` is well-formed UTF-8; no bytes are.
+bool IsValidUtf8(ByteView utf8);
+
 /// For strings: the input ends at its first zero.
 std::string ToUtf8String(std::wstring_view text);
 std::wstring ToWideString(std::string_view utf8);

@@ -107,7 +107,8 @@ TEST_F(Applier, AWrongDeltaLeavesTheOldFile)
         {"\x03wet", "new"},
         {"\x03ne", "new"},
         {LongCopy(~0ULL, 3), "new"},
-        {"\x01x", "\0\0x"s}, // the same checksum, but too short
+        {"\x01x", "\0\0x"s},                       // the same checksum, but too short
+        {LongCopy(0, 3) + LongCopy(0, 0), "new!"}, // an empty copy just past what a short delta made
     };
     for (const auto& [commands, wanted] : cases)
     {

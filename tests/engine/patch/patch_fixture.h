@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/job/job_fixture.h"
+#include "engine/patch/file_list_cache.h"
+#include "foundation/files/file.h"
 #include "support/release.h"
 
 namespace qel::test {
@@ -25,10 +27,28 @@ protected:
         return RunPatchJob(params_);
     }
 
-    /// Compared here, so that a failure doesn't print megabytes.
+    /// Puts `game` into the game's folder as the launcher leaves a release that it has patched: each file stamped with
+    /// the release's time, and the release's list recorded. Call it while `release` is still served.
+    void PutRecorded(const Tree& game, const sandbox::Release& release) const
+    {
+        PutTree(game_, game);
+        for (const auto& [name, content] : game)
+            ASSERT_TRUE(
+                File::Open(game_ + L'\\' + name, File::Mode::Update).SetTimes(release.time, release.time, release.time))
+                << name;
+
+        SYSTEMTIME time{};
+        ASSERT_TRUE(FileTimeToSystemTime(&release.time, &time));
+        const std::string list = Contents(release.folder + L"\\files.nfo2");
+        ASSERT_TRUE(SaveFileListCache(kPatchedGame, game_, MakeFileListCache(time, AsBytes(list))));
+    }
+
+    /// Compared here, so that a failure doesn't print megabytes. The launcher's record of the list is no file of the
+    /// game.
     testing::AssertionResult GameIs(const Tree& wanted) const
     {
-        const Tree found = ReadTree(game_);
+        Tree found = ReadTree(game_);
+        found.erase(std::to_wstring(kPatchedGame) + L"_QEL_v2");
         if (found == wanted)
             return testing::AssertionSuccess();
 

@@ -39,9 +39,8 @@ TEST_P(PatchByVersion, FetchesOnlyWhatDiffersAndASecondRunOnlyTheLists)
                       {L"empty", ""},
                       {L"new-\uD55C \uAE00\\100%#.txt", "missing"},
                       {L"same.txt", "same"}};
-    PutTree(game_, old);
+    PutRecorded(old, PublishRelease(L"/game", old, GetParam()));
     SetFileAttributesW((game_ + L"\\changed.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-    PublishRelease(L"/game", old, GetParam());
     const sandbox::Release release = PublishRelease(L"/game", wanted, GetParam());
 
     ASSERT_TRUE(Patch(release.url));
@@ -130,6 +129,63 @@ INSTANTIATE_TEST_SUITE_P(
                     Trouble{"WrongBytes", {{L"corrupt", Gets(1, 300'000)}}, true, false},
                     Trouble{"ErrorPageOnBothStacks", {{L"status", Gets(2)}}, true, true}),
     testing::PrintToStringParamName());
+
+TEST_F(Update, AListThatIsCutShortOrNamesNoFileIsNoRelease)
+{
+    Publish();
+    const std::string list = Contents(release_.folder + L"\\files.nfo2");
+    const size_t one_line = list.find('\n', list.find('\n') + 1) + 1;
+    ASSERT_LT(one_line, list.size());
+
+    // The first request only asks for the list's time and size.
+    for (const wchar_t* kind : {L"no_length", L"chunked_cut", L"chunked_reset"})
+    {
+        Inject(L"/game/files.nfo2", kind, {{L"after", one_line}, {L"skip", 1}});
+        EXPECT_FALSE(Patch(release_.url)) << kind;
+        EXPECT_EQ(GetJobLastError().code, ErrorResult::Download) << kind;
+        EXPECT_TRUE(GameIs(old_)) << kind;
+        EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty()) << kind;
+        sandbox::ClearFaults();
+    }
+
+    sandbox::Serve(L"/game/files.nfo2", list.substr(0, list.find('\n') + 1));
+    EXPECT_FALSE(Patch(release_.url));
+    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
+    EXPECT_TRUE(log_.Has(L"files.nfo names no file"));
+    for (const auto& [name, content] : old_)
+        EXPECT_TRUE(Contents(game_ + L'\\' + name) == content) << name;
+
+    // Without a length, the size that the first answer gave tells a whole list.
+    sandbox::Serve(L"/game/files.nfo2", list);
+    Inject(L"/game/files.nfo2", L"no_length", {{L"skip", 1}});
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(GameIs(wanted_));
+}
+
+TEST_F(Update, APortalsPageInPlaceOfAPatchFileIsToldAsOne)
+{
+    Publish();
+    Inject(L"*.zrgz", L"status", {{L"status", 200}});
+    Inject(L"*.delta", L"status", {{L"status", 200}});
+    EXPECT_FALSE(Patch(release_.url));
+    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Downloading, ErrorResult::WebPage}));
+    for (const auto& [name, content] : old_)
+        EXPECT_TRUE(Contents(game_ + L'\\' + name) == content) << name;
+}
+
+TEST_F(PatchTest, TheRecordedTimeIsTheOneOfTheListApplied)
+{
+    const sandbox::Release applied = PublishRelease(L"/game", {{L"a.bin", "applied"}});
+    const sandbox::Release next = PublishRelease(L"/next", {{L"a.bin", "the next release"}});
+
+    // A server that has the next release answers the first request for the list, one that hasn't yet the second.
+    Inject(L"/game/files.nfo2", L"redirect", {{L"location", next.url + L"/files.nfo2"}, {L"times", 1}});
+    ASSERT_TRUE(Patch(applied.url));
+    EXPECT_TRUE(GameIs({{L"a.bin", "applied"}}));
+    const FileListCache recorded = CQELPatchObject::GetInstance().GetAppliedList();
+    EXPECT_TRUE(IsSameFileTime(ToFileTime(recorded.last_modified_time), applied.time));
+    EXPECT_EQ(FetchRemoteFileList(applied.url).nfo_content, recorded.nfo_content);
+}
 
 TEST_F(Update, AWrongDeltaIsFollowedByTheWholeFile)
 {
@@ -338,7 +394,7 @@ TEST_F(PatchTest, TheLauncherDoesNotPatchItsOwnFiles)
 
 TEST_F(PatchTest, SeveralLocationsArePatchedInTurnUpToTheFirstUnusable)
 {
-    Put(game_ + L"\\obsolete", "x");
+    PutRecorded({{L"obsolete", "x"}}, PublishRelease(L"/base", {{L"obsolete", "x"}}));
     const std::wstring base = PublishRelease(L"/base", {{L"a", "base"}}).url;
     const std::wstring extra = PublishRelease(L"/extra", {{L"b", "extra"}}).url;
     const std::wstring never = PublishRelease(L"/never", {{L"c", "never"}}).url;
@@ -390,44 +446,104 @@ TEST_F(PatchTest, AWholeFileThatInflatesToAnotherChecksumIsAnErrorOfItsOwn)
                          std::to_wstring(Adler32(AsBytes(content))) + L")"));
 }
 
-TEST_F(PatchTest, TheDeleteListStaysInsideTheGame)
+/// A game that the launcher has patched, to which the player has added files of their own, and a release that drops
+/// some of the launcher's files.
+class DeleteList : public PatchTest
 {
-    const Tree kept{{L"a", "a"}, {L"html", "named by an error page"}};
-    const std::wstring url = PublishRelease(L"/game", {{L"a", "a"}}).url;
-    PutTree(game_, {{L"old.dll", "x"}, {L"\uD55C\\deep\\x", "x"}, {L"html", kept.at(L"html")}});
-    Put(temp_ / L"canary", "alive");
+protected:
+    void Publish()
+    {
+        PutRecorded(installed_, PublishRelease(L"/game", installed_));
+        PutTree(game_, players_);
+        release_ = PublishRelease(L"/game", {{L"Game.exe", "new"}});
+    }
 
+    bool Untouched() const
+    {
+        return Exists(game_ + L"\\old.dll") && Exists(game_ + L"\\mods\\base.pak") && GameIs(Installed());
+    }
+
+    /// What the game holds once the patch has brought the new Game.exe, and before anything was deleted.
+    Tree Installed() const
+    {
+        Tree tree = installed_;
+        tree.insert(players_.begin(), players_.end());
+        tree[L"config.ini"] = players_.at(L"config.ini");
+        tree[L"Game.exe"] = "new";
+        return tree;
+    }
+
+    const Tree installed_{{L"Game.exe", "old"},
+                          {L"config.ini", "as installed"},
+                          {L"maps\\old\\1.map", "1"},
+                          {L"mods\\base.pak", "base"},
+                          {L"old.dll", "x"}};
+    const Tree players_{
+        {L"config.ini", "as the player set it"}, {L"mods\\my_mod.pak", "mine"}, {L"Screenshots\\shot0001.png", "shot"}};
+    sandbox::Release release_;
+};
+
+TEST_F(DeleteList, TakesOnlyTheFilesOfTheRecordedReleaseAsItLeftThem)
+{
+    Publish();
     sandbox::Serve(L"/game/delete-files.nfo2",
-                   "\xEF\xBB\xBFold.dll\r\n.\n..\n..\\canary\n\\\n*\n \n.\\\nC:\\QEL\nmissing\n\xED\x95\x9C\n");
-    ASSERT_TRUE(Patch(url));
-    EXPECT_TRUE(GameIs(kept));
-    EXPECT_TRUE(Exists(temp_ / L"canary"));
-    EXPECT_TRUE(Exists(L"C:\\QEL"));
+                   "\xEF\xBB\xBFmods\r\nold.dll\r\nScreenshots\nmaps\nconfig.ini\nmissing\n");
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(GameIs({{L"Game.exe", "new"},
+                        {L"config.ini", players_.at(L"config.ini")},
+                        {L"mods\\my_mod.pak", "mine"},
+                        {L"Screenshots\\shot0001.png", "shot"}}));
+    EXPECT_FALSE(Exists(game_ + L"\\maps"));
+    EXPECT_TRUE(
+        log_.Has(L"delete-files.nfo2 leaves a file that changed since its release : " + game_ + L"\\config.ini"));
 
-    Inject(L"/game/delete-files.nfo2", L"wrong_range", {{L"after", 1}});
-    sandbox::Serve(L"/game/delete-files.nfo2", "<html");
-    ASSERT_TRUE(Patch(url));
-    EXPECT_TRUE(GameIs(kept));
+    // A location need not have a list.
+    Inject(L"/game/delete-files.nfo2", L"status", {{L"status", 404}});
+    PutTree(game_, {{L"old.dll", "x"}});
+    EXPECT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(Exists(game_ + L"\\old.dll"));
 }
 
-TEST_F(PatchTest, ADeleteListThatWouldTakeAListedFileOrNameOneTwiceDeletesNothing)
+TEST_F(DeleteList, OneThatIsNoWholeListIsRefusedWholeAndFailsThePatch)
 {
-    const Tree kept{{L"\u0414\u0430.txt", "listed"}, {L"Data\\map.bin", "listed"}};
-    const std::wstring url = PublishRelease(L"/game", kept).url;
-    for (const char* list : {"old.dll\n\xD0\xB4\xD0\x90.TXT\n", "old.dll\ndata\n", "old.dll\nOLD.DLL\n"})
+    Publish();
+    Put(temp_ / L"canary", "alive");
+    const std::string list = Contents(release_.folder + L"\\delete-files.nfo2");
+    ASSERT_EQ(list, "config.ini\r\nmaps\\old\\1.map\r\nmods\\base.pak\r\nold.dll\r\n");
+    const size_t one_line = list.find('\n') + 1;
+    const auto serve = [](const char* content) { return [=] { sandbox::Serve(L"/game/delete-files.nfo2", content); }; };
+    const auto inject = [](const wchar_t* kind, JsonObject options) {
+        return [=] { Inject(L"/game/delete-files.nfo2", kind, options); };
+    };
+    const std::tuple<const char*, std::function<void()>, ErrorResult> cases[] = {
+        {"a portal's page", inject(L"status", {{L"status", 200}}), ErrorResult::WebPage},
+        {"a site's index page", serve("<!DOCTYPE html>\n<html>\n<body>\nScreenshots\n</body>\n</html>\n"),
+         ErrorResult::BadList},
+        {"a line that is no name", serve("old.dll\r\n..\\canary\r\n"), ErrorResult::BadList},
+        {"a listed file", serve("old.dll\r\nGAME.EXE\r\n"), ErrorResult::BadList},
+        {"one file twice", serve("old.dll\r\nOLD.DLL\r\n"), ErrorResult::BadList},
+        {"an unasked encoding", inject(L"encoding", {}), ErrorResult::BadList},
+        {"a cut line", inject(L"cut", {{L"after", one_line + 3}}), ErrorResult::Download},
+        {"a cut without a length", inject(L"no_length", {{L"after", one_line}}), ErrorResult::Download},
+        {"chunks without the last", inject(L"chunked_cut", {{L"after", one_line}}), ErrorResult::Download},
+        {"a part of the list", inject(L"wrong_range", {{L"after", 1}}), ErrorResult::Download},
+        {"a server error", inject(L"status", {{L"status", 503}}), ErrorResult::Download},
+    };
+    for (const auto& [name, prepare, result] : cases)
     {
-        PutTree(game_, {{L"old.dll", "x"}});
+        prepare();
+        EXPECT_FALSE(Patch(release_.url)) << name;
+        EXPECT_EQ(GetJobLastError().code, result) << name;
+        EXPECT_TRUE(Untouched()) << name;
+        EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty()) << name;
+        sandbox::ClearFaults();
         sandbox::Serve(L"/game/delete-files.nfo2", list);
-        ASSERT_TRUE(Patch(url));
-        EXPECT_TRUE(Exists(game_ + L"\\old.dll")) << list;
-        for (const auto& [name, content] : kept)
-            EXPECT_EQ(Contents(game_ + L'\\' + name), content);
     }
-    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of files.nfo : \u0434\u0410.TXT / \u0414\u0430.txt"));
-    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of files.nfo : data / Data\\map.bin"));
+    EXPECT_EQ(Contents(temp_ / L"canary"), "alive");
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 Error Line : ..\\canary"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of files.nfo : GAME.EXE / Game.exe"));
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names one file twice : old.dll / OLD.DLL"));
 }
-
 TEST_F(PatchTest, AHostileListChangesNothing)
 {
     const sandbox::Release release = PublishRelease(L"/game", {{L"canary", "dead"}});

@@ -181,6 +181,8 @@ TEST_F(Reporter, DescribesErrorsToThePlayer)
         // A server whose file isn't the listed one, or that hasn't it, against one that can't be reached.
         {{.code = ErrorCode::Download, .result = ErrorResult::RemoteFileInvalid}, Text::ErrorServerFile},
         {{.code = ErrorCode::Download, .result = ErrorResult::RemoteFileInvalid, .detail = 404}, Text::ErrorServerFile},
+        {{.code = ErrorCode::Download, .result = ErrorResult::WebPage}, Text::ErrorWebPage},
+        {{.code = ErrorCode::Patch, .result = ErrorResult::WebPage}, Text::ErrorWebPage},
         {{.code = ErrorCode::Download, .result = ErrorResult::RemoteFileInvalid, .detail = 12029}, Text::ErrorDownload},
         {{.code = ErrorCode::Download, .result = ErrorResult::ChecksumMismatch}, Text::ErrorDownload},
     };

@@ -15,6 +15,7 @@
 namespace qel::test {
 namespace {
 
+using testing::EndsWith;
 using testing::SizeIs;
 using testing::StartsWith;
 
@@ -205,6 +206,58 @@ TEST(RemoteFile, BytesAreWholeOrAbsent)
     const Result<HttpAnswer> cut = HttpGetBytesEx(url);
     ASSERT_FALSE(cut);
     EXPECT_NE(cut.Why().error, 0u);
+}
+
+TEST(RemoteFile, AWholeFileIsCountedOrOfTheSizeThatItsHeadGives)
+{
+    const std::wstring url = sandbox::Serve(L"/a", kNew);
+    sandbox::SetLastModified(L"/a", 1'000'000'000);
+    const RemoteFileHead head = *GetRemoteFileLastModified(url);
+    const auto fetched = [&](std::optional<RemoteFileHead> given = std::nullopt) {
+        const Result<HttpAnswer> answer = HttpGetWholeFile(url, given);
+        return answer ? std::optional(std::string(AsText(answer->body))) : std::nullopt;
+    };
+
+    // Without a length, the head that is asked for next tells.
+    for (const wchar_t* kind : {L"chunked", L"no_length"})
+    {
+        sandbox::Inject(L"/a", kind, {{L"times", 1}});
+        EXPECT_TRUE(fetched() == kNew) << kind;
+    }
+    // A cut one, where that head says nothing or another size. A stack that saw the reset tries the other one.
+    for (const auto& [kind, times] : {std::pair(L"chunked_cut", 1),
+                                      {L"chunked_cut", 2},
+                                      {L"no_length", 1},
+                                      {L"no_length", 2},
+                                      {L"chunked_reset", 3}})
+    {
+        sandbox::Inject(L"/a", kind, {{L"times", times}, {L"after", 1000}});
+        EXPECT_EQ(fetched(), std::nullopt) << kind << ' ' << times;
+        sandbox::ClearFaults();
+    }
+
+    // A head of another time speaks of another file; one of the same time must agree with a counted answer too.
+    RemoteFileHead other = head;
+    other.last_modified.wYear -= 1;
+    sandbox::Inject(L"/a", L"no_length", {{L"times", 1}});
+    EXPECT_EQ(fetched(other), std::nullopt);
+    EXPECT_TRUE(fetched(other) == kNew);
+    RemoteFileHead longer = head;
+    *longer.size += 1;
+    EXPECT_EQ(fetched(longer), std::nullopt);
+    EXPECT_THAT(WhyNot(HttpGetWholeFile(url, longer)), EndsWith(L" bytes, of " + std::to_wstring(kNew.size() + 1)));
+
+    // Error statuses are answers; a page for a browser says so.
+    sandbox::Inject(L"/a", L"status", {{L"status", 404}, {L"times", 1}});
+    EXPECT_EQ(HttpGetWholeFile(url, std::nullopt)->status, 404u);
+    sandbox::Inject(L"/a", L"status", {{L"status", 200}, {L"times", 1}});
+    EXPECT_TRUE(HttpGetWholeFile(url, std::nullopt)->IsWebPage());
+    EXPECT_FALSE(HttpGetWholeFile(url, std::nullopt)->IsWebPage());
+    for (const auto& [type, is_page] : {std::pair(L"Text/HTML; charset=UTF-8", true),
+                                        {L" application/xhtml+xml", true},
+                                        {L"text/plain", false},
+                                        {L"", false}})
+        EXPECT_EQ(IsWebPageType(type), is_page) << type;
 }
 
 TEST(RemoteFile, FetchesShareOneConnection)

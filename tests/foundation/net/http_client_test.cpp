@@ -94,6 +94,17 @@ TEST_P(EitherStack, GivesHeadAndBody)
     EXPECT_TRUE(Fetch(url) == kFile);
     EXPECT_EQ(Client().QueryContentLength(), std::nullopt);
 
+    // Neither stack tells these apart, so neither is counted against a length.
+    sandbox::ClearFaults();
+    for (const auto& [kind, after] : {std::pair(L"chunked", 1000), {L"chunked_cut", 1000}, {L"chunked_reset", 0}})
+    {
+        sandbox::Inject(L"/a.bin", kind, {{L"after", after}, {L"times", 1}});
+        EXPECT_TRUE(Get(url) && BodyOf(Client()).has_value()) << kind;
+        EXPECT_EQ(Client().Answer({}).length, std::nullopt) << kind;
+    }
+    ASSERT_TRUE(Fetch(url));
+    EXPECT_EQ(Client().Answer({}).length, kFile.size());
+
     EXPECT_TRUE(Get(sandbox::Url(L"/missing")));
     EXPECT_EQ(Client().QueryStatusCode(), 404u);
     EXPECT_FALSE(Get(sandbox::kDeadUrl));

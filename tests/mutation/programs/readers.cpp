@@ -225,7 +225,17 @@ bool ReadDeleteList(ByteView input)
     });
     Require(outside_made);
 
-    ApplyDeleteList(Utf8ToUtf16(input), game, {});
+    // The game's files are all of the recorded release, as the launcher left them.
+    std::vector<FileListEntry> recorded;
+    for (const wchar_t* name : kGameFiles)
+    {
+        const std::optional<FileInfo> file = GetFileInfo(JoinPath(game, name));
+        recorded.push_back({.path = name, .size = file->size, .time = file->last_write});
+    }
+    const std::vector<FileListEntry> listed;
+    const std::optional<std::vector<std::wstring>> names = qel::ReadDeleteList(input, listed);
+    if (names)
+        ApplyDeleteList(*names, {game, listed, recorded});
     const auto exists = [](const std::wstring& path) { return FileExists(path); };
     if (!IsFolder(game) || !std::ranges::all_of(kOutsideFiles, exists, InWorkFolder))
     {
