@@ -56,6 +56,27 @@ void DeleteEarlierDownloads(const CPatchDownInfo& info)
         Job().Log(L"Delete fail : %d", GetLastError());
 }
 
+/// The outermost of `folder` and the folders above it that are missing, below the game's own; empty when `folder` is
+/// there.
+std::wstring FindOutermostMissingFolder(std::wstring folder, const std::wstring& install_folder)
+{
+    if (IsFolder(folder))
+        return {};
+    for (std::wstring parent = GetParentFolder(folder);
+         parent != folder && !PathExists(parent) && !IsSameOrInsideFolder(install_folder, parent);
+         parent = GetParentFolder(folder))
+        folder = std::move(parent);
+    return folder;
+}
+
+/// A refused list is never resumed, so the folders that its run made go: the game's folder is as it was.
+bool DropWorkOfRefusedList(const CPatchDownInfo& info)
+{
+    if (Job().GetError().IsRefusedList() && !info.new_work_folder.empty())
+        DeleteFolderTree(info.new_work_folder);
+    return false;
+}
+
 void RetryAsWholeFiles(CPatchDownInfo& info, std::vector<FileListEntry> failed)
 {
     info.patch_list = std::move(failed);
@@ -139,6 +160,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
     CQELLogReporter::GetInstance().SetResumeDownMode(IsFolder(info.download_folder));
     DeleteEarlierDownloads(info);
+    info.new_work_folder = FindOutermostMissingFolder(info.download_folder, install_folder_);
 
     const std::wstring list_path = JoinPath(info.download_folder, kFileListName);
     if (const Result<> fetched = DownloadFile(url, list_path, Job().Transfer()); !fetched)
@@ -150,7 +172,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     Job().SetStage(Stage::FileListDownloaded);
     std::optional<FileList> list = ReadFileList(list_path);
     if (!list)
-        return false;
+        return DropWorkOfRefusedList(info);
 
     info.list = std::move(*list);
     info.fetched_list = MakeFileListCache(info.list_time, ReadWholeFile(list_path, kMaxFileListSize).value_or(Bytes()));
@@ -185,7 +207,7 @@ bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
     if (!Patch(info, backup))
     {
         backup.RestoreLastFile();
-        return false;
+        return DropWorkOfRefusedList(info);
     }
 
     DeleteFolderTree(info.patch_root);
@@ -207,6 +229,8 @@ bool CBasicPatchStrategy::Patch(CPatchDownInfo& info, LastFileBackup& backup)
                 return false;
             downloaded_bytes_ = TotalSize(info.download_list);
         }
+        else if (!checked && Job().GetError().IsRefusedList())
+            return false;
         Job().Log(L"Check Result(%u) : %u files", attempt, info.patch_list.size());
 
         if (checked && !info.patch_list.empty() && !AttemptPatchList(info))
@@ -248,7 +272,7 @@ bool CBasicPatchStrategy::AttemptPatchList(CPatchDownInfo& info)
     const JobFailure failure = Job().GetError();
     if (failure.IsFileInUse() && !Job().IsCancelled())
         EndLingeringHelper(install_folder_);
-    return !failure.IsDiskFull();
+    return !failure.IsDiskFull() && !failure.IsRefusedList();
 }
 
 bool CBasicPatchStrategy::DownloadPatchFiles(CPatchDownInfo& info)
@@ -267,9 +291,9 @@ bool CBasicPatchStrategy::ApplyPatchFile(const CPatchDownInfo& info, std::vector
     for (auto entry = pending.begin(); entry != pending.end(); ++entry)
     {
         const std::wstring patch_file = JoinPath(info.download_folder, entry->patch_name);
-        const std::wstring target = JoinPath(install_folder_, entry->path);
+        const std::optional<std::wstring> target = FindPatchTarget(install_folder_, entry->path);
         const ApplyResult result =
-            Job().ShouldContinue() ? ApplyEntry(*entry, patch_file, target) : ApplyResult::Failed;
+            target && Job().ShouldContinue() ? ApplyEntry(*entry, patch_file, *target) : ApplyResult::Failed;
 
         if (result == ApplyResult::Mismatch)
             failed.push_back(*entry);

@@ -9,6 +9,8 @@
 #include "foundation/text/encoding.h"
 #include "foundation/text/strings.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 
@@ -27,7 +29,7 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(std::wstring_view text,
     for (const FileListEntry& entry : listed)
         kept.Add(entry.path);
 
-    FileNameSet names;
+    FileNameSet names(FileNameSet::Holds::FilesAndFolders);
     std::vector<std::wstring> lines;
     for (const std::wstring_view line : SplitNonEmpty(text, L"\r\n"))
     {
@@ -50,6 +52,15 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(std::wstring_view text,
     return lines;
 }
 
+/// A line that reaches another file than it names, by an alias that the file system keeps, would take that file.
+bool ReachesAnotherFile(const std::wstring& install_folder, const std::wstring& name)
+{
+    const std::optional<std::wstring> reached = FindElementReachedInstead(install_folder, name);
+    if (reached)
+        Job().Log(L"delete-files.nfo2 reaches another file than it names : %s / %s", name, *reached);
+    return reached.has_value();
+}
+
 } // namespace
 
 void ProcessDeleteList(const std::wstring& location, const std::wstring& install_folder,
@@ -70,7 +81,11 @@ void ProcessDeleteList(const std::wstring& location, const std::wstring& install
 void ApplyDeleteList(std::wstring_view text, const std::wstring& install_folder,
                      const std::vector<FileListEntry>& listed)
 {
-    for (const std::wstring& name : ReadDeleteList(text, listed).value_or(std::vector<std::wstring>()))
+    const std::vector<std::wstring> names = ReadDeleteList(text, listed).value_or(std::vector<std::wstring>());
+    if (std::ranges::any_of(names, [&](const std::wstring& name) { return ReachesAnotherFile(install_folder, name); }))
+        return;
+
+    for (const std::wstring& name : names)
     {
         const std::optional<std::wstring> path = JoinUntrusted(install_folder, name);
         if (path && IsFolder(*path))

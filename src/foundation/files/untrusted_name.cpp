@@ -78,12 +78,49 @@ std::wstring FileNameKey(std::wstring_view name)
     return ToUpper(name);
 }
 
+std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, std::wstring_view name)
+{
+    return ReachCheck(std::wstring(root)).ReachedInstead(name);
+}
+
+std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found)
+{
+    // The text alone can't tell: any long name may have an alias, and the file system keeps its own.
+    const std::wstring key = FileNameKey(name);
+    std::wstring path = root_;
+    for (size_t start = 0; start < name.size();)
+    {
+        const size_t end = std::min(name.find(L'\\', start), name.size());
+        const std::wstring_view element = name.substr(start, end - start);
+        const bool is_last = end == name.size();
+        const std::wstring parent = std::exchange(path, JoinWithBackslash(path, element));
+        start = end + 1;
+        if (!is_last && sound_folders_.contains(std::wstring_view(key).substr(0, end)))
+            continue;
+
+        std::optional<FolderEntry> entry = FindEntry(path);
+        if (!entry)
+            return std::nullopt;
+        if (FileNameKey(entry->name) != FileNameKey(element))
+            return JoinWithBackslash(parent, entry->name);
+        if (is_last && found)
+            *found = std::move(entry);
+        else if (!is_last)
+            sound_folders_.emplace(key.substr(0, end));
+    }
+    return std::nullopt;
+}
+
 std::optional<std::wstring> FileNameSet::Add(std::wstring_view name)
 {
-    const auto [slot, is_new] = names_.try_emplace(FileNameKey(name), name);
-    if (is_new)
-        return std::nullopt;
-    return slot->second;
+    const std::wstring* clash = Find(name);
+    if (!clash && holds_ == Holds::Files)
+        clash = FindInside(name) ? FindInside(name) : FindAbove(name);
+    if (clash)
+        return *clash;
+
+    names_.emplace(FileNameKey(name), name);
+    return std::nullopt;
 }
 
 const std::wstring* FileNameSet::Find(std::wstring_view name) const
@@ -98,6 +135,17 @@ const std::wstring* FileNameSet::FindInside(std::wstring_view name) const
     const std::wstring folder = FileNameKey(name) + L'\\';
     const auto found = names_.lower_bound(folder);
     return found != names_.end() && found->first.starts_with(folder) ? &found->second : nullptr;
+}
+
+const std::wstring* FileNameSet::FindAbove(std::wstring_view name) const
+{
+    const std::wstring key = FileNameKey(name);
+    for (size_t end = key.find(L'\\'); end != key.npos; end = key.find(L'\\', end + 1))
+    {
+        if (const auto found = names_.find(std::wstring_view(key).substr(0, end)); found != names_.end())
+            return &found->second;
+    }
+    return nullptr;
 }
 
 } // namespace qel

@@ -9,6 +9,7 @@
 #include "foundation/codec/compression.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/guarded_delete.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
 #include "support/environment.h"
@@ -442,7 +443,7 @@ TEST_F(PatchTest, AHostileListChangesNothing)
     EXPECT_FALSE(Exists(game_ + L"\\canary"));
 }
 
-TEST_F(PatchTest, AListThatNamesOneFileTwiceChangesNothing)
+TEST_F(PatchTest, AListThatNamesOneFileTwiceLeavesTheGameAsItWas)
 {
     const Tree game{{L"Game.exe", "the program"}, {L"\u0414\u0430\u0442\u0430.txt", "data"}};
     PutTree(game_, game);
@@ -467,9 +468,44 @@ TEST_F(PatchTest, AListThatNamesOneFileTwiceChangesNothing)
         EXPECT_FALSE(Patch(release.url));
         EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
         EXPECT_TRUE(log_.Has(line)) << line;
-        for (const auto& [file, content] : game)
-            EXPECT_EQ(Contents(game_ + L'\\' + file), content);
+        EXPECT_TRUE(GameIs(game));
     }
+}
+
+TEST_F(PatchTest, AListedNameThatReachesAnotherFileByItsAliasChangesNothingOfThatFile)
+{
+    // The alias's line is a copy of the long name's, after it: a player's file of the long name is there, or the
+    // patch itself writes it first.
+    const std::wstring alias = AliasOf(L"longfilename.txt");
+    const sandbox::Release release = PublishRelease(L"/game", {{L"longfilename.txt", "released"}});
+    const std::wstring list = AnsiToWide(Contents(release.folder + L"\\files.nfo2"));
+    const size_t start = list.find(L"\"longfilename.txt\"");
+    std::wstring line = list.substr(start, list.find(L'\n', start) + 1 - start);
+    sandbox::Serve(L"/game/files.nfo2", WideToAnsi(list + line.replace(1, 16, alias)));
+
+    for (const Tree& before : {Tree{{L"longfilename.txt", "the player's"}}, Tree{}})
+    {
+        DeleteFolderTree(game_);
+        PutTree(game_, before);
+        EXPECT_FALSE(Patch(release.url));
+        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+        EXPECT_TRUE(HoldsTree(game_, before.empty() ? Tree{{L"longfilename.txt", "released"}} : before));
+    }
+    EXPECT_TRUE(log_.Has(
+        Format(L"files.nfo names a file that reaches another : %s\\%s / %s\\longfilename.txt", game_, alias, game_)));
+}
+
+TEST_F(PatchTest, ADeleteListThatReachesAFileByItsAliasDeletesNothing)
+{
+    const std::wstring alias = AliasOf(L"longfilename.txt");
+    const std::wstring url = PublishRelease(L"/game", {{L"longfilename.txt", "listed"}}).url;
+    PutTree(game_, {{L"old.dll", "x"}});
+    sandbox::Serve(L"/game/delete-files.nfo2", "old.dll\n" + ToUtf8String(alias) + "\n");
+
+    ASSERT_TRUE(Patch(url));
+    EXPECT_TRUE(HoldsTree(game_, {{L"longfilename.txt", "listed"}, {L"old.dll", "x"}}));
+    EXPECT_TRUE(log_.Has(
+        Format(L"delete-files.nfo2 reaches another file than it names : %s / %s\\longfilename.txt", alias, game_)));
 }
 
 TEST_F(PatchTest, AGzipBombStopsAtTheListedSizeAndNeverCountsAsCurrent)

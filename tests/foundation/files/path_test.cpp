@@ -1,6 +1,7 @@
 #include "foundation/base/win32.h"
 #include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
+#include "foundation/text/encoding.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,32 @@ TEST(UntrustedName, TwoNamesReachOneFileExactlyWhenTheFileSystemSaysSo)
     }
 }
 
+TEST(UntrustedName, ANameReachesOnlyTheElementThatItNames)
+{
+    const TempFolder temp;
+    const std::wstring alias = AliasOf(L"longfilename.txt");
+    const std::wstring folder_alias = AliasOf(L"a folder of long name");
+    ASSERT_NE(FileNameKey(alias), FileNameKey(L"longfilename.txt"));
+    PutTree(temp.Path(), {{L"longfilename.txt", "kept"}, {L"a folder of long name\\Map.bin", "kept"}});
+
+    EXPECT_EQ(FindElementReachedInstead(temp.Path(), alias), temp / L"longfilename.txt");
+    EXPECT_EQ(FindElementReachedInstead(temp.Path(), folder_alias + L"\\new.bin"), temp / L"a folder of long name");
+    EXPECT_EQ(FindElementReachedInstead(temp.Path(), folder_alias + L"\\MAP.BIN"), temp / L"a folder of long name");
+
+    // Case doesn't make another element, and what isn't there yet reaches nothing.
+    for (const wchar_t* name : {L"LONGFILENAME.TXT", L"A Folder Of Long Name\\map.bin", L"new\\new.bin", L"x~1.txt"})
+        EXPECT_EQ(FindElementReachedInstead(temp.Path(), name), std::nullopt) << ToUtf8String(name);
+
+    // A check of many names looks at each folder once, and tells what it found.
+    ReachCheck check(temp.Path());
+    std::optional<FolderEntry> found;
+    EXPECT_EQ(check.ReachedInstead(L"A FOLDER OF LONG NAME\\map.bin", &found), std::nullopt);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, L"Map.bin");
+    EXPECT_EQ(found->size, 4u);
+    EXPECT_EQ(check.ReachedInstead(alias), temp / L"longfilename.txt");
+}
+
 TEST(UntrustedName, ASetTellsWhichEarlierNameReachesAFileOrLiesInAFolder)
 {
     FileNameSet names;
@@ -125,6 +152,15 @@ TEST(UntrustedName, ASetTellsWhichEarlierNameReachesAFileOrLiesInAFolder)
     EXPECT_EQ(*names.FindInside(L"DATA"), LR"(Data\Map.bin)");
     EXPECT_EQ(names.FindInside(L"Dat"), nullptr);
     EXPECT_EQ(names.FindInside(LR"(Data\Map.bin)"), nullptr);
+
+    // A file can't be a folder too, whichever comes first; a set of what is to go may hold both.
+    EXPECT_EQ(names.Add(L"DATA"), LR"(Data\Map.bin)");
+    EXPECT_EQ(names.Add(LR"(data\map.bin\x)"), LR"(Data\Map.bin)");
+    EXPECT_EQ(names.Add(LR"(Dat\a)"), std::nullopt);
+    FileNameSet going(FileNameSet::Holds::FilesAndFolders);
+    EXPECT_EQ(going.Add(L"old"), std::nullopt);
+    EXPECT_EQ(going.Add(LR"(OLD\a.dll)"), std::nullopt);
+    EXPECT_EQ(going.Add(L"Old"), L"old");
 }
 
 } // namespace

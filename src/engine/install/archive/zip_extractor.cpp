@@ -65,6 +65,9 @@ bool CZipExtractor::UnzipCurrentFile(const std::wstring& folder)
     const std::optional<std::wstring> target = JoinUntrusted(folder, entry.name);
     if (!target || IsPathSeparator(entry.name.back()))
         return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", entry.name));
+    if (const std::optional<std::wstring> reached = FindElementReachedInstead(folder, entry.name))
+        return error_.Fail(UnzipCode::BadArchive,
+                           Format(L"File Name reaches another file : %s / %s", *target, *reached));
 
     // The entry is opened first: a damaged header must not cost the file that is already there.
     if (archive_->OpenCurrentUnzipFile())
