@@ -237,6 +237,36 @@ TEST_F(ManifestPatch, LeavesTheOldFilesWhenTheServerIsHostile)
     }
 }
 
+TEST_F(ManifestPatch, ANameThatReachesAnotherFileByItsAliasChangesNothingOfThatFile)
+{
+    // Released by hand, as the packer refuses the tree, with the alias after the long name.
+    const std::wstring alias = AliasOf(L"longfilename.txt");
+    const Tree release{{L"longfilename.txt", "released"}, {alias, "the alias's"}};
+    RFMManifestBody body;
+    for (const auto& [name, content] : {*release.find(L"longfilename.txt"), *release.find(alias)})
+    {
+        body.files.Put(EntryOf(name, content));
+        const Bytes packed = Deflate(AsBytes(content), DeflateFormat::Zlib).value();
+        sandbox::Serve(Format(L"/game/%s.0.%s.zrgz", KeyOf(name), Sha1Hex(AsBytes(content))), AsText(packed));
+    }
+    const std::wstring text = body.ToText();
+    sandbox::Serve(L"/game/B", std::string(text.begin(), text.end()));
+
+    // A player's file of the long name is there, or the patch itself writes it first.
+    for (const std::string kept : {"the player's", "released"})
+    {
+        RemoveFile(folder_ + L"\\longfilename.txt");
+        if (kept != "released")
+            Put(folder_ + L"\\longfilename.txt", kept);
+        EXPECT_FALSE(Patch(L"B"));
+        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+
+        Tree wanted = releases_[L"A"];
+        wanted[L"longfilename.txt"] = kept;
+        EXPECT_EQ(Digests(ReadTree(folder_)), Digests(wanted));
+    }
+}
+
 TEST_F(ManifestPatch, FetchesObjectsSideBySideAndWritesThemInTurn)
 {
     // While the first object is held up, the others are fetched until the queue is full, and none is written.
