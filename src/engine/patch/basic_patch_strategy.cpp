@@ -12,6 +12,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
 #include "foundation/files/path.h"
+#include "foundation/files/untrusted_name.h"
 #include "foundation/net/core_report.h"
 #include "foundation/net/download.h"
 #include "foundation/net/remote_file.h"
@@ -20,6 +21,7 @@
 #include "foundation/text/display.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "games/reserved_names.h"
 
 #include <algorithm>
 
@@ -75,6 +77,21 @@ bool DropWorkOfRefusedList(const CPatchDownInfo& info)
     if (Job().GetError().IsRefusedList() && !info.new_work_folder.empty())
         DeleteFolderTree(info.new_work_folder);
     return false;
+}
+
+/// Whether the list names one of the launcher's own files, which the job's error then says.
+bool NamesReservedFile(const FileList& list, uint32_t game_code)
+{
+    FileNameSet names;
+    for (const FileListEntry& entry : list.entries)
+        names.Add(entry.path);
+
+    const std::optional<ReservedNameClash> clash = FindReservedName(names, game_code);
+    if (!clash)
+        return false;
+    Job().Log(L"files.nfo names a file of the launcher's : %s / %s", clash->name, clash->launchers);
+    Job().Fail(ErrorResult::BadList);
+    return true;
 }
 
 void RetryAsWholeFiles(CPatchDownInfo& info, std::vector<FileListEntry> failed)
@@ -171,7 +188,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
 
     Job().SetStage(Stage::FileListDownloaded);
     std::optional<FileList> list = ReadFileList(list_path);
-    if (!list)
+    if (!list || NamesReservedFile(*list, params_.game_code))
         return DropWorkOfRefusedList(info);
 
     info.list = std::move(*list);

@@ -8,6 +8,7 @@
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/strings.h"
+#include "games/reserved_names.h"
 
 #include <algorithm>
 
@@ -48,6 +49,12 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(std::wstring_view text,
             return std::nullopt;
         }
         lines.push_back(std::move(*name));
+    }
+
+    if (const std::optional<ReservedNameClash> clash = FindReservedName(names, Job().GameCode()))
+    {
+        Job().Log(L"delete-files.nfo2 names a file of the launcher's : %s / %s", clash->name, clash->launchers);
+        return std::nullopt;
     }
     return lines;
 }

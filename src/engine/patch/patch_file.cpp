@@ -8,6 +8,7 @@
 #include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
+#include "games/reserved_names.h"
 
 #include <algorithm>
 
@@ -149,7 +150,7 @@ ApplyResult DecompressGzFile(const std::wstring& gz_path, const std::wstring& ta
 
 ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta_path, const FileListEntry& entry)
 {
-    const std::wstring new_path = target + L".new";
+    const std::wstring new_path = target + kDeltaOutputSuffix;
     // Also after a cancel: a half-built file is of no use, and the next run builds it again from the delta.
     ScopeExit discard([&] { RemoveFile(new_path); });
 

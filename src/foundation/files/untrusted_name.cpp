@@ -137,6 +137,15 @@ const std::wstring* FileNameSet::FindInside(std::wstring_view name) const
     return found != names_.end() && found->first.starts_with(folder) ? &found->second : nullptr;
 }
 
+std::vector<std::wstring_view> FileNameSet::Names() const
+{
+    std::vector<std::wstring_view> names;
+    names.reserve(names_.size());
+    for (const auto& [key, name] : names_)
+        names.emplace_back(name);
+    return names;
+}
+
 const std::wstring* FileNameSet::FindAbove(std::wstring_view name) const
 {
     const std::wstring key = FileNameKey(name);

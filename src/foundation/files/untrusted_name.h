@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -76,6 +77,9 @@ public:
     const std::wstring* FindAbove(std::wstring_view name) const;
 
     size_t size() const { return names_.size(); }
+
+    /// The names as they were added, in the order of their keys.
+    std::vector<std::wstring_view> Names() const;
 
 private:
     Holds holds_;

@@ -70,8 +70,9 @@ TEST_F(DamagedArchive, NoNameLeadsOutOfTheInstallFolder)
     }
 }
 
-TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileAreRefusedBeforeAnythingIsWritten)
+TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileOrTheLaunchersAreRefusedBeforeAnythingIsWritten)
 {
+    Job().SetGameCode(4660);
     // The files are packed in the order of their names, and "b.txt" runs on into the second cabinet of a set.
     const std::pair<std::wstring, std::wstring> cases[] = {
         {L"A.TXT", L"File Names reach one file : a.txt / A.TXT"},
@@ -81,6 +82,10 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileAreRefusedBeforeAnythingIs
         {L"\u00C4.txt", L"File Names reach one file : \u00C4.txt / \u00E4.txt"},
         {L"\u0414\uFF21.txt", L"File Names reach one file : \u0414\uFF21.txt / \u0434\uFF41.txt"},
         {L"A.txt\\x", L"File Names reach one file : a.txt / A.txt\\x"},
+        {L"A.TXT.new", L"File Name is the launcher's : A.TXT.new / a.txt"},
+        {L"b.txt.3.__reboot__.bak", L"File Name is the launcher's : b.txt.3.__reboot__.bak / b.txt"},
+        {L"4660_QEL_RESTORE_FLAG", L"File Name is the launcher's : 4660_QEL_RESTORE_FLAG / 4660_QEL_RESTORE_FLAG"},
+        {L"Download\\4660\\a", L"File Name is the launcher's : Download\\4660\\a / Download\\4660"},
     };
     for (const auto& [renamed, log_line] : cases)
     {
@@ -99,7 +104,7 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileAreRefusedBeforeAnythingIs
 
         Publish(L"one.cab", {{L"rename", rename}, {L"part_size", 70'000}});
         EXPECT_FALSE(ExtractCab(Parts({L"one.cab", L"one.c01"}), folder_, InstallType::Web));
-        const DWORD reason = log_line.starts_with(L"File Name is") ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
+        const DWORD reason = log_line.starts_with(L"File Name is wrong") ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
         EXPECT_EQ(Job().GetError().sub_code, static_cast<int32_t>(reason));
         EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractCabinet);
         EXPECT_THAT(ReadTree(folder_), IsEmpty());

@@ -495,6 +495,53 @@ TEST_F(PatchTest, AListedNameThatReachesAnotherFileByItsAliasChangesNothingOfTha
         Format(L"files.nfo names a file that reaches another : %s\\%s / %s\\longfilename.txt", game_, alias, game_)));
 }
 
+TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWritten)
+{
+    // The launcher's state, its work folder, its copy of the game's information, and the file that a delta of
+    // "settings.ini" is built in.
+    const Tree game{{L"settings.ini", "the player's"}, {L"4660_QEL_v2", "the launcher's"}};
+    PutTree(game_, game);
+    const sandbox::Release release = PublishRelease(L"/game", {{L"settings.ini", "released"}});
+    const std::wstring list = AnsiToWide(Contents(release.folder + L"\\files.nfo2"));
+    const size_t start = list.find(L"\"settings.ini\"");
+    const std::wstring line = list.substr(start, list.find(L'\n', start) + 1 - start);
+
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"SETTINGS.INI.NEW", L"SETTINGS.INI.NEW / settings.ini"},
+        {L"4660_qel_v2", L"4660_qel_v2 / 4660_QEL_v2"},
+        {L"download\\4660\\patch\\x", L"download\\4660\\patch\\x / Download\\4660"},
+        {L"QEL_patch", L"QEL_patch / QEL_patch"},
+        {L"4660.dat", L"4660.dat / 4660.dat"},
+        {L"4660_01.DAT", L"4660_01.DAT / 4660_01.DAT"},
+    };
+    for (const auto& [name, clash] : cases)
+    {
+        std::wstring copy = line;
+        sandbox::Serve(L"/game/files.nfo2", WideToAnsi(list + copy.replace(1, 12, name)));
+        EXPECT_FALSE(Patch(release.url));
+        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
+        EXPECT_TRUE(log_.Has(L"files.nfo names a file of the launcher's : " + clash)) << ToUtf8String(clash);
+        EXPECT_TRUE(GameIs(game));
+    }
+}
+
+TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersDeletesNothing)
+{
+    const std::wstring url = PublishRelease(L"/game", {{L"kept.txt", "listed"}}).url;
+    for (const char* list : {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n", "old.dll\nold.dll.0.__reboot__.bak\n"})
+    {
+        const Tree game{{L"old.dll", "x"}, {L"Download\\4660\\install\\part", "downloaded"}, {L"old.dll.0.__reboot__.bak", "y"}};
+        PutTree(game_, game);
+        sandbox::Serve(L"/game/delete-files.nfo2", list);
+        ASSERT_TRUE(Patch(url));
+        EXPECT_TRUE(Exists(game_ + L"\\old.dll")) << list;
+        EXPECT_TRUE(Exists(game_ + L"\\Download\\4660\\install\\part")) << list;
+    }
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : 4660_QEL_v2 / 4660_QEL_v2"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : Download\\4660 / Download\\4660"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : old.dll.0.__reboot__.bak / old.dll"));
+}
+
 TEST_F(PatchTest, ADeleteListThatReachesAFileByItsAliasDeletesNothing)
 {
     const std::wstring alias = AliasOf(L"longfilename.txt");

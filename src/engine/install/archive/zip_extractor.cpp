@@ -4,11 +4,10 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
+#include "games/reserved_names.h"
 
 namespace qel {
 namespace {
-
-constexpr int kRebootNameCount = 10;
 
 } // namespace
 
@@ -56,7 +55,15 @@ bool CZipExtractor::CheckNames()
         if (const std::optional<std::wstring> earlier = names.Add(*clean))
             return error_.Fail(UnzipCode::BadArchive, Format(L"File Names reach one file : %s / %s", *earlier, *clean));
     }
-    return error_.Is(UnzipCode::EndOfList);
+    if (!error_.Is(UnzipCode::EndOfList))
+        return false;
+
+    if (const std::optional<ReservedNameClash> clash = FindReservedName(names, Job().GameCode()))
+    {
+        return error_.Fail(UnzipCode::BadArchive,
+                           Format(L"File Name is the launcher's : %s / %s", clash->name, clash->launchers));
+    }
+    return true;
 }
 
 bool CZipExtractor::UnzipCurrentFile(const std::wstring& folder)
@@ -151,9 +158,9 @@ bool CZipExtractor::FailWriting(const std::wstring& target)
 
 bool RemoveLockedFile(const std::wstring& path)
 {
-    for (int number = 0; number < kRebootNameCount; ++number)
+    for (int number = 0; number < kRebootAsideNames; ++number)
     {
-        const std::wstring aside = Format(L"%s.%d.__reboot__.bak", path, number);
+        const std::wstring aside = Format(L"%s.%d%s", path, number, kRebootAsideSuffix);
         if (MoveFileW(path.c_str(), aside.c_str()))
             return MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     }
