@@ -38,24 +38,24 @@ TEST(ReservedNames, TheLaunchersFilesInAGamesFolderAreTakenUnderAnyCase)
     }
 
     // Other games' names, and names that only look alike, are the game's.
-    for (const std::wstring_view name : {L"1234_QEL_v2", L"46600.dat", L"4660_1.dat", L"4660_ab.dat", L"Download\\46600",
-                                         L"Download", L"data\\4660_QEL_v2", L"QEL_patches"})
+    for (const std::wstring_view name : {L"1234_QEL_v2", L"46600.dat", L"4660_1.dat", L"4660_ab.dat",
+                                         L"Download\\46600", L"Download", L"data\\4660_QEL_v2", L"QEL_patches"})
         EXPECT_EQ(Judge({name}), std::nullopt) << ToUtf8String(name);
     EXPECT_EQ(Judge({L"4660_QEL_v2", L"Download\\4660"}, 0), std::nullopt);
 }
 
 TEST(ReservedNames, AFileThatTheLauncherBuildsBesideAnotherIsTakenOnlyBesideIt)
 {
-    for (const std::wstring_view name : {L"Settings.ini.NEW", L"settings.ini.zrgz", L"settings.ini.zrdelta",
-                                         L"settings.ini.9.__reboot__.bak"})
+    for (const std::wstring_view name :
+         {L"Settings.ini.NEW", L"settings.ini.zrgz", L"settings.ini.zrdelta", L"settings.ini.9.__reboot__.bak"})
     {
         const std::optional<ReservedNameClash> clash = Judge({L"SETTINGS.INI", name}, 0);
         ASSERT_TRUE(clash) << ToUtf8String(name);
         EXPECT_EQ(clash->name, name);
         EXPECT_EQ(clash->launchers, L"SETTINGS.INI");
     }
-    for (const std::wstring_view name : {L"other.ini.new", L"settings.ini.10.__reboot__.bak", L"settings.ini.x.__reboot__.bak",
-                                         L"settings.ini.old"})
+    for (const std::wstring_view name :
+         {L"other.ini.new", L"settings.ini.10.__reboot__.bak", L"settings.ini.x.__reboot__.bak", L"settings.ini.old"})
         EXPECT_EQ(Judge({L"settings.ini", name}), std::nullopt) << ToUtf8String(name);
 }
 

@@ -65,7 +65,6 @@ std::optional<RFMFile> ParseFile(const JsonMember& member, RFMBodyKind kind)
     return std::nullopt;
 }
 
-
 /// No files unless all are sound.
 RFMFileTable ParseTable(const JsonValue& json, RFMBodyKind kind)
 {

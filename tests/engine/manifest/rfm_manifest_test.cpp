@@ -96,7 +96,8 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
 
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
                 testing::HasSubstr(L"The manifest names one file twice : \u00C9t\u00E9 / \u00E9T\u00C9"));
-    EXPECT_THAT(CQELLog::GetInstance().GetLogText(), testing::HasSubstr(L"The manifest names one file twice : a\\B\\c / a\\b"));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The manifest names one file twice : a\\B\\c / a\\b"));
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
                 testing::HasSubstr(L"The manifest names a file that can't be in the game's folder : " + KeyOf(L"nul")));
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),

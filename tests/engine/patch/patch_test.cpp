@@ -528,9 +528,11 @@ TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWrit
 TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersDeletesNothing)
 {
     const std::wstring url = PublishRelease(L"/game", {{L"kept.txt", "listed"}}).url;
-    for (const char* list : {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n", "old.dll\nold.dll.0.__reboot__.bak\n"})
+    for (const char* list :
+         {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n", "old.dll\nold.dll.0.__reboot__.bak\n"})
     {
-        const Tree game{{L"old.dll", "x"}, {L"Download\\4660\\install\\part", "downloaded"}, {L"old.dll.0.__reboot__.bak", "y"}};
+        const Tree game{
+            {L"old.dll", "x"}, {L"Download\\4660\\install\\part", "downloaded"}, {L"old.dll.0.__reboot__.bak", "y"}};
         PutTree(game_, game);
         sandbox::Serve(L"/game/delete-files.nfo2", list);
         ASSERT_TRUE(Patch(url));

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <sstream>
+
 namespace qel::test {
 namespace {
 
@@ -136,6 +140,46 @@ TEST(UntrustedName, ANameReachesOnlyTheElementThatItNames)
     EXPECT_EQ(found->name, L"Map.bin");
     EXPECT_EQ(found->size, 4u);
     EXPECT_EQ(check.ReachedInstead(alias), temp / L"longfilename.txt");
+}
+
+/// One character as UTF-16.
+std::wstring Character(char32_t code)
+{
+    if (code < 0x10000)
+        return std::wstring(1, static_cast<wchar_t>(code));
+    code -= 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (code >> 10)), static_cast<wchar_t>(0xDC00 + (code & 0x3FF))};
+}
+
+TEST(UntrustedName, CaseIsFoldedAsThePackersTableSays)
+{
+    constexpr std::string_view kTable =
+#include "case_table.inc"
+        ;
+    std::map<char32_t, char32_t> folded;
+    std::istringstream lines{std::string(kTable)};
+    for (std::string line; std::getline(lines, line);)
+    {
+        unsigned from = 0;
+        unsigned to = 0;
+        if (!line.starts_with('#') && std::sscanf(line.c_str(), "%x %x", &from, &to) == 2)
+            folded[from] = to;
+    }
+    ASSERT_GT(folded.size(), 1000u);
+
+    int wrong = 0;
+    for (char32_t code = 0; code <= 0x10FFFF && wrong < 10; ++code)
+    {
+        if (code >= 0xD800 && code < 0xE000)
+            continue;
+        const auto listed = folded.find(code);
+        const std::wstring wanted = Character(listed == folded.end() ? code : listed->second);
+        if (FileNameKey(Character(code)) != wanted)
+        {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(code) << " folds otherwise";
+            ++wrong;
+        }
+    }
 }
 
 TEST(UntrustedName, ASetTellsWhichEarlierNameReachesAFileOrLiesInAFolder)
