@@ -498,8 +498,9 @@ TEST_F(PatchTest, AListedNameThatReachesAnotherFileByItsAliasChangesNothingOfTha
 TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWritten)
 {
     // The launcher's state, its work folder, its copy of the game's information, and the file that a delta of
-    // "settings.ini" is built in.
+    // "settings.ini" is built in. The downloads go below the game's folder, which they mustn't outlast.
     const Tree game{{L"settings.ini", "the player's"}, {L"4660_QEL_v2", "the launcher's"}};
+    params_.download_folder = game_ + L"\\Download";
     PutTree(game_, game);
     const sandbox::Release release = PublishRelease(L"/game", {{L"settings.ini", "released"}});
     const std::wstring list = AnsiToWide(Contents(release.folder + L"\\files.nfo2"));
@@ -544,17 +545,21 @@ TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersDeletesNothing)
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : old.dll.0.__reboot__.bak / old.dll"));
 }
 
-TEST_F(PatchTest, ADeleteListThatReachesAFileByItsAliasDeletesNothing)
+TEST_F(PatchTest, ADeleteListThatReachesAFileOrFolderByItsAliasDeletesNothing)
 {
-    const std::wstring alias = AliasOf(L"longfilename.txt");
-    const std::wstring url = PublishRelease(L"/game", {{L"longfilename.txt", "listed"}}).url;
-    PutTree(game_, {{L"old.dll", "x"}});
-    sandbox::Serve(L"/game/delete-files.nfo2", "old.dll\n" + ToUtf8String(alias) + "\n");
+    const Tree kept{{L"longfilename.txt", "listed"}, {L"a long folder\\map.bin", "listed"}};
+    const std::wstring url = PublishRelease(L"/game", kept).url;
+    for (const wchar_t* name : {L"longfilename.txt", L"a long folder"})
+    {
+        const std::wstring alias = AliasOf(name);
+        PutTree(game_, {{L"old.dll", "x"}});
+        sandbox::Serve(L"/game/delete-files.nfo2", "old.dll\n" + ToUtf8String(alias) + "\n");
 
-    ASSERT_TRUE(Patch(url));
-    EXPECT_TRUE(HoldsTree(game_, {{L"longfilename.txt", "listed"}, {L"old.dll", "x"}}));
-    EXPECT_TRUE(log_.Has(
-        Format(L"delete-files.nfo2 reaches another file than it names : %s / %s\\longfilename.txt", alias, game_)));
+        ASSERT_TRUE(Patch(url));
+        EXPECT_TRUE(GameIs({{L"longfilename.txt", "listed"}, {L"a long folder\\map.bin", "listed"}, {L"old.dll", "x"}}));
+        EXPECT_TRUE(log_.Has(
+            Format(L"delete-files.nfo2 reaches another file than it names : %s / %s\\%s", alias, game_, name)));
+    }
 }
 
 TEST_F(PatchTest, AGzipBombStopsAtTheListedSizeAndNeverCountsAsCurrent)
