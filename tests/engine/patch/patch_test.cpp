@@ -459,6 +459,7 @@ TEST_F(PatchTest, AListThatNamesOneFileTwiceLeavesTheGameAsItWas)
     const std::tuple<std::wstring, std::wstring, std::wstring> cases[] = {
         {L"Game.exe", L"Game.exe.", L"Error Line : \"Game.exe.\""},
         {L"Game.exe", L"GAME.EXE", L"reach one file : Game.exe / GAME.EXE"},
+        {L"Game.exe", L"game.exe\\data", L"reach one file : Game.exe / game.exe\\data"},
         {game.rbegin()->first, L"\u0434\u0410\u0422\u0410.txt",
          L"\u0414\u0430\u0442\u0430.txt / \u0434\u0410\u0422\u0410.txt"},
     };
@@ -556,7 +557,8 @@ TEST_F(PatchTest, ADeleteListThatReachesAFileOrFolderByItsAliasDeletesNothing)
         sandbox::Serve(L"/game/delete-files.nfo2", "old.dll\n" + ToUtf8String(alias) + "\n");
 
         ASSERT_TRUE(Patch(url));
-        EXPECT_TRUE(GameIs({{L"longfilename.txt", "listed"}, {L"a long folder\\map.bin", "listed"}, {L"old.dll", "x"}}));
+        EXPECT_TRUE(
+            GameIs({{L"longfilename.txt", "listed"}, {L"a long folder\\map.bin", "listed"}, {L"old.dll", "x"}}));
         EXPECT_TRUE(log_.Has(
             Format(L"delete-files.nfo2 reaches another file than it names : %s / %s\\%s", alias, game_, name)));
     }
