@@ -46,12 +46,6 @@ std::wstring ComputeFileHash(std::span<const std::wstring> objects);
 
 /// A manifest's files, in order. It tells names apart as Windows does, so one file on disk never has two entries.
 /// An entry stays at its address until it is removed.
-class RFMFileTable;
-
-/// Whether a manifest names one of the launcher's files in the folder of the game `game_code` (`FindReservedName`);
-/// the log says which.
-bool NamesLauncherFile(const RFMFileTable& files, uint32_t game_code);
-
 class RFMFileTable
 {
 public:
@@ -79,5 +73,9 @@ private:
     std::list<RFMFile> files_;
     std::unordered_map<std::wstring, std::list<RFMFile>::iterator> index_;
 };
+
+/// Whether a manifest names one of the launcher's files in the folder of the game `game_code` (`FindReservedName`);
+/// the log says which.
+bool NamesLauncherFile(const RFMFileTable& files, uint32_t game_code);
 
 } // namespace qel

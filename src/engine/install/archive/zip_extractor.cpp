@@ -7,9 +7,6 @@
 #include "games/reserved_names.h"
 
 namespace qel {
-namespace {
-
-} // namespace
 
 bool CZipExtractor::Open(ZipLayout layout)
 {
