@@ -80,35 +80,55 @@ std::wstring FileNameKey(std::wstring_view name)
 
 std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, std::wstring_view name)
 {
-    return ReachCheck(std::wstring(root)).ReachedInstead(name);
-}
-
-std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found)
-{
     // The text alone can't tell: any long name may have an alias, and the file system keeps its own.
-    const std::wstring key = FileNameKey(name);
-    std::wstring path = root_;
-    for (size_t start = 0; start < name.size();)
+    std::wstring path(root);
+    for (const std::wstring_view element : SplitNonEmpty(name, kPathSeparators))
     {
-        const size_t end = std::min(name.find(L'\\', start), name.size());
-        const std::wstring_view element = name.substr(start, end - start);
-        const bool is_last = end == name.size();
         const std::wstring parent = std::exchange(path, JoinWithBackslash(path, element));
-        start = end + 1;
-        if (!is_last && sound_folders_.contains(std::wstring_view(key).substr(0, end)))
-            continue;
-
-        std::optional<FolderEntry> entry = FindEntry(path);
+        const std::optional<FolderEntry> entry = FindEntry(path);
         if (!entry)
             return std::nullopt;
         if (FileNameKey(entry->name) != FileNameKey(element))
             return JoinWithBackslash(parent, entry->name);
-        if (is_last && found)
-            *found = std::move(entry);
-        else if (!is_last)
-            sound_folders_.emplace(key.substr(0, end));
     }
     return std::nullopt;
+}
+
+std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found)
+{
+    std::wstring path = root_;
+    const std::vector<std::wstring_view> elements = SplitNonEmpty(name, kPathSeparators);
+    for (const std::wstring_view element : elements)
+    {
+        const std::wstring parent = std::exchange(path, JoinWithBackslash(path, element));
+        const std::wstring key = FileNameKey(element);
+        const Listing& listing = ListingOf(parent);
+        const auto listed = listing.find(key);
+
+        // What the folder doesn't list under the name's key may still be found by another of its names.
+        std::optional<FolderEntry> entry = listed != listing.end() ? std::optional(listed->second) : FindEntry(path);
+        if (!entry)
+            return std::nullopt;
+        if (FileNameKey(entry->name) != key)
+            return JoinWithBackslash(parent, entry->name);
+        if (found && element.data() == elements.back().data())
+            *found = std::move(entry);
+    }
+    return std::nullopt;
+}
+
+const ReachCheck::Listing& ReachCheck::ListingOf(const std::wstring& folder)
+{
+    const auto [slot, is_new] = listings_.try_emplace(FileNameKey(folder));
+    if (is_new)
+    {
+        for (FolderEntry& entry : ListFolder(folder))
+        {
+            std::wstring key = FileNameKey(entry.name);
+            slot->second.emplace(std::move(key), std::move(entry));
+        }
+    }
+    return slot->second;
 }
 
 std::optional<std::wstring> FileNameSet::Add(std::wstring_view name)

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +35,8 @@ std::wstring FileNameKey(std::wstring_view name);
 /// under its own name; empty when each element of the name that exists is found under a name of the same key.
 std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, std::wstring_view name);
 
-/// `FindElementReachedInstead` for the many names of one list below one root: each folder is looked at once.
+/// `FindElementReachedInstead` for the many names of one list below one root. Each folder is read whole once, so that
+/// a name found there under its own key costs nothing more; only a name that isn't is looked up.
 class ReachCheck
 {
 public:
@@ -47,8 +47,12 @@ public:
     std::optional<std::wstring> ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found = nullptr);
 
 private:
+    using Listing = std::map<std::wstring, FolderEntry, std::less<>>; // by key
+
+    const Listing& ListingOf(const std::wstring& folder);
+
     std::wstring root_;
-    std::set<std::wstring, std::less<>> sound_folders_; // the keys of folders found under their own names
+    std::map<std::wstring, Listing, std::less<>> listings_; // by the folder's key
 };
 
 /// The clean names of one list, archive or manifest, which is refused whole when two of them reach one file.
