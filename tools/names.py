@@ -2,6 +2,7 @@
 
 Windows compares names without regard to case, and drops the dots and blanks that end them, so a folder that is sound on
 Linux may hold two files that would be one on the players' disks. Such a folder is refused, with the names at fault.
+Case is folded by `case_table.txt`, which the launcher's own folding is tested against, character by character.
 """
 
 import re
@@ -10,8 +11,23 @@ from collections.abc import Iterable
 from pathlib import Path
 
 _FORBIDDEN = re.compile(r'[:*?<>|"\x00-\x1f\x7f]')
+_ALIAS = re.compile(r"[^.~]{0,7}~[^.~]{1,7}(\.[^.]{1,3})?")
+_LEGAL_8DOT3 = re.compile(r"[A-Za-z0-9!#$%&'()@^_`{}~-]{1,8}(\.[A-Za-z0-9!#$%&'()@^_`{}~-]{1,3})?")
+_LAUNCHER_FILE = re.compile(r"\d+_QEL_v2|\d+_QEL_RESTORE_FLAG|rfm-manifest-\d+", re.IGNORECASE)
+_BUILT_BESIDE = re.compile(r"(.+)(\.new|\.zrgz|\.zrdelta|\.\d\.__reboot__\.bak)", re.IGNORECASE)
 _DEVICE = re.compile(r"(CON|PRN|AUX|NUL|CONIN\$|CONOUT\$|CLOCK\$|(COM|LPT)[1-9\u00b9\u00b2\u00b3])", re.IGNORECASE)
-_LAST_UNIT = 0xFFFF  # Windows folds each UTF-16 unit alone, so it leaves the characters beyond them as they are.
+
+
+def _read_case_table() -> dict[int, str]:
+    folded = {}
+    for line in (Path(__file__).parent / "case_table.txt").read_text(encoding="ascii").splitlines():
+        if line and not line.startswith("#"):
+            source, target = line.split()
+            folded[int(source, 16)] = chr(int(target, 16))
+    return folded
+
+
+_CASE = _read_case_table()
 
 
 class PackError(ValueError):
@@ -19,14 +35,15 @@ class PackError(ValueError):
 
 
 def windows_key(name: str) -> str:
-    """The form of a name by which Windows finds its file: each character upper-cased alone, as the file system's
-    upcase table does it ("ß" stays, where Python would make "SS" of it)."""
-    return "".join(_upper(character) for character in name)
+    """The form of a name by which Windows finds its file: each character folded alone by the table of case, which
+    differs from Python's upper case ("ß" stays, where Python would make "SS" of it, and so do "ı" and "ς")."""
+    return name.translate(_CASE)
 
 
 def check_names(names: Iterable[str]) -> None:
-    """Refuses the first name, with backslashes between its folders, that the launcher would refuse, or that Windows
-    takes for the same file as an earlier one."""
+    """Refuses the first name, with backslashes between its folders, that the launcher would refuse: one that Windows
+    takes for the same file as an earlier one, that may be the 8.3 alias of another, or that is one of the launcher's
+    own files in a game's folder."""
     taken: dict[str, str] = {}
     for name in names:
         for element in name.split("\\"):
@@ -34,6 +51,59 @@ def check_names(names: Iterable[str]) -> None:
                 raise PackError(f"{name}: {fault}")
         if (earlier := taken.setdefault(windows_key(name), name)) != name:
             raise PackError(f"{earlier} and {name}: Windows takes the two names for one file")
+    _check_folders(taken)
+    _check_aliases(taken.values())
+    _check_launcher_files(taken)
+
+
+def _check_folders(taken: dict[str, str]) -> None:
+    for key, name in taken.items():
+        parts = key.split("\\")
+        for end in range(1, len(parts)):
+            if folder := taken.get("\\".join(parts[:end])):
+                raise PackError(f"{folder} and {name}: the one would have to be a folder of the other")
+
+
+def _check_aliases(names: Iterable[str]) -> None:
+    """Windows, on a disk that makes them, and Wine on every disk, find a long name by an 8.3 alias as well, such as
+    LONGFI~1.TXT or LONG~LMQ.TXT for longfilename.txt. Which alias a name gets depends on the disk, so a name of that
+    shape is refused beside any long name that it could stand for."""
+    by_folder: dict[str, dict[str, str]] = {}
+    for name in names:
+        parts = name.split("\\")
+        for end, element in enumerate(parts):
+            by_folder.setdefault(windows_key("\\".join(parts[:end])), {}).setdefault(windows_key(element), element)
+
+    for elements in (list(folder.values()) for folder in by_folder.values()):
+        for alias in filter(_ALIAS.fullmatch, elements):
+            if other := next((name for name in elements if _may_have_alias(name, alias)), None):
+                raise PackError(f"{other} and {alias}: Windows may find the one by the other's 8.3 alias")
+
+
+def _may_have_alias(name: str, alias: str) -> bool:
+    """An alias begins with the start of the long name's stem and ends in the start of its extension, upper-cased,
+    without blanks and dots, and with "_" for a character that a short name can't hold."""
+    if windows_key(name) == windows_key(alias) or _LEGAL_8DOT3.fullmatch(name):
+        return False
+    stem, _, extension = alias.rpartition(".") if "." in alias else (alias, "", "")
+    long_stem, _, long_extension = name.rpartition(".") if "." in name else (name, "", "")
+    return _begins(long_stem, stem.split("~")[0]) and _begins(long_extension, extension, whole=True)
+
+
+def _begins(long: str, short: str, whole: bool = False) -> bool:
+    letters = [character.upper() for character in long if character not in " ."]
+    if len(letters) < len(short) or (whole and len(short) < min(len(letters), 3)):
+        return False
+    return all(wanted in ("_", letter) for wanted, letter in zip(short.upper(), letters))
+
+
+def _check_launcher_files(taken: dict[str, str]) -> None:
+    """The launcher keeps files of its own in a game's folder, and builds some beside the game's files."""
+    for key, name in taken.items():
+        if _LAUNCHER_FILE.fullmatch(name) or key.split("\\")[0] == "QEL_PATCH":
+            raise PackError(f"{name}: the launcher keeps a file of its own under this name in the game's folder")
+        if (built := _BUILT_BESIDE.fullmatch(name)) and (other := taken.get(windows_key(built[1]))):
+            raise PackError(f"{other} and {name}: the launcher builds the second beside the first while it writes it")
 
 
 def files_below(folder: Path) -> dict[str, Path]:
@@ -53,11 +123,6 @@ def files_below(folder: Path) -> dict[str, Path]:
             print(f"{path}: left out, since it is an empty folder", file=sys.stderr)
     check_names(files)
     return files
-
-
-def _upper(character: str) -> str:
-    upper = character.upper()
-    return upper if len(upper) == 1 and ord(character) <= _LAST_UNIT else character
 
 
 def _fault(element: str) -> str | None:

@@ -101,6 +101,17 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::wstring AliasOf(const std::wstring& long_name)
+{
+    const TempFolder folder;
+    Put(folder / long_name, "");
+    wchar_t alias[MAX_PATH];
+    const DWORD length = GetShortPathNameW((folder / long_name).c_str(), alias, MAX_PATH);
+    EXPECT_TRUE(length != 0 && length < MAX_PATH) << "no short name for " << fs::path(long_name);
+    const std::wstring_view name(alias, length);
+    return std::wstring(name.substr(name.rfind(L'\\') + 1));
+}
+
 std::string Noise(size_t size, uint32_t seed)
 {
     std::mt19937 random(seed);

@@ -28,6 +28,10 @@ testing::AssertionResult HoldsTree(const std::wstring& folder, const Tree& wante
 
 bool Exists(const std::wstring& path);
 
+/// The short name by which the file system would find a file of `long_name`, alone in its folder: the alias of an
+/// 8.3 name, as Windows makes it on a disk that keeps them and Wine on every disk.
+std::wstring AliasOf(const std::wstring& long_name);
+
 /// Bytes that don't compress, the same for the same seed.
 std::string Noise(size_t size, uint32_t seed = 1);
 

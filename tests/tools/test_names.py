@@ -51,6 +51,13 @@ PACKERS = {
         (["data/LPT1"], "data\\LPT1"),
         (["aux .tar.gz"], "aux .tar.gz"),
         (["a\\b"], "a\\b"),
+        (["data", "DATA/x"], "data and DATA\\x"),
+        (["longfilename.txt", "LONG~LMQ.TXT"], "longfilename.txt and LONG~LMQ.TXT"),
+        (["a long folder/x", "ALONGF~1/y"], "a long folder and ALONGF~1"),
+        (["settings.ini", "SETTINGS.INI.new"], "settings.ini and SETTINGS.INI.new"),
+        (["game.pak", "game.pak.1.__reboot__.bak"], "game.pak and game.pak.1.__reboot__.bak"),
+        (["4242_QEL_v2"], "4242_QEL_v2"),
+        (["QEL_patch/202601010000/files.nfo2"], "QEL_patch\\202601010000\\files.nfo2"),
     ],
 )
 def test_a_name_that_windows_gets_wrong_is_refused_by_name(tmp_path, packer, files, named):
@@ -96,13 +103,27 @@ def test_a_manifest_refuses_a_path_too_long_to_name_its_objects(tmp_path):
 
 
 def test_case_is_folded_as_windows_folds_it():
-    same = [("\u00e9", "\u00c9"), ("\u03c3", "\u03a3"), ("\u0434", "\u0414"), ("\uff41", "\uff21")]
+    # Beside the letters of every script, Windows folds those beyond 16 bits and the Greek with iota below.
+    same = [
+        ("\u00e9", "\u00c9"),
+        ("\u03c3", "\u03a3"),
+        ("\u0434", "\u0414"),
+        ("\uff41", "\uff21"),
+        ("\U00010428", "\U00010400"),
+        ("\u1fb3", "\u1fbc"),
+        ("\u01c6", "\u01c4"),
+    ]
+    # It keeps apart what Python's upper case joins.
     other = [
         ("\u00df", "SS"),
         ("\u00e9", "e\u0301"),
         ("\uff41", "a"),
         ("\u3042", "\u30a2"),
-        ("\U00010428", "\U00010400"),
+        ("\u0131", "I"),
+        ("\u017f", "s"),
+        ("\u00b5", "\u03bc"),
+        ("\u03c2", "\u03c3"),
+        ("\u01c5", "\u01c6"),
     ]
     assert all(names.windows_key(first) == names.windows_key(second) for first, second in same)
     assert all(names.windows_key(first) != names.windows_key(second) for first, second in other)

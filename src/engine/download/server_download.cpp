@@ -168,11 +168,14 @@ bool CServerDownload::DownloadRecord(Strategies& strategies, const FileRecord& r
 
 bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& entry, const std::wstring& install_folder)
 {
+    const std::optional<std::wstring> found = FindPatchTarget(install_folder, entry.path);
+    if (!found)
+        return false;
+    const std::wstring& target = *found;
+
     const std::wstring url_path = UrlEscape(entry.patch_name);
     if (!strategies.wininet.CheckValidRemoteFile(url_path, entry.packed_size, CWinInetStrategy::Prefetch::WholeFile))
         return false;
-
-    const std::wstring target = JoinPath(install_folder, entry.path);
     File file = CreatePatchTarget(target);
     if (!file)
         return false;

@@ -8,6 +8,7 @@
 #include "foundation/files/checksum.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/untrusted_name.h"
+#include "games/reserved_names.h"
 
 namespace qel {
 namespace {
@@ -89,6 +90,12 @@ bool OpenCabinets(const std::vector<PackagePart>& cabinets, std::vector<CCabExtr
             if (!AddCabinetFileName(names, name, rest.front(), listed))
                 return false;
         }
+    }
+
+    if (const std::optional<ReservedNameClash> clash = FindReservedName(names, Job().GameCode()))
+    {
+        Job().Log(L"File Name is the launcher's : %s / %s (%s)", clash->name, clash->launchers, cabinets.front().path);
+        return Job().Fail(ErrorResult::ExtractCabinet, ERROR_FILE_EXISTS);
     }
     return true;
 }

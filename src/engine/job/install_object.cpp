@@ -7,6 +7,7 @@ namespace qel {
 bool CQELInstallObject::StartInstall(const InstallParams& params)
 {
     StartRun();
+    Job().SetGameCode(params.game_code);
     const std::unique_ptr<CQELInstaller> installer = CreateInstaller(params);
     // A cancel that came before the run ends it as cancelled, with nothing installed.
     const bool installed = installer && Job().ShouldContinue() && installer->Install();

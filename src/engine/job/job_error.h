@@ -28,6 +28,9 @@ struct JobFailure
     bool IsDiskFull() const { return IsDiskFullError(sub_code); }
     bool IsFileInUse() const { return sub_code == ERROR_SHARING_VIOLATION; }
 
+    /// No further attempt mends a list that was refused.
+    bool IsRefusedList() const { return code == ErrorResult::BadList; }
+
     bool operator==(const JobFailure&) const = default;
 };
 

@@ -52,6 +52,7 @@ CQELPatchObject& CQELPatchObject::GetInstance()
 bool CQELPatchObject::StartPatch(const PatchParams& params)
 {
     StartRun();
+    Job().SetGameCode(params.game_code);
     CPatchContext context(params);
     const bool patched = context.Run();
 

@@ -98,6 +98,10 @@ public:
             LogLine(Format(format, arguments...));
     }
 
+    /// The game in whose folder the job works, which holds files of the launcher's own; 0 for a folder of no game's.
+    void SetGameCode(uint32_t game_code) { game_code_ = game_code; }
+    uint32_t GameCode() const { return game_code_; }
+
     /// Logs a file's size and first bytes, which tell a damaged archive from a proxy's error page.
     void LogFileDump(const std::wstring& path) const;
 
@@ -120,6 +124,7 @@ private:
     JobFailure failure_;
     std::wstring status_line_;
     std::atomic<BaseLogFile*> sink_ = nullptr;
+    std::atomic<uint32_t> game_code_ = 0;
 };
 
 /// The process's job state.

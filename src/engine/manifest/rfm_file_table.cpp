@@ -3,6 +3,7 @@
 #include "foundation/codec/base64.h"
 #include "foundation/codec/sha1.h"
 #include "foundation/files/untrusted_name.h"
+#include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/strings.h"
 
@@ -64,6 +65,18 @@ void RFMFileTable::Remove(std::wstring_view name)
 {
     if (const auto slot = index_.extract(FileNameKey(name)))
         files_.erase(slot.mapped());
+}
+
+bool NamesLauncherFile(const RFMFileTable& files, uint32_t game_code)
+{
+    FileNameSet names;
+    for (const RFMFile& file : files)
+        names.Add(file.name);
+
+    const std::optional<ReservedNameClash> clash = FindReservedName(names, game_code);
+    if (clash)
+        Log(L"The manifest names a file of the launcher's : %s / %s", clash->name, clash->launchers);
+    return clash.has_value();
 }
 
 uint64_t RFMFileTable::TotalSize() const

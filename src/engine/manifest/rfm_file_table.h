@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/base/bytes.h"
+#include "games/reserved_names.h"
 
 #include <list>
 #include <optional>
@@ -14,8 +15,8 @@ namespace qel {
 constexpr size_t kObjectSize = 4 * kMiB;
 
 /// These end an object's address on the server, and the name of the temporary file that receives its inflated bytes.
-constexpr wchar_t kWholeSuffix[] = L".zrgz";
-constexpr wchar_t kDeltaSuffix[] = L".zrdelta";
+constexpr const wchar_t* kWholeSuffix = kObjectWholeSuffix;
+constexpr const wchar_t* kDeltaSuffix = kObjectDeltaSuffix;
 
 /// One entry of a manifest.
 struct RFMFile
@@ -72,5 +73,9 @@ private:
     std::list<RFMFile> files_;
     std::unordered_map<std::wstring, std::list<RFMFile>::iterator> index_;
 };
+
+/// Whether a manifest names one of the launcher's files in the folder of the game `game_code` (`FindReservedName`);
+/// the log says which.
+bool NamesLauncherFile(const RFMFileTable& files, uint32_t game_code);
 
 } // namespace qel

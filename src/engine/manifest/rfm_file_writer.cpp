@@ -4,6 +4,7 @@
 #include "engine/manifest/object_delta.h"
 #include "foundation/codec/sha1.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
 #include "foundation/text/strings.h"
 
@@ -21,6 +22,20 @@ bool FailWithLastError(ErrorResult code, std::wstring_view format, const std::ws
 bool FailToWrite(const std::wstring& subject)
 {
     return FailWithLastError(ErrorResult::WriteFile, L"%s write fail : %s", subject);
+}
+
+/// A file written beside its place may reach another when it moves in, by an alias of that one's.
+bool ReachesAnotherFile(const RFMFileRoute& route)
+{
+    const std::wstring& name = route.target->name;
+    const std::wstring_view folder = std::wstring_view(route.path).substr(0, route.path.size() - name.size());
+    const std::optional<std::wstring> reached = FindElementReachedInstead(TrimRight(folder, L"\\"), name);
+    if (!reached)
+        return false;
+
+    Job().Log(L"The manifest names a file that reaches another : %s / %s", route.path, *reached);
+    Job().Fail(ErrorResult::BadList);
+    return true;
 }
 
 bool MoveIntoPlace(const std::wstring& path)
@@ -92,6 +107,11 @@ RFMFileWriter::Outcome RFMFileWriter::Finish(const RFMFileRoute& route)
             return Outcome::DeltaRejected;
         }
         RemoveFile(route.TemporaryPath());
+    }
+    if (ReachesAnotherFile(route))
+    {
+        RemoveFile(route.path + kWholeSuffix);
+        return Outcome::Failed;
     }
     return MoveIntoPlace(route.path) ? Outcome::InPlace : Outcome::Failed;
 }

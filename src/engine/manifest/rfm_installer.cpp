@@ -15,7 +15,7 @@ bool RFMInstaller::Install()
         return Job().Fail(ErrorResult::BadParameter);
 
     RFMManifestPair& pair = *params_.manifest_pair;
-    if (pair.current.body.files.empty())
+    if (pair.current.body.files.empty() || NamesLauncherFile(pair.current.body.files, params_.game_code))
         return Job().Fail(ErrorResult::BadList);
 
     // The record of an earlier install goes first: it must not outlive any of the files that it vouches for.

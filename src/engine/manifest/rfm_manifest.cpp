@@ -9,6 +9,7 @@
 #include "foundation/serial/stream_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
+#include "games/reserved_names.h"
 
 #include <algorithm>
 
@@ -70,7 +71,7 @@ bool DownloadBody(const std::wstring& url, RFMBodyKind kind, RFMManifestBody& bo
 
 std::wstring RFMManifest::BuildFilePath(uint32_t game_code, const std::wstring& folder)
 {
-    return JoinPath(folder, Format(L"rfm-manifest-%u", game_code));
+    return JoinPath(folder, Format(L"%s%u", kManifestRecordPrefix, game_code));
 }
 
 bool RFMManifest::DeleteFile(uint32_t game_code, const std::wstring& folder)

@@ -1,5 +1,6 @@
 #include "engine/manifest/rfm_manifest_body.h"
 
+#include "foundation/files/untrusted_name.h"
 #include "foundation/json/json.h"
 #include "foundation/log/log.h"
 #include "foundation/text/numbers.h"
@@ -39,47 +40,52 @@ bool IsConsistent(const RFMFile& file, RFMBodyKind kind)
     return (objects_fit || kind == RFMBodyKind::Delta) && file.hash == ComputeFileHash(file.objects);
 }
 
+/// A refused manifest says why in the log, since nothing else will.
 std::optional<RFMFile> ParseFile(const JsonMember& member, RFMBodyKind kind)
 {
     std::optional<RFMFile> file = RFMFile::FromKey(member.name);
+    if (!file)
+    {
+        Log(L"The manifest names a file that can't be in the game's folder : %s", member.name);
+        return std::nullopt;
+    }
+
     std::optional<std::vector<std::wstring>> objects = ParseObjects(member.value[L"objects"]);
     std::optional<std::wstring> hash = member.value[L"hash"].AsString();
     const std::optional<uint64_t> size = member.value[L"uncompressed_size"].AsUint64();
-    if (!file || !objects || !hash || !size)
-        return std::nullopt;
-
-    file->objects = std::move(*objects);
-    file->hash = std::move(*hash);
-    file->size = *size;
-    return IsConsistent(*file, kind) ? std::move(file) : std::nullopt;
-}
-
-/// Writing such a file would destroy the other.
-bool ListsATemporaryFile(const RFMFileTable& files)
-{
-    return std::ranges::any_of(files, [&files](const RFMFile& file) {
-        return files.Find(file.name + kWholeSuffix) || files.Find(file.name + kDeltaSuffix);
-    });
+    if (objects && hash && size)
+    {
+        file->objects = std::move(*objects);
+        file->hash = std::move(*hash);
+        file->size = *size;
+        if (IsConsistent(*file, kind))
+            return file;
+    }
+    Log(L"The manifest's entry of a file contradicts itself : %s", file->name);
+    return std::nullopt;
 }
 
 /// No files unless all are sound.
 RFMFileTable ParseTable(const JsonValue& json, RFMBodyKind kind)
 {
     RFMFileTable files;
+    FileNameSet names;
     for (const JsonMember& member : json.Members())
     {
         std::optional<RFMFile> file = ParseFile(member, kind);
         if (!file)
             return {};
-        if (const RFMFile* earlier = files.Find(file->name))
+        if (const std::optional<std::wstring> earlier = names.Add(file->name))
         {
-            Log(L"The manifest names one file twice : %s / %s", earlier->name, file->name);
+            Log(L"The manifest names one file twice : %s / %s", *earlier, file->name);
             return {};
         }
         files.Put(std::move(*file));
     }
 
-    if (kind == RFMBodyKind::Release && ListsATemporaryFile(files))
+    // Writing a file that the launcher builds beside another would destroy the one or the other. The names that
+    // depend on the game are judged where it is known.
+    if (kind == RFMBodyKind::Release && NamesLauncherFile(files, 0))
         return {};
     return files;
 }

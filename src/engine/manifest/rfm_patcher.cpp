@@ -16,7 +16,7 @@ bool RFMPatcher::Run()
         return FailWithoutInstallFolder();
 
     // A release without files would make all of them obsolete.
-    if (pair_.current.body.files.empty())
+    if (pair_.current.body.files.empty() || NamesLauncherFile(pair_.current.body.files, params_.game_code))
         return Job().Fail(ErrorResult::BadList);
 
     if (pair_.stored.body.files.empty() && !RebuildStoredFromLocalFiles())

@@ -102,6 +102,13 @@ void RFMPipeline::CompareStage()
 void RFMPipeline::CompareFile(const RFMFile& target)
 {
     const RFMFileRoute whole{JoinPath(folder_, target.name), &target, &target};
+    if (const std::optional<std::wstring> reached = reach_.ReachedInstead(target.name))
+    {
+        Job().Log(L"The manifest names a file that reaches another : %s / %s", whole.path, *reached);
+        Job().Fail(ErrorResult::BadList);
+        failed_ = true;
+        return;
+    }
     const std::optional<RFMFile> recorded = GetRecord(target);
     if (recorded && IsUpToDate(*recorded, target, whole.path))
         return;

@@ -13,6 +13,7 @@
 #include "foundation/files/guarded_delete.h"
 #include "foundation/files/path.h"
 #include "foundation/files/safe_replace.h"
+#include "foundation/files/untrusted_name.h"
 #include "foundation/net/core_report.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/process/find_process.h"
@@ -21,6 +22,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "games/reserved_names.h"
 
 #include <algorithm>
 
@@ -68,6 +70,46 @@ std::optional<HttpAnswer> FetchFileList(const std::wstring& url, const RemoteFil
     Job().Log(L"File list Download Failed(%s) : %s", url, why);
     Job().Fail(ErrorResult::Download);
     return std::nullopt;
+}
+
+/// The outermost of `folder` and the folders above it that are missing, below the game's own; empty when `folder` is
+/// there.
+std::wstring FindOutermostMissingFolder(std::wstring folder, const std::wstring& install_folder)
+{
+    if (IsFolder(folder))
+        return {};
+    for (std::wstring parent = GetParentFolder(folder);
+         parent != folder && !PathExists(parent) && !IsSameOrInsideFolder(install_folder, parent);
+         parent = GetParentFolder(folder))
+        folder = std::move(parent);
+    return folder;
+}
+
+/// A refused list is never resumed, so the folders that its run made go: the game's folder is as it was.
+bool DropWorkOfRefusedList(const CPatchDownInfo& info)
+{
+    if (Job().GetError().IsRefusedList() && !info.new_work_folder.empty())
+        DeleteFolderTree(info.new_work_folder);
+    return false;
+}
+
+/// Whether the list is a release that may be applied to the game's folder; when not, the job's error says why.
+bool IsApplicableRelease(const FileList& list, uint32_t game_code)
+{
+    if (list.entries.empty())
+    {
+        Job().Log(L"files.nfo names no file");
+        return Job().Fail(ErrorResult::BadList);
+    }
+
+    FileNameSet names;
+    for (const FileListEntry& entry : list.entries)
+        names.Add(entry.path);
+    const std::optional<ReservedNameClash> clash = FindReservedName(names, game_code);
+    if (!clash)
+        return true;
+    Job().Log(L"files.nfo names a file of the launcher's : %s / %s", clash->name, clash->launchers);
+    return Job().Fail(ErrorResult::BadList);
 }
 
 void RetryAsWholeFiles(CPatchDownInfo& info, std::vector<FileListEntry> failed)
@@ -149,6 +191,12 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     const std::optional<HttpAnswer> fetched = FetchFileList(url, *remote);
     if (!fetched)
         return false;
+    Job().SetStage(Stage::FileListDownloaded);
+
+    // Judged before anything is written: a list that is refused leaves the game's folder as it was.
+    std::optional<FileList> list = ReadFileList(fetched->body);
+    if (!list || !IsApplicableRelease(*list, params_.game_code))
+        return false;
 
     // The server may have had another release when it answered the first request.
     info.list_time = fetched->last_modified.value_or(remote->last_modified);
@@ -157,22 +205,13 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
     CQELLogReporter::GetInstance().SetResumeDownMode(IsFolder(info.download_folder));
     DeleteEarlierDownloads(info);
+    info.new_work_folder = FindOutermostMissingFolder(info.download_folder, install_folder_);
 
     const std::wstring list_path = JoinPath(info.download_folder, kFileListName);
     if (const Result<> stored = SafeReplaceFile(list_path, fetched->body); !stored)
     {
         Job().Log(L"File list Download Failed(%s) : %s", url, stored.Why().what);
         return Job().Fail(ErrorResult::WriteFile, stored.Why().error);
-    }
-
-    Job().SetStage(Stage::FileListDownloaded);
-    std::optional<FileList> list = ReadFileList(list_path);
-    if (!list)
-        return false;
-    if (list->entries.empty())
-    {
-        Job().Log(L"files.nfo names no file");
-        return Job().Fail(ErrorResult::BadList);
     }
 
     info.list = std::move(*list);
@@ -208,7 +247,7 @@ bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
     if (!Patch(info, backup))
     {
         backup.RestoreLastFile();
-        return false;
+        return DropWorkOfRefusedList(info);
     }
 
     DeleteFolderTree(info.patch_root);
@@ -233,6 +272,8 @@ bool CBasicPatchStrategy::Patch(CPatchDownInfo& info, LastFileBackup& backup)
                 return false;
             downloaded_bytes_ = TotalSize(info.download_list);
         }
+        else if (!checked && Job().GetError().IsRefusedList())
+            return false;
         Job().Log(L"Check Result(%u) : %u files", attempt, info.patch_list.size());
 
         if (checked && !info.patch_list.empty() && !AttemptPatchList(info))
@@ -274,7 +315,7 @@ bool CBasicPatchStrategy::AttemptPatchList(CPatchDownInfo& info)
     const JobFailure failure = Job().GetError();
     if (failure.IsFileInUse() && !Job().IsCancelled())
         EndLingeringHelper(install_folder_);
-    return !failure.IsDiskFull();
+    return !failure.IsDiskFull() && !failure.IsRefusedList();
 }
 
 bool CBasicPatchStrategy::DownloadPatchFiles(CPatchDownInfo& info)
@@ -293,9 +334,9 @@ bool CBasicPatchStrategy::ApplyPatchFile(const CPatchDownInfo& info, std::vector
     for (auto entry = pending.begin(); entry != pending.end(); ++entry)
     {
         const std::wstring patch_file = JoinPath(info.download_folder, entry->patch_name);
-        const std::wstring target = JoinPath(install_folder_, entry->path);
+        const std::optional<std::wstring> target = FindPatchTarget(install_folder_, entry->path);
         const ApplyResult result =
-            Job().ShouldContinue() ? ApplyEntry(*entry, patch_file, target) : ApplyResult::Failed;
+            target && Job().ShouldContinue() ? ApplyEntry(*entry, patch_file, *target) : ApplyResult::Failed;
 
         if (result == ApplyResult::Mismatch)
             failed.push_back(*entry);

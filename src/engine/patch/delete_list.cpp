@@ -7,7 +7,9 @@
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/strings.h"
+#include "games/reserved_names.h"
 
+#include <algorithm>
 #include <map>
 
 namespace qel {
@@ -99,6 +101,15 @@ void TakeRecordedFile(const std::wstring& path, const FileListEntry& entry)
         Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", path);
 }
 
+/// A line that reaches another file than it names, by an alias that the file system keeps, would take that file.
+bool ReachesAnotherFile(const std::wstring& install_folder, const std::wstring& name)
+{
+    const std::optional<std::wstring> reached = FindElementReachedInstead(install_folder, name);
+    if (reached)
+        Job().Log(L"delete-files.nfo2 reaches another file than it names : %s / %s", name, *reached);
+    return reached.has_value();
+}
+
 /// Removes `folder` and the folders in it that hold nothing. False when something is left.
 bool RemoveEmptyFolders(const std::wstring& folder)
 {
@@ -125,7 +136,8 @@ bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope)
     if (!names)
         return Job().Fail(ErrorResult::BadList);
 
-    ApplyDeleteList(*names, scope);
+    if (!ApplyDeleteList(*names, scope))
+        return Job().Fail(ErrorResult::BadList);
     return true;
 }
 
@@ -142,7 +154,7 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
         kept.Add(entry.path);
 
     const std::wstring text = Utf8ToUtf16(bytes);
-    FileNameSet names;
+    FileNameSet names(FileNameSet::Holds::FilesAndFolders);
     std::vector<std::wstring> lines;
     for (const std::wstring_view line : SplitNonEmpty(text, L"\r\n"))
     {
@@ -164,11 +176,21 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
         }
         lines.push_back(std::move(*name));
     }
+
+    if (const std::optional<ReservedNameClash> clash = FindReservedName(names, Job().GameCode()))
+    {
+        Job().Log(L"delete-files.nfo2 names a file of the launcher's : %s / %s", clash->name, clash->launchers);
+        return std::nullopt;
+    }
     return lines;
 }
 
-void ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope)
+bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope)
 {
+    if (std::ranges::any_of(names,
+                            [&](const std::wstring& name) { return ReachesAnotherFile(scope.install_folder, name); }))
+        return false;
+
     const RecordedFiles recorded(scope.recorded);
     for (const std::wstring& name : names)
     {
@@ -189,6 +211,7 @@ void ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& 
             TakeRecordedFile(JoinWithBackslash(scope.install_folder, entry->path), *entry);
         RemoveEmptyFolders(*path);
     }
+    return true;
 }
 
 } // namespace qel

@@ -30,7 +30,8 @@ bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope);
 std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const std::vector<FileListEntry>& listed);
 
 /// Takes what each name reaches within the scope: a recorded file, or the recorded files in a folder and then that
-/// folder and those under it that hold nothing else.
-void ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope);
+/// folder and those under it that hold nothing else. False, with nothing taken, when a name reaches another element
+/// than it names (by an alias that the file system keeps).
+[[nodiscard]] bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope);
 
 } // namespace qel

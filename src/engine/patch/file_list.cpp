@@ -97,33 +97,6 @@ std::optional<FileListEntry> ReadEntry(std::wstring_view line, ListVersion versi
     return entry;
 }
 
-void ReportUnreadable(const wchar_t* format, ErrorResult code)
-{
-    const DWORD error = GetLastError();
-    Job().Log(format, error, GetSystemErrorText(error));
-    Job().Fail(code, error);
-}
-
-std::optional<std::wstring> ReadListText(const std::wstring& path)
-{
-    File file = File::Open(path, File::Mode::Read);
-    if (!file)
-    {
-        ReportUnreadable(L"Cannot open files.nfo! error code = %d, %s", ErrorResult::CreateFile);
-        return std::nullopt;
-    }
-
-    const uint64_t size = file.Size().value_or(0);
-    Bytes bytes(size <= kMaxFileListSize ? static_cast<size_t>(size) : 0);
-    if (bytes.size() != size)
-        SetLastError(ERROR_FILE_TOO_LARGE);
-    else if (file.ReadExactly(bytes))
-        return AnsiToWide(AsText(bytes));
-
-    ReportUnreadable(L"Cannot read files.nfo! error code = %d, %s", ErrorResult::ReadFile);
-    return std::nullopt;
-}
-
 } // namespace
 
 std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault)
@@ -162,14 +135,10 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
     return std::nullopt;
 }
 
-std::optional<FileList> ReadFileList(const std::wstring& path)
+std::optional<FileList> ReadFileList(ByteView bytes)
 {
-    const std::optional<std::wstring> text = ReadListText(path);
-    if (!text)
-        return std::nullopt;
-
     FileListFault fault;
-    std::optional<FileList> list = ParseFileList(*text, fault);
+    std::optional<FileList> list = ParseFileList(AnsiToWide(AsText(bytes)), fault);
     if (!list)
     {
         if (!fault.in_header)

@@ -116,7 +116,7 @@ struct FileListFault
 std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault);
 
 /// Reads a downloaded list, which is in the ANSI code page. A failure is logged and becomes the job's error.
-std::optional<FileList> ReadFileList(const std::wstring& path);
+std::optional<FileList> ReadFileList(ByteView bytes);
 
 /// The short reader, for the cache: each file's checksum, size and time by path.
 /// Empty when the list is faulty, names a file twice, or its version is neither 200 nor 400.

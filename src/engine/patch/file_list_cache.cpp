@@ -8,11 +8,11 @@
 #include "foundation/text/format.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
+#include "games/reserved_names.h"
 
 namespace qel {
 namespace {
 
-constexpr wchar_t kCacheSuffix[] = L"_QEL_v2";
 constexpr wchar_t kOldCacheSuffix[] = L"_QEL_v1";
 constexpr wchar_t kTimeMember[] = L"last_modified_time";
 constexpr wchar_t kContentMember[] = L"nfo_content";
@@ -61,12 +61,12 @@ SYSTEMTIME TextToSystemTime(std::wstring_view text)
 
 FileListCache LoadFileListCache(uint32_t game_code, const std::wstring& folder)
 {
-    return FileListCache::FromJson(LoadStateText(GameStatePath(folder, game_code, kCacheSuffix)));
+    return FileListCache::FromJson(LoadStateText(GameStatePath(folder, game_code, kFileListCacheSuffix)));
 }
 
 bool SaveFileListCache(uint32_t game_code, const std::wstring& folder, const FileListCache& cache)
 {
-    return SaveStateText(GameStatePath(folder, game_code, kCacheSuffix), cache.ToJson());
+    return SaveStateText(GameStatePath(folder, game_code, kFileListCacheSuffix), cache.ToJson());
 }
 
 void DeleteOldFileListCache(uint32_t game_code, const std::wstring& folder)

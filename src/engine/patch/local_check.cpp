@@ -7,6 +7,7 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/path.h"
+#include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ class LocalCheck
 {
 public:
     LocalCheck(uint32_t game_code, const std::wstring& folder, CPatchDownInfo& info, PatchSizeAccount& account)
-        : game_code_(game_code), folder_(folder), info_(info), account_(account)
+        : game_code_(game_code), folder_(folder), info_(info), account_(account), reach_(folder)
     {
     }
 
@@ -79,7 +80,12 @@ private:
     bool CheckEntry(const FileListEntry& entry)
     {
         const std::wstring path = JoinPath(folder_, entry.path);
-        const std::optional<FileInfo> local = GetFileInfo(path);
+        std::optional<FolderEntry> local;
+        if (const std::optional<std::wstring> reached = reach_.ReachedInstead(entry.path, &local))
+        {
+            Job().Log(L"files.nfo names a file that reaches another : %s / %s", path, *reached);
+            return Job().Fail(ErrorResult::BadList);
+        }
         if (!local || local->IsFolder())
             AddToPatchList(entry, 0, std::nullopt);
         else if (!HasListedSizeAndTime(*local, entry))
@@ -164,6 +170,7 @@ private:
     CPatchDownInfo& info_;
     PatchSizeAccount& account_;
     std::optional<FileListMap> previous_list_;
+    ReachCheck reach_;
 };
 
 } // namespace

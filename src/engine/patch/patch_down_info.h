@@ -16,6 +16,10 @@ struct CPatchDownInfo
     /// Under `patch_root` and named after `list_time`, so that a later run of the same list finds its downloads again.
     std::wstring download_folder;
 
+    /// The outermost folder that this run made for `download_folder`, which goes again when the list is refused;
+    /// empty when they were all there.
+    std::wstring new_work_folder;
+
     FileList list;
 
     /// The list's Last-Modified time.

@@ -5,7 +5,10 @@
 #include "foundation/base/scope_exit.h"
 #include "foundation/codec/checksum.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/path.h"
+#include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
+#include "games/reserved_names.h"
 
 #include <algorithm>
 
@@ -147,7 +150,7 @@ ApplyResult DecompressGzFile(const std::wstring& gz_path, const std::wstring& ta
 
 ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta_path, const FileListEntry& entry)
 {
-    const std::wstring new_path = target + L".new";
+    const std::wstring new_path = target + kDeltaOutputSuffix;
     // Also after a cancel: a half-built file is of no use, and the next run builds it again from the delta.
     ScopeExit discard([&] { RemoveFile(new_path); });
 
@@ -163,6 +166,17 @@ ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta
 
     discard.Dismiss();
     return ApplyResult::Applied;
+}
+
+std::optional<std::wstring> FindPatchTarget(const std::wstring& install_folder, const std::wstring& name)
+{
+    if (const std::optional<std::wstring> reached = FindElementReachedInstead(install_folder, name))
+    {
+        Job().Log(L"files.nfo names a file that reaches another : %s / %s", JoinPath(install_folder, name), *reached);
+        Job().Fail(ErrorResult::BadList);
+        return std::nullopt;
+    }
+    return JoinPath(install_folder, name);
 }
 
 File CreatePatchTarget(const std::wstring& path)

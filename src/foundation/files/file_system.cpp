@@ -101,6 +101,16 @@ bool IsFolder(const std::wstring& path)
     return info && info->IsFolder();
 }
 
+std::optional<FolderEntry> FindEntry(const std::wstring& path)
+{
+    WIN32_FIND_DATAW record;
+    const UniqueFind search(
+        FindFirstFileExW(path.c_str(), FindExInfoBasic, &record, FindExSearchNameMatch, nullptr, 0));
+    if (!search)
+        return std::nullopt;
+    return FolderEntry{ToFileInfo(record), record.cFileName};
+}
+
 std::vector<FolderEntry> ListFolder(const std::wstring& folder, std::wstring_view pattern)
 {
     // Joined to the pattern, an empty path would list the current drive's root.

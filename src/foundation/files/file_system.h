@@ -37,6 +37,10 @@ bool PathExists(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 
+/// What its folder records of one entry, with the name under which the folder keeps it: that may differ from the last
+/// element of `path`, by case or because the file system found the entry by an alias. Empty when there is none.
+std::optional<FolderEntry> FindEntry(const std::wstring& path);
+
 /// The entries of a folder that match `pattern`, without "." and "..". None when it can't be read.
 std::vector<FolderEntry> ListFolder(const std::wstring& folder, std::wstring_view pattern = L"*");
 

@@ -78,12 +78,69 @@ std::wstring FileNameKey(std::wstring_view name)
     return ToUpper(name);
 }
 
+std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, std::wstring_view name)
+{
+    // The text alone can't tell: any long name may have an alias, and the file system keeps its own.
+    std::wstring path(root);
+    for (const std::wstring_view element : SplitNonEmpty(name, kPathSeparators))
+    {
+        const std::wstring parent = std::exchange(path, JoinWithBackslash(path, element));
+        const std::optional<FolderEntry> entry = FindEntry(path);
+        if (!entry)
+            return std::nullopt;
+        if (FileNameKey(entry->name) != FileNameKey(element))
+            return JoinWithBackslash(parent, entry->name);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found)
+{
+    std::wstring path = root_;
+    const std::vector<std::wstring_view> elements = SplitNonEmpty(name, kPathSeparators);
+    for (const std::wstring_view element : elements)
+    {
+        const std::wstring parent = std::exchange(path, JoinWithBackslash(path, element));
+        const std::wstring key = FileNameKey(element);
+        const Listing& listing = ListingOf(parent);
+        const auto listed = listing.find(key);
+
+        // What the folder doesn't list under the name's key may still be found by another of its names.
+        std::optional<FolderEntry> entry = listed != listing.end() ? std::optional(listed->second) : FindEntry(path);
+        if (!entry)
+            return std::nullopt;
+        if (FileNameKey(entry->name) != key)
+            return JoinWithBackslash(parent, entry->name);
+        if (found && element.data() == elements.back().data())
+            *found = std::move(entry);
+    }
+    return std::nullopt;
+}
+
+const ReachCheck::Listing& ReachCheck::ListingOf(const std::wstring& folder)
+{
+    const auto [slot, is_new] = listings_.try_emplace(FileNameKey(folder));
+    if (is_new)
+    {
+        for (FolderEntry& entry : ListFolder(folder))
+        {
+            std::wstring key = FileNameKey(entry.name);
+            slot->second.emplace(std::move(key), std::move(entry));
+        }
+    }
+    return slot->second;
+}
+
 std::optional<std::wstring> FileNameSet::Add(std::wstring_view name)
 {
-    const auto [slot, is_new] = names_.try_emplace(FileNameKey(name), name);
-    if (is_new)
-        return std::nullopt;
-    return slot->second;
+    const std::wstring* clash = Find(name);
+    if (!clash && holds_ == Holds::Files)
+        clash = FindInside(name) ? FindInside(name) : FindAbove(name);
+    if (clash)
+        return *clash;
+
+    names_.emplace(FileNameKey(name), name);
+    return std::nullopt;
 }
 
 const std::wstring* FileNameSet::Find(std::wstring_view name) const
@@ -98,6 +155,26 @@ const std::wstring* FileNameSet::FindInside(std::wstring_view name) const
     const std::wstring folder = FileNameKey(name) + L'\\';
     const auto found = names_.lower_bound(folder);
     return found != names_.end() && found->first.starts_with(folder) ? &found->second : nullptr;
+}
+
+std::vector<std::wstring_view> FileNameSet::Names() const
+{
+    std::vector<std::wstring_view> names;
+    names.reserve(names_.size());
+    for (const auto& [key, name] : names_)
+        names.emplace_back(name);
+    return names;
+}
+
+const std::wstring* FileNameSet::FindAbove(std::wstring_view name) const
+{
+    const std::wstring key = FileNameKey(name);
+    for (size_t end = key.find(L'\\'); end != key.npos; end = key.find(L'\\', end + 1))
+    {
+        if (const auto found = names_.find(std::wstring_view(key).substr(0, end)); found != names_.end())
+            return &found->second;
+    }
+    return nullptr;
 }
 
 } // namespace qel

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "foundation/files/file_system.h"
+
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -21,17 +24,51 @@ std::optional<std::wstring> JoinUntrusted(std::wstring_view root, std::wstring_v
 bool IsPlainFileName(std::wstring_view name);
 
 /// The form of a name by which Windows finds its file: two names reach one file exactly when their keys are equal.
-/// Case is folded code unit by code unit, as `LCMapStringW` with `LCMAP_UPPERCASE` and without
-/// `LCMAP_LINGUISTIC_CASING` folds it: the file system's own rule, which NTFS keeps as its upcase table. Nothing else
-/// is folded: the name must have come through `CleanUntrustedName`, and two Unicode normal forms of a name are two
-/// files, as they are to Windows.
+/// Case is folded character by character, letters beyond the 16-bit range included, as `LCMapStringW` with
+/// `LCMAP_UPPERCASE` and without `LCMAP_LINGUISTIC_CASING` folds it; `tools/case_table.txt` holds the same table for
+/// the packers. Nothing else is folded: the name must have come through `CleanUntrustedName`, and two Unicode normal
+/// forms of a name are two files, as they are to Windows.
 std::wstring FileNameKey(std::wstring_view name);
+
+/// What a clean name from outside reaches below `root`, when that is not the element that it names: one that the file
+/// system found by another of its names, such as `LONGFI~1.TXT` for `longfilename.txt`. The path of that element,
+/// under its own name; empty when each element of the name that exists is found under a name of the same key.
+std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, std::wstring_view name);
+
+/// `FindElementReachedInstead` for the many names of one list below one root. Each folder is read whole once, so that
+/// a name found there under its own key costs nothing more; only a name that isn't is looked up.
+class ReachCheck
+{
+public:
+    explicit ReachCheck(std::wstring root) : root_(std::move(root)) {}
+
+    /// What `name` reaches in place of what it names. `found` gets what the folder records of the element that
+    /// `name` reaches, when it exists and is the one named.
+    std::optional<std::wstring> ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found = nullptr);
+
+private:
+    using Listing = std::map<std::wstring, FolderEntry, std::less<>>; // by key
+
+    const Listing& ListingOf(const std::wstring& folder);
+
+    std::wstring root_;
+    std::map<std::wstring, Listing, std::less<>> listings_; // by the folder's key
+};
 
 /// The clean names of one list, archive or manifest, which is refused whole when two of them reach one file.
 class FileNameSet
 {
 public:
-    /// Adds `name`, unless an earlier name reaches the same file: then gives that one, and adds nothing.
+    enum class Holds
+    {
+        Files,           ///< No name may be a folder above another.
+        FilesAndFolders, ///< Names of what is to go, which may be folders.
+    };
+
+    explicit FileNameSet(Holds holds = Holds::Files) : holds_(holds) {}
+
+    /// Adds `name`, unless an earlier name reaches the same file, or, in a set of files, one of the two would have to
+    /// be a folder above the other: then gives that one, and adds nothing.
     std::optional<std::wstring> Add(std::wstring_view name);
 
     /// The name that reaches the same file as `name`, or null.
@@ -40,9 +77,16 @@ public:
     /// A name that lies inside the folder `name`, or null.
     const std::wstring* FindInside(std::wstring_view name) const;
 
+    /// An earlier name that is a folder above `name`.
+    const std::wstring* FindAbove(std::wstring_view name) const;
+
     size_t size() const { return names_.size(); }
 
+    /// The names as they were added, in the order of their keys.
+    std::vector<std::wstring_view> Names() const;
+
 private:
+    Holds holds_;
     std::map<std::wstring, std::wstring, std::less<>> names_; // by key
 };
 

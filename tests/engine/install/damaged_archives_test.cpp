@@ -70,8 +70,9 @@ TEST_F(DamagedArchive, NoNameLeadsOutOfTheInstallFolder)
     }
 }
 
-TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileAreRefusedBeforeAnythingIsWritten)
+TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileOrTheLaunchersAreRefusedBeforeAnythingIsWritten)
 {
+    Job().SetGameCode(4660);
     // The files are packed in the order of their names, and "b.txt" runs on into the second cabinet of a set.
     const std::pair<std::wstring, std::wstring> cases[] = {
         {L"A.TXT", L"File Names reach one file : a.txt / A.TXT"},
@@ -80,6 +81,11 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileAreRefusedBeforeAnythingIs
         {L"a.txt ", L"File Name is wrong : a.txt "},
         {L"\u00C4.txt", L"File Names reach one file : \u00C4.txt / \u00E4.txt"},
         {L"\u0414\uFF21.txt", L"File Names reach one file : \u0414\uFF21.txt / \u0434\uFF41.txt"},
+        {L"A.txt\\x", L"File Names reach one file : a.txt / A.txt\\x"},
+        {L"A.TXT.new", L"File Name is the launcher's : A.TXT.new / a.txt"},
+        {L"b.txt.3.__reboot__.bak", L"File Name is the launcher's : b.txt.3.__reboot__.bak / b.txt"},
+        {L"4660_QEL_RESTORE_FLAG", L"File Name is the launcher's : 4660_QEL_RESTORE_FLAG / 4660_QEL_RESTORE_FLAG"},
+        {L"Download\\4660\\a", L"File Name is the launcher's : Download\\4660\\a / Download\\4660"},
     };
     for (const auto& [renamed, log_line] : cases)
     {
@@ -98,11 +104,44 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileAreRefusedBeforeAnythingIs
 
         Publish(L"one.cab", {{L"rename", rename}, {L"part_size", 70'000}});
         EXPECT_FALSE(ExtractCab(Parts({L"one.cab", L"one.c01"}), folder_, InstallType::Web));
-        const DWORD reason = log_line.starts_with(L"File Name is") ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
+        const DWORD reason = log_line.starts_with(L"File Name is wrong") ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
         EXPECT_EQ(Job().GetError().sub_code, static_cast<int32_t>(reason));
         EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractCabinet);
         EXPECT_THAT(ReadTree(folder_), IsEmpty());
         EXPECT_THAT(ToUtf8String(CQELLog::GetInstance().GetLogText()), HasSubstr(ToUtf8String(log_line)));
+    }
+}
+
+TEST_F(DamagedArchive, ANameThatReachesAnotherFileByItsAliasIsRefused)
+{
+    // The file of the long name is written first, and keeps its bytes, or was there before.
+    const std::wstring alias = AliasOf(L"longfilename.txt");
+    const std::wstring line =
+        Format(L"File Name reaches another file : %s / %s", folder_ + L'\\' + alias, folder_ + L"\\longfilename.txt");
+    for (const bool was_there : {false, true})
+    {
+        SCOPED_TRACE(was_there ? "installed beside an earlier file" : "both in the archive");
+        const Tree before = was_there ? Tree{{L"longfilename.txt", "the player's"}} : Tree{};
+        tree_ = {{L"z", "the alias's"}};
+        if (!was_there)
+            tree_[L"longfilename.txt"] = Noise(1'000);
+        const JsonObject options{{L"rename", JsonObject{{L"z", alias}}}};
+
+        DeleteFolderTree(folder_);
+        PutTree(folder_, before);
+        Publish(L"alias.zip", options);
+        EXPECT_FALSE(ExtractZip(Parts({L"alias.zip"}), ZipLayout::Files, folder_));
+        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractZip, -103}));
+        const Tree kept = was_there ? before : Tree{{L"longfilename.txt", tree_[L"longfilename.txt"]}};
+        EXPECT_TRUE(HoldsTree(folder_, kept));
+
+        DeleteFolderTree(folder_);
+        PutTree(folder_, before);
+        Publish(L"alias.cab", options);
+        EXPECT_FALSE(ExtractCab(Parts({L"alias.cab"}), folder_, InstallType::Web));
+        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractCabinet, ERROR_FILE_EXISTS}));
+        EXPECT_TRUE(HoldsTree(folder_, kept));
+        EXPECT_THAT(ToUtf8String(CQELLog::GetInstance().GetLogText()), HasSubstr(ToUtf8String(line)));
     }
 }
 

@@ -71,6 +71,9 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
         {LR"("YVxi")", second_file(L"A\\B")},
         {LR"("YVxi")", Format(LR"("%s":%s,"%s")", KeyOf(L"\u00C9t\u00E9"), kEntry, KeyOf(L"\u00E9T\u00C9"))},
         {LR"("YVxi")", second_file(L"a\\b.zrgz")},
+        {LR"("YVxi")", second_file(L"A\\B.new")},
+        {LR"("YVxi")", second_file(L"a\\B\\c")},
+        {LR"("YVxi")", second_file(L"QEL_patch\\x")},
         {LR"("0")", LR"("1")"},
         {kObjectHash, L"../elsewhere"},
         {kFileHash, kObjectHash},
@@ -93,6 +96,14 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
 
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
                 testing::HasSubstr(L"The manifest names one file twice : \u00C9t\u00E9 / \u00E9T\u00C9"));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The manifest names one file twice : a\\B\\c / a\\b"));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The manifest names a file that can't be in the game's folder : " + KeyOf(L"nul")));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The manifest's entry of a file contradicts itself : a\\b"));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The manifest names a file of the launcher's : A\\B.new / a\\b"));
 
     EXPECT_TRUE(download(kBody));
     sandbox::Inject(L"/game/A", L"status", {{L"status", 404}});

@@ -24,6 +24,20 @@ protected:
         EXPECT_TRUE(Patch(L"A"));
     }
 
+    /// A release that the packer would refuse, of files of one object each, in this order.
+    static void PublishByHand(const std::wstring& name, const std::vector<std::pair<std::wstring, std::string>>& files)
+    {
+        RFMManifestBody body;
+        for (const auto& [file, content] : files)
+        {
+            body.files.Put(EntryOf(file, content));
+            const Bytes packed = Deflate(AsBytes(content), DeflateFormat::Zlib).value();
+            sandbox::Serve(Format(L"/game/%s.0.%s.zrgz", KeyOf(file), Sha1Hex(AsBytes(content))), AsText(packed));
+        }
+        const std::wstring text = body.ToText();
+        sandbox::Serve(L"/game/" + name, std::string(text.begin(), text.end()));
+    }
+
     void Publish(const std::wstring& name, const Tree& game)
     {
         url_ = PublishManifest(name, game);
@@ -234,6 +248,39 @@ TEST_F(ManifestPatch, LeavesTheOldFilesWhenTheServerIsHostile)
         Tree found = ReadTree(folder_);
         found.erase(L"z.pak.zrgz");
         EXPECT_EQ(Digests(found), Digests(releases_[L"A"]));
+    }
+}
+
+TEST_F(ManifestPatch, ANameThatReachesAnotherFileByItsAliasChangesNothingOfThatFile)
+{
+    // The alias comes after the long name.
+    const std::wstring alias = AliasOf(L"longfilename.txt");
+    PublishByHand(L"B", {{L"longfilename.txt", "released"}, {alias, "the alias's"}});
+
+    // A player's file of the long name is there, or the patch itself writes it first.
+    for (const std::string kept : {"the player's", "released"})
+    {
+        RemoveFile(folder_ + L"\\longfilename.txt");
+        if (kept != "released")
+            Put(folder_ + L"\\longfilename.txt", kept);
+        EXPECT_FALSE(Patch(L"B"));
+        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+
+        Tree wanted = releases_[L"A"];
+        wanted[L"longfilename.txt"] = kept;
+        EXPECT_EQ(Digests(ReadTree(folder_)), Digests(wanted));
+    }
+}
+
+TEST_F(ManifestPatch, AReleaseThatNamesAFileOfTheLaunchersChangesNothing)
+{
+    for (const wchar_t* name : {L"RFM-MANIFEST-4242", L"4242_QEL_v2", L"download\\4242\\x"})
+    {
+        PublishByHand(L"B", {{L"z.pak", "new"}, {name, "the release's"}});
+        EXPECT_FALSE(Patch(L"B"));
+        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
+        EXPECT_EQ(Digests(ReadTree(folder_)), Digests(releases_[L"A"]));
+        EXPECT_TRUE(RFMManifest().Load(kGameCode, folder_));
     }
 }
 

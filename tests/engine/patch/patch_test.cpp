@@ -9,6 +9,7 @@
 #include "foundation/codec/compression.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/guarded_delete.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
 #include "support/environment.h"
@@ -558,7 +559,7 @@ TEST_F(PatchTest, AHostileListChangesNothing)
     EXPECT_FALSE(Exists(game_ + L"\\canary"));
 }
 
-TEST_F(PatchTest, AListThatNamesOneFileTwiceChangesNothing)
+TEST_F(PatchTest, AListThatNamesOneFileTwiceLeavesTheGameAsItWas)
 {
     const Tree game{{L"Game.exe", "the program"}, {L"\u0414\u0430\u0442\u0430.txt", "data"}};
     PutTree(game_, game);
@@ -574,6 +575,7 @@ TEST_F(PatchTest, AListThatNamesOneFileTwiceChangesNothing)
     const std::tuple<std::wstring, std::wstring, std::wstring> cases[] = {
         {L"Game.exe", L"Game.exe.", L"Error Line : \"Game.exe.\""},
         {L"Game.exe", L"GAME.EXE", L"reach one file : Game.exe / GAME.EXE"},
+        {L"Game.exe", L"game.exe\\data", L"reach one file : Game.exe / game.exe\\data"},
         {game.rbegin()->first, L"\u0434\u0410\u0422\u0410.txt",
          L"\u0414\u0430\u0442\u0430.txt / \u0434\u0410\u0422\u0410.txt"},
     };
@@ -583,8 +585,104 @@ TEST_F(PatchTest, AListThatNamesOneFileTwiceChangesNothing)
         EXPECT_FALSE(Patch(release.url));
         EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
         EXPECT_TRUE(log_.Has(line)) << line;
-        for (const auto& [file, content] : game)
-            EXPECT_EQ(Contents(game_ + L'\\' + file), content);
+        EXPECT_TRUE(GameIs(game));
+    }
+}
+
+TEST_F(PatchTest, AListedNameThatReachesAnotherFileByItsAliasChangesNothingOfThatFile)
+{
+    // The alias's line is a copy of the long name's, after it: a player's file of the long name is there, or the
+    // patch itself writes it first.
+    const std::wstring alias = AliasOf(L"longfilename.txt");
+    const sandbox::Release release = PublishRelease(L"/game", {{L"longfilename.txt", "released"}});
+    const std::wstring list = AnsiToWide(Contents(release.folder + L"\\files.nfo2"));
+    const size_t start = list.find(L"\"longfilename.txt\"");
+    std::wstring line = list.substr(start, list.find(L'\n', start) + 1 - start);
+    sandbox::Serve(L"/game/files.nfo2", WideToAnsi(list + line.replace(1, 16, alias)));
+
+    for (const Tree& before : {Tree{{L"longfilename.txt", "the player's"}}, Tree{}})
+    {
+        DeleteFolderTree(game_);
+        PutTree(game_, before);
+        EXPECT_FALSE(Patch(release.url));
+        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+        EXPECT_TRUE(HoldsTree(game_, before.empty() ? Tree{{L"longfilename.txt", "released"}} : before));
+    }
+    EXPECT_TRUE(log_.Has(
+        Format(L"files.nfo names a file that reaches another : %s\\%s / %s\\longfilename.txt", game_, alias, game_)));
+}
+
+TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWritten)
+{
+    // The launcher's state, its work folder, its copy of the game's information, and the file that a delta of
+    // "settings.ini" is built in. The downloads go below the game's folder, which they mustn't outlast.
+    const Tree game{{L"settings.ini", "the player's"}};
+    const std::wstring state_file = game_ + L"\\4660_QEL_v2";
+    params_.download_folder = game_ + L"\\Download";
+    PutTree(game_, game);
+    PutTree(game_, {{L"4660_QEL_v2", "the launcher's"}});
+    const sandbox::Release release = PublishRelease(L"/game", {{L"settings.ini", "released"}});
+    const std::wstring list = AnsiToWide(Contents(release.folder + L"\\files.nfo2"));
+    const size_t start = list.find(L"\"settings.ini\"");
+    const std::wstring line = list.substr(start, list.find(L'\n', start) + 1 - start);
+
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"SETTINGS.INI.NEW", L"SETTINGS.INI.NEW / settings.ini"},
+        {L"4660_qel_v2", L"4660_qel_v2 / 4660_QEL_v2"},
+        {L"download\\4660\\patch\\x", L"download\\4660\\patch\\x / Download\\4660"},
+        {L"QEL_patch", L"QEL_patch / QEL_patch"},
+        {L"4660.dat", L"4660.dat / 4660.dat"},
+        {L"4660_01.DAT", L"4660_01.DAT / 4660_01.DAT"},
+    };
+    for (const auto& [name, clash] : cases)
+    {
+        std::wstring copy = line;
+        sandbox::Serve(L"/game/files.nfo2", WideToAnsi(list + copy.replace(1, 12, name)));
+        EXPECT_FALSE(Patch(release.url));
+        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
+        EXPECT_TRUE(log_.Has(L"files.nfo names a file of the launcher's : " + clash)) << ToUtf8String(clash);
+        EXPECT_TRUE(GameIs(game));
+        EXPECT_EQ(Contents(state_file), "the launcher's");
+    }
+}
+
+TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersIsRefusedWhole)
+{
+    const Tree recorded{{L"old.dll", "x"}};
+    for (const char* list :
+         {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n", "old.dll\nold.dll.0.__reboot__.bak\n"})
+    {
+        PutRecorded(recorded, PublishRelease(L"/game", recorded));
+        PutTree(game_, {{L"Download\\4660\\install\\part", "downloaded"}, {L"old.dll.0.__reboot__.bak", "y"}});
+        const std::wstring url = PublishRelease(L"/game", {{L"kept.txt", "listed"}}).url;
+        sandbox::Serve(L"/game/delete-files.nfo2", list);
+        EXPECT_FALSE(Patch(url)) << list;
+        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList) << list;
+        EXPECT_TRUE(Exists(game_ + L"\\old.dll")) << list;
+        EXPECT_TRUE(Exists(game_ + L"\\Download\\4660\\install\\part")) << list;
+    }
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : 4660_QEL_v2 / 4660_QEL_v2"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : Download\\4660 / Download\\4660"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : old.dll.0.__reboot__.bak / old.dll"));
+}
+
+TEST_F(PatchTest, ADeleteListThatReachesAFileOrFolderByItsAliasIsRefusedWhole)
+{
+    const Tree kept{{L"longfilename.txt", "listed"}, {L"a long folder\\map.bin", "listed"}};
+    Tree old = kept;
+    old.emplace(L"old.dll", "x");
+    for (const wchar_t* name : {L"longfilename.txt", L"a long folder"})
+    {
+        PutRecorded(old, PublishRelease(L"/game", old));
+        const std::wstring url = PublishRelease(L"/game", kept).url;
+        const std::wstring alias = AliasOf(name);
+        sandbox::Serve(L"/game/delete-files.nfo2", "old.dll\n" + ToUtf8String(alias) + "\n");
+
+        EXPECT_FALSE(Patch(url));
+        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+        EXPECT_TRUE(GameIs(old));
+        EXPECT_TRUE(log_.Has(
+            Format(L"delete-files.nfo2 reaches another file than it names : %s / %s\\%s", alias, game_, name)));
     }
 }
 

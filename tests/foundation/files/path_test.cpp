@@ -1,9 +1,14 @@
 #include "foundation/base/win32.h"
 #include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
+#include "foundation/text/encoding.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
 
 namespace qel::test {
 namespace {
@@ -111,6 +116,72 @@ TEST(UntrustedName, TwoNamesReachOneFileExactlyWhenTheFileSystemSaysSo)
     }
 }
 
+TEST(UntrustedName, ANameReachesOnlyTheElementThatItNames)
+{
+    const TempFolder temp;
+    const std::wstring alias = AliasOf(L"longfilename.txt");
+    const std::wstring folder_alias = AliasOf(L"a folder of long name");
+    ASSERT_NE(FileNameKey(alias), FileNameKey(L"longfilename.txt"));
+    PutTree(temp.Path(), {{L"longfilename.txt", "kept"}, {L"a folder of long name\\Map.bin", "kept"}});
+
+    EXPECT_EQ(FindElementReachedInstead(temp.Path(), alias), temp / L"longfilename.txt");
+    EXPECT_EQ(FindElementReachedInstead(temp.Path(), folder_alias + L"\\new.bin"), temp / L"a folder of long name");
+    EXPECT_EQ(FindElementReachedInstead(temp.Path(), folder_alias + L"\\MAP.BIN"), temp / L"a folder of long name");
+
+    // Case doesn't make another element, and what isn't there yet reaches nothing.
+    for (const wchar_t* name : {L"LONGFILENAME.TXT", L"A Folder Of Long Name\\map.bin", L"new\\new.bin", L"x~1.txt"})
+        EXPECT_EQ(FindElementReachedInstead(temp.Path(), name), std::nullopt) << ToUtf8String(name);
+
+    // A check of many names looks at each folder once, and tells what it found.
+    ReachCheck check(temp.Path());
+    std::optional<FolderEntry> found;
+    EXPECT_EQ(check.ReachedInstead(L"A FOLDER OF LONG NAME\\map.bin", &found), std::nullopt);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, L"Map.bin");
+    EXPECT_EQ(found->size, 4u);
+    EXPECT_EQ(check.ReachedInstead(alias), temp / L"longfilename.txt");
+}
+
+/// One character as UTF-16.
+std::wstring Character(char32_t code)
+{
+    if (code < 0x10000)
+        return std::wstring(1, static_cast<wchar_t>(code));
+    code -= 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (code >> 10)), static_cast<wchar_t>(0xDC00 + (code & 0x3FF))};
+}
+
+TEST(UntrustedName, CaseIsFoldedAsThePackersTableSays)
+{
+    constexpr std::string_view kTable =
+#include "case_table.inc"
+        ;
+    std::map<char32_t, char32_t> folded;
+    std::istringstream lines{std::string(kTable)};
+    for (std::string line; std::getline(lines, line);)
+    {
+        unsigned from = 0;
+        unsigned to = 0;
+        if (!line.starts_with('#') && std::sscanf(line.c_str(), "%x %x", &from, &to) == 2)
+            folded[from] = to;
+    }
+    ASSERT_GT(folded.size(), 1000u);
+
+    int wrong = 0;
+    for (char32_t code = 0; code <= 0x10FFFF && wrong < 10; ++code)
+    {
+        if (code >= 0xD800 && code < 0xE000)
+            continue;
+        const auto listed = folded.find(code);
+        const std::wstring wanted = Character(listed == folded.end() ? code : listed->second);
+        if (FileNameKey(Character(code)) != wanted)
+        {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(code) << " folds otherwise";
+            ++wrong;
+        }
+    }
+}
+
 TEST(UntrustedName, ASetTellsWhichEarlierNameReachesAFileOrLiesInAFolder)
 {
     FileNameSet names;
@@ -125,6 +196,15 @@ TEST(UntrustedName, ASetTellsWhichEarlierNameReachesAFileOrLiesInAFolder)
     EXPECT_EQ(*names.FindInside(L"DATA"), LR"(Data\Map.bin)");
     EXPECT_EQ(names.FindInside(L"Dat"), nullptr);
     EXPECT_EQ(names.FindInside(LR"(Data\Map.bin)"), nullptr);
+
+    // A file can't be a folder too, whichever comes first; a set of what is to go may hold both.
+    EXPECT_EQ(names.Add(L"DATA"), LR"(Data\Map.bin)");
+    EXPECT_EQ(names.Add(LR"(data\map.bin\x)"), LR"(Data\Map.bin)");
+    EXPECT_EQ(names.Add(LR"(Dat\a)"), std::nullopt);
+    FileNameSet going(FileNameSet::Holds::FilesAndFolders);
+    EXPECT_EQ(going.Add(L"old"), std::nullopt);
+    EXPECT_EQ(going.Add(LR"(OLD\a.dll)"), std::nullopt);
+    EXPECT_EQ(going.Add(L"Old"), L"old");
 }
 
 } // namespace

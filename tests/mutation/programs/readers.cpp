@@ -235,7 +235,7 @@ bool ReadDeleteList(ByteView input)
     const std::vector<FileListEntry> listed;
     const std::optional<std::vector<std::wstring>> names = qel::ReadDeleteList(input, listed);
     if (names)
-        ApplyDeleteList(*names, {game, listed, recorded});
+        std::ignore = ApplyDeleteList(*names, {game, listed, recorded});
     const auto exists = [](const std::wstring& path) { return FileExists(path); };
     if (!IsFolder(game) || !std::ranges::all_of(kOutsideFiles, exists, InWorkFolder))
     {

@@ -306,6 +306,11 @@ INT_PTR CCabExtractor::Pass::BeginFile(const FDINOTIFICATION& notice)
     const std::optional<std::wstring> target = JoinUntrusted(*folder_, name);
     if (!target)
         return Abort(ERROR_INVALID_NAME);
+    if (const std::optional<std::wstring> reached = FindElementReachedInstead(*folder_, name))
+    {
+        last_notice_ += Format(L"File Name reaches another file : %s / %s\n", *target, *reached);
+        return Abort(ERROR_FILE_EXISTS);
+    }
 
     target_ = *target;
     if (PathExists(target_))

@@ -4,13 +4,9 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
+#include "games/reserved_names.h"
 
 namespace qel {
-namespace {
-
-constexpr int kRebootNameCount = 10;
-
-} // namespace
 
 bool CZipExtractor::Open(ZipLayout layout)
 {
@@ -57,7 +53,15 @@ bool CZipExtractor::CheckNames()
         if (const std::optional<std::wstring> earlier = names.Add(*clean))
             return error_.Fail(UnzipCode::BadArchive, Format(L"File Names reach one file : %s / %s", *earlier, *clean));
     }
-    return error_.Is(UnzipCode::EndOfList);
+    if (!error_.Is(UnzipCode::EndOfList))
+        return false;
+
+    if (const std::optional<ReservedNameClash> clash = FindReservedName(names, Job().GameCode()))
+    {
+        return error_.Fail(UnzipCode::BadArchive,
+                           Format(L"File Name is the launcher's : %s / %s", clash->name, clash->launchers));
+    }
+    return true;
 }
 
 bool CZipExtractor::UnzipCurrentFile(const std::wstring& folder)
@@ -66,6 +70,9 @@ bool CZipExtractor::UnzipCurrentFile(const std::wstring& folder)
     const std::optional<std::wstring> target = JoinUntrusted(folder, entry.name);
     if (!target || IsPathSeparator(entry.name.back()))
         return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", entry.name));
+    if (const std::optional<std::wstring> reached = FindElementReachedInstead(folder, entry.name))
+        return error_.Fail(UnzipCode::BadArchive,
+                           Format(L"File Name reaches another file : %s / %s", *target, *reached));
 
     // The entry is opened first: a damaged header must not cost the file that is already there.
     if (archive_->OpenCurrentUnzipFile())
@@ -150,9 +157,9 @@ bool CZipExtractor::FailWriting(const std::wstring& target)
 
 bool RemoveLockedFile(const std::wstring& path)
 {
-    for (int number = 0; number < kRebootNameCount; ++number)
+    for (int number = 0; number < kRebootAsideNames; ++number)
     {
-        const std::wstring aside = Format(L"%s.%d.__reboot__.bak", path, number);
+        const std::wstring aside = Format(L"%s.%d%s", path, number, kRebootAsideSuffix);
         if (MoveFileW(path.c_str(), aside.c_str()))
             return MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     }

@@ -1,0 +1,63 @@
+#include "games/reserved_names.h"
+
+#include "foundation/text/encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::test {
+namespace {
+
+constexpr uint32_t kGame = 4660;
+
+std::optional<ReservedNameClash> Judge(std::initializer_list<std::wstring_view> names, uint32_t game_code = kGame)
+{
+    FileNameSet set;
+    for (const std::wstring_view name : names)
+        EXPECT_EQ(set.Add(name), std::nullopt);
+    return FindReservedName(set, game_code);
+}
+
+TEST(ReservedNames, TheLaunchersFilesInAGamesFolderAreTakenUnderAnyCase)
+{
+    const std::pair<std::wstring_view, std::wstring_view> reserved[] = {
+        {L"4660_QEL_v2", L"4660_QEL_v2"},
+        {L"4660_qel_restore_flag", L"4660_QEL_RESTORE_FLAG"},
+        {L"RFM-MANIFEST-4660", L"rfm-manifest-4660"},
+        {L"4660.dat", L"4660.dat"},
+        {L"4660_07.dat", L"4660_07.dat"},
+        {L"download\\4660", L"Download\\4660"},
+        {L"Download\\4660\\patch\\202601010000\\files.nfo2", L"Download\\4660"},
+        {L"qel_patch\\x", L"QEL_patch"},
+    };
+    for (const auto& [name, launchers] : reserved)
+    {
+        const std::optional<ReservedNameClash> clash = Judge({L"Game.exe", name});
+        ASSERT_TRUE(clash) << ToUtf8String(name);
+        EXPECT_EQ(clash->name, name);
+        EXPECT_EQ(clash->launchers, launchers);
+    }
+
+    // Other games' names, and names that only look alike, are the game's.
+    for (const std::wstring_view name : {L"1234_QEL_v2", L"46600.dat", L"4660_1.dat", L"4660_ab.dat",
+                                         L"Download\\46600", L"Download", L"data\\4660_QEL_v2", L"QEL_patches"})
+        EXPECT_EQ(Judge({name}), std::nullopt) << ToUtf8String(name);
+    EXPECT_EQ(Judge({L"4660_QEL_v2", L"Download\\4660"}, 0), std::nullopt);
+}
+
+TEST(ReservedNames, AFileThatTheLauncherBuildsBesideAnotherIsTakenOnlyBesideIt)
+{
+    for (const std::wstring_view name :
+         {L"Settings.ini.NEW", L"settings.ini.zrgz", L"settings.ini.zrdelta", L"settings.ini.9.__reboot__.bak"})
+    {
+        const std::optional<ReservedNameClash> clash = Judge({L"SETTINGS.INI", name}, 0);
+        ASSERT_TRUE(clash) << ToUtf8String(name);
+        EXPECT_EQ(clash->name, name);
+        EXPECT_EQ(clash->launchers, L"SETTINGS.INI");
+    }
+    for (const std::wstring_view name :
+         {L"other.ini.new", L"settings.ini.10.__reboot__.bak", L"settings.ini.x.__reboot__.bak", L"settings.ini.old"})
+        EXPECT_EQ(Judge({L"settings.ini", name}), std::nullopt) << ToUtf8String(name);
+}
+
+} // namespace
+} // namespace qel::test
