@@ -94,13 +94,18 @@ TEST_P(EitherStack, GivesHeadAndBody)
     EXPECT_TRUE(Fetch(url) == kFile);
     EXPECT_EQ(Client().QueryContentLength(), std::nullopt);
 
-    // Neither stack tells these apart, so neither is counted against a length.
+    // Neither stack tells a cut chunked body from a whole one, so neither is counted against a length. A reset reaches
+    // a stack as an error or as an ordinary end, as the moment falls: either way nothing of it counts as whole.
     sandbox::ClearFaults();
     for (const auto& [kind, after] : {std::pair(L"chunked", 1000), {L"chunked_cut", 1000}, {L"chunked_reset", 0}})
     {
         sandbox::Inject(L"/a.bin", kind, {{L"after", after}, {L"times", 1}});
-        EXPECT_TRUE(Get(url) && BodyOf(Client()).has_value()) << kind;
-        EXPECT_EQ(Client().Answer({}).length, std::nullopt) << kind;
+        const bool answered = Get(url) && BodyOf(Client()).has_value();
+        EXPECT_TRUE(answered || std::wstring_view(kind) == L"chunked_reset") << kind;
+        if (answered)
+        {
+            EXPECT_EQ(Client().Answer({}).length, std::nullopt) << kind;
+        }
     }
     ASSERT_TRUE(Fetch(url));
     EXPECT_EQ(Client().Answer({}).length, kFile.size());
