@@ -207,7 +207,8 @@ TEST_F(Manager, AnEarlierDownloadOfThisReleaseIsTakenUpOrDeletedAsThePlayerSays)
 {
     Publish(L"game.zip");
     sandbox::SetLastModified(L"/www/game.nfo", 1646471250);
-    sandbox::Inject(L"/www/game.z*", L"status", {{L"status", 404}}); // the job ends at once, and leaves its folder
+    const auto end_each_job_at_once = [] { sandbox::Inject(L"/www/game.z*", L"status", {{L"status", 404}}); };
+    end_each_job_at_once(); // and leave its folder as it is
     const std::wstring earlier = downloads_ + L"\\4242\\install\\202203050907\\notes.txt";
     const std::wstring older = downloads_ + L"\\4242\\install\\202001010000\\notes.txt";
     EXPECT_CALL(prompts_, Confirm(LoadString(Text::ResumeDownloadQuestion)))
@@ -219,8 +220,25 @@ TEST_F(Manager, AnEarlierDownloadOfThisReleaseIsTakenUpOrDeletedAsThePlayerSays)
     Put(earlier, "half of it");
     EXPECT_FALSE(Install());
     EXPECT_TRUE(Exists(earlier));
+
+    // A server that refuses to date the release asks nobody, and deletes nothing.
+    sandbox::Inject(L"/www/game.nfo", L"status");
+    EXPECT_FALSE(Install());
+    EXPECT_TRUE(Exists(earlier));
+    sandbox::ClearFaults();
+    end_each_job_at_once();
+
     EXPECT_FALSE(Install());
     EXPECT_FALSE(Exists(earlier));
+
+    // Nor is a cancel while the question waits an answer.
+    Put(earlier, "half of it");
+    EXPECT_CALL(prompts_, ShowInstall).WillOnce([](InstallManager& manager, const InstallFrame&) {
+        EXPECT_TRUE(WaitUntil([&] { return manager.TakeQuestion().has_value(); }));
+        manager.Cancel();
+    });
+    EXPECT_FALSE(Install());
+    EXPECT_TRUE(Exists(earlier));
 }
 
 TEST_F(Manager, AnotherJobIsLeftAlone)
