@@ -26,16 +26,11 @@ constexpr Milliseconds kLongestUpdateCheck = 10s;
 
 PatchCheckResult CheckPatchUpdateInTime(uint32_t game_code, const std::wstring& root)
 {
-    // The check owns what it writes: one that runs out of time is left to run on until the process ends.
-    const auto found = std::make_shared<PatchCheckResult>();
-    Thread check;
-    if (!check.Start([found, game_code, root] { *found = CheckPatchUpdate(game_code, root); }))
-        return CheckPatchUpdate(game_code, root);
-    if (check.JoinOrLeave(kLongestUpdateCheck))
-        return *found;
-
-    Log(L"The update check had no answer in time, and the game starts as it is");
-    return {};
+    const std::optional<PatchCheckResult> found = RunWithin<PatchCheckResult>(
+        kLongestUpdateCheck, [game_code, root] { return CheckPatchUpdate(game_code, root); });
+    if (!found)
+        Log(L"The update check had no answer in time, and the game starts as it is");
+    return found.value_or(PatchCheckResult{});
 }
 
 bool RegisteredFileExists(std::wstring_view value_path)
