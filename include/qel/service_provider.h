@@ -37,18 +37,22 @@ typedef struct QELInstallProgress
 
 typedef struct QELServiceProviderInterface QELServiceProviderInterface;
 
-/* Capacities count characters, the terminator included. The order of the slots is fixed. */
+/* Capacities count characters, the terminator included. The order of the slots is fixed. A slot that says it "asks
+ * the publisher" waits on a server, for up to a minute when it is silent: call it from a thread that may wait, never
+ * from one that keeps a window alive. */
 #ifdef __cplusplus
 struct QELServiceProviderInterface
 #else
 struct QELServiceProviderSlots
 #endif
 {
+    /* Asks the publisher for the game's information. */
     QEL_SLOT(BOOL, IsGameInstalled, uint32_t game_code);
 
     /* Stops an earlier install, then installs in the background: into the game's own folder under `install_root`, or
      * with a null root into its usual place. Unless `keep_work_folder` is set, what was downloaded before is dropped.
-     * FALSE while a patch runs. It copies files only: registering the game is the host's business. */
+     * FALSE while a patch runs. It copies files only: registering the game is the host's business. Asks the publisher
+     * for the game's information before it answers; all else, the dropping included, is done in the background. */
     QEL_SLOT(BOOL, StartInstall, uint32_t game_code, const wchar_t* install_root, BOOL keep_work_folder);
 
     /* TRUE when there was an install and it has ended within two seconds. One that takes longer ends by itself. */
@@ -60,7 +64,8 @@ struct QELServiceProviderSlots
     /* The event that a launcher holds while it serves the game. FALSE unless the whole name fits. */
     QEL_SLOT(BOOL, GetSingleInstanceEventName, uint32_t game_code, wchar_t* name, uint32_t capacity);
 
-    /* Whether an interrupted download of the current release is waiting to be resumed. */
+    /* Whether an interrupted download of the current release is waiting to be resumed. Asks the publisher for the
+     * release's time, with a few tries. */
     QEL_SLOT(BOOL, HasInstallWorkFolder, uint32_t game_code);
 
     QEL_SLOT(BOOL, GetDownloadFolder, wchar_t* folder, uint32_t capacity);
@@ -70,7 +75,7 @@ struct QELServiceProviderSlots
     QEL_SLOT(BOOL, Login, const wchar_t* passport, uint32_t game_code, HWND owner, wchar_t* token, uint32_t capacity,
              uint32_t service_value);
 
-    /* Patches on the calling thread, at background priority. False while another job runs. */
+    /* Asks the publisher, and patches on the calling thread, at background priority. False while another job runs. */
     QEL_SLOT(bool, RunPatch, uint32_t game_code);
 
     /* From any thread, and without waiting. 0 when there is no job. */
@@ -79,6 +84,7 @@ struct QELServiceProviderSlots
     /* Also true when there is no job. */
     QEL_SLOT(bool, IsStopRequested);
 
+    /* Asks the publisher. */
     QEL_SLOT(bool, IsPatchNeeded, uint32_t game_code);
 
     /* Whether a launcher is serving the game. */
@@ -87,7 +93,7 @@ struct QELServiceProviderSlots
     /* Why the job failed (docs/errors.md). Without a job the outputs aren't touched. */
     QEL_SLOT(void, GetLastError, uint32_t* stage, uint32_t* code, uint32_t* sub_code);
 
-    /* The times are filled in, cut to fit, only for a game that is not available. */
+    /* Asks the publisher. The times are filled in, cut to fit, only for a game that is not available. */
     QEL_SLOT(void, CheckMaintenance, uint32_t game_code, bool* available, wchar_t* start_time, uint32_t start_capacity,
              wchar_t* end_time, uint32_t end_capacity);
 

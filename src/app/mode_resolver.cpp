@@ -6,6 +6,7 @@
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"
 #include "engine/patch/restore_info.h"
+#include "foundation/base/thread.h"
 #include "foundation/files/file_system.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
@@ -18,6 +19,19 @@
 
 namespace qel {
 namespace {
+
+/// The update check asks the web API and the list's server, each with several tries. While they are silent, the game
+/// starts as it would without their answer, before the player who asked for it gives up.
+constexpr Milliseconds kLongestUpdateCheck = 10s;
+
+PatchCheckResult CheckPatchUpdateInTime(uint32_t game_code, const std::wstring& root)
+{
+    const std::optional<PatchCheckResult> found = RunWithin<PatchCheckResult>(
+        kLongestUpdateCheck, [game_code, root] { return CheckPatchUpdate(game_code, root); });
+    if (!found)
+        Log(L"The update check had no answer in time, and the game starts as it is");
+    return found.value_or(PatchCheckResult{});
+}
 
 bool RegisteredFileExists(std::wstring_view value_path)
 {
@@ -165,7 +179,7 @@ LaunchMode ModeResolver::ResolveLaunch()
     if (const std::optional<std::wstring> root = game_.GetRootPath();
         root && CLocaleManager::GetInstance().GetRegion() == Region::Korea)
     {
-        if (const PatchCheckResult update = CheckPatchUpdate(options_.game_code, *root); update.needed)
+        if (const PatchCheckResult update = CheckPatchUpdateInTime(options_.game_code, *root); update.needed)
             state.update_location = update.GetPatchUrl();
         else
             state.flag = ReadRestoreFlag(options_.game_code, *root);

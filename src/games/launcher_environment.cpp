@@ -102,13 +102,13 @@ std::optional<DatedGamePath> BuildDatedGamePath(const WorkFolderPlace& place, co
     return std::nullopt;
 }
 
-std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* error)
+std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* error, HANDLE cancel)
 {
     constexpr Milliseconds kLongestSilence = 10s;
     if (url.empty())
         return std::nullopt;
 
-    const Result<RemoteFileHead> file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence});
+    const Result<RemoteFileHead> file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence, .cancel = cancel});
     if (error)
         *error = file ? std::wstring() : file.Why().what;
     return file ? std::optional(file->last_modified) : std::nullopt;

@@ -83,9 +83,11 @@ struct DatedGamePath
 /// Empty when the case's folder is missing.
 std::optional<DatedGamePath> BuildDatedGamePath(const WorkFolderPlace& place, const SYSTEMTIME& release_time);
 
-/// The server's time for the file at `url`, by which its work folder is dated. Asks the server, with a few tries:
-/// never on the way to a window. Empty, with the reason in `error`, when the server can't be asked.
-std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* error = nullptr);
+/// The server's time for the file at `url`, by which its work folder is dated. Asks the server, with a few tries that
+/// a set `cancel` ends at once: never on the way to a window. Empty, with the reason in `error`, when the server can't
+/// be asked.
+std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* error = nullptr,
+                                         HANDLE cancel = nullptr);
 
 /// Where downloads go when neither the command line nor the registry names a folder.
 std::wstring GetDownloadFolderPath();

@@ -1,9 +1,11 @@
 """Launching a game that is installed."""
 
+import time
+
 import pytest
 
 from sandbox.launcher import EXTRA_FILE_LIST, MESSAGE_BOX, Step
-from sandbox.machine import wait_until
+from sandbox.machine import SLOWDOWN, wait_until
 from sandbox.publisher import faults, files, games, login, reports
 
 FOLDER = r"C:\My Games\샘플 게임"
@@ -21,6 +23,19 @@ def test_the_game_gets_its_exact_command_line_also_while_the_publisher_is_down(l
     for start in game.starts(2):
         assert start["command_line"] == rf'"{FOLDER}\SampleGame.exe" -passport:s3cret -sid:42 -locale:KR -level 7'
         assert start["folder"] == FOLDER
+
+
+def test_a_launch_starts_the_game_soon_while_the_list_server_is_silent(launcher, game, publisher):
+    game.plant()
+    assert launcher.run("-mode:patch", game.switch, f"-patchurl:{game.publish_release()}") == 0  # now it checks
+    faults.inject(publisher, "/patch/files.nfo2", "silence")
+
+    asked = time.monotonic()
+    run = launcher.start("-mode:launch", game.switch)
+    game.starts(2)
+    assert time.monotonic() - asked < (15 if SLOWDOWN == "1" else 60)  # the server would be waited for minutes
+    assert launcher.finish(run) == 0
+    assert publisher.requests("/patch/files.nfo2")
 
 
 def test_a_passport_is_traded_for_a_game_token_and_neither_is_logged_or_reported(launcher, game, publisher, prefix):

@@ -52,6 +52,24 @@ def test_an_install_can_be_left_cancelled_or_fail_and_then_still_succeed(launche
     assert game.starts(0) == []
 
 
+def test_an_install_shows_its_window_at_once_while_the_list_server_is_silent(launcher, game, publisher):
+    launcher.prefix.close_windows_at_once()
+    run = launcher.start("-mode:install", game.switch)
+    launcher.wait_for(FOLDER_PANE)
+    faults.inject(publisher, "/package/*", "silence")
+    asked_before = len(publisher.requests("/package/*"))
+    confirmed = time.monotonic()
+    launcher.press(FOLDER_PANE, "btn_confirm")
+    launcher.wait_for(MAIN)
+    assert time.monotonic() - confirmed < (2 if SLOWDOWN == "1" else 10)
+
+    wait_until(lambda: len(publisher.requests("/package/*")) > asked_before, "the release's time to be asked for")
+    cancel_job(launcher)
+    cancelled = time.monotonic()
+    assert (launcher.finish(run), launcher.steps()[-1]) == (1, Step.ExplicitInstallEnded)
+    assert time.monotonic() - cancelled < 2
+
+
 def test_a_new_reinstall_version_replaces_the_game(launcher, game):
     (game.plant() / "leftover").write_text("old")
     game.describe(reinstall_version=2, use_qel_uninstall=False)

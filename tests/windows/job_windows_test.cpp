@@ -1,6 +1,7 @@
 #include "windows/windows_fixture.h"
 
 #include "engine/job/job_facades.h"
+#include "foundation/base/thread.h"
 #include "foundation/process/companion.h"
 #include "support/environment.h"
 #include "support/programs.h"
@@ -264,6 +265,24 @@ TEST_F(InstallWindow, AFailureStartsNoGameWithEnterHeldOrBehindTheQuestion)
         EXPECT_EQ(Play([&] { return CMainFrame().ShowInstall(install, {}); }, player), Answer::Cancel);
         EXPECT_FALSE(install.LaunchAccepted() || install.WasCancelled());
     }
+}
+
+TEST_F(InstallWindow, AsksThePlayerWhatTheWorkerWaitsFor)
+{
+    ScriptedInstall install(game_, &prompts_);
+    std::optional<bool> answer;
+    Thread worker;
+    const auto player = [&] {
+        const Screen window(kMainPane);
+        ASSERT_TRUE(worker.Start([&] { answer = install.AskThroughWindow(L"Resume it?"); }));
+        const Screen question(kBox);
+        question.Click(L"btn_yes");
+        EXPECT_TRUE(worker.Wait(kPatience));
+        install.Fail({Stage::Downloading, ErrorResult::WriteFile});
+        Screen(kBox).Click(L"btn_redirection_page");
+    };
+    EXPECT_EQ(Play([&] { return CMainFrame().ShowInstall(install, {}); }, player), Answer::Cancel);
+    EXPECT_EQ(answer, true);
 }
 
 TEST_F(InstallWindow, AClickOnTheBalloonStartsTheGame)

@@ -70,6 +70,13 @@ TEST(PopupPlacement, IsAskedOnlyWithKeysAndInItsExactForm)
 
     sandbox::Inject(kPath, L"status", {{L"status", 500}});
     EXPECT_FALSE(ask());
+
+    // The install and patch windows wait for it; the service would keep them for half a minute.
+    sandbox::ClearFaults();
+    sandbox::Inject(kPath, L"silence");
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ask());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(15));
 }
 
 } // namespace

@@ -29,6 +29,7 @@ class ScriptedInstall : public InstallManager
 public:
     ScriptedInstall(const CGame& game, InstallPromptInterface* prompts);
 
+    using InstallManager::AskThroughWindow;
     using InstallManager::Fail;
     using InstallManager::SetPhase;
 

@@ -3,9 +3,11 @@
 #include "engine/install/web_installer.h"
 #include "engine/job/job_facades.h"
 #include "engine/job/job_objects.h"
+#include "engine/job/job_state.h"
 #include "engine/patch/patch_update.h"
 #include "foundation/base/com.h"
 #include "foundation/files/folders.h"
+#include "foundation/files/guarded_delete.h"
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
@@ -55,9 +57,9 @@ std::wstring FindDownloadFolder()
     return registered ? *registered : GetDownloadFolderPath();
 }
 
-std::wstring FindInstallWorkFolder(const CGame& game)
+std::wstring FindInstallWorkFolder(const CGame& game, HANDLE cancel)
 {
-    return qel::FindInstallWorkFolder(game, FindDownloadFolder());
+    return qel::FindInstallWorkFolder(game, FindDownloadFolder(), cancel);
 }
 
 std::optional<InstallParams> MakeInstallParams(const CGame& game, const wchar_t* install_root)
@@ -81,9 +83,12 @@ std::optional<InstallParams> MakeInstallParams(const CGame& game, const wchar_t*
     return params;
 }
 
-void InstallGame(const InstallParams& params)
+void InstallGame(const CGame& game, const InstallParams& params, bool drop_earlier_download)
 {
     const ComApartment com;
+    // Here rather than on the host's thread, which would wait for the server; a stop ends the wait, and then the job.
+    if (drop_earlier_download)
+        DeleteFolderTree(FindInstallWorkFolder(game, Job().CancelEvent()));
     if (!CQELInstallObject::GetInstance().StartInstall(params))
         return;
 

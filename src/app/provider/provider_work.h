@@ -12,14 +12,16 @@ std::optional<CGame> LoadGame(uint32_t game_code, GameInfoSource source = GameIn
 /// The registered download folder, else the default one.
 std::wstring FindDownloadFolder();
 
-/// Where the current release of the game is downloaded to. Empty when the server can't be asked.
-std::wstring FindInstallWorkFolder(const CGame& game);
+/// Where the current release of the game is downloaded to. Asks the server, until `cancel` (if any) is set. Empty when
+/// it can't be asked.
+std::wstring FindInstallWorkFolder(const CGame& game, HANDLE cancel = nullptr);
 
 /// Empty when there is no safe folder to install into. `install_root` may be null.
 std::optional<InstallParams> MakeInstallParams(const CGame& game, const wchar_t* install_root);
 
-/// These two run the job that the caller has begun, on the calling thread.
-void InstallGame(const InstallParams& params);
+/// These two run the job that the caller has begun, on the calling thread. An install that drops the earlier download
+/// of the release asks the server for the release's time first, until the job is cancelled.
+void InstallGame(const CGame& game, const InstallParams& params, bool drop_earlier_download);
 bool PatchGame(uint32_t game_code);
 
 } // namespace qel::provider

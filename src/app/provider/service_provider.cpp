@@ -8,7 +8,6 @@
 #include "foundation/base/enums.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/guarded_delete.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
 #include "foundation/process/inter_proc_lock.h"
@@ -76,22 +75,20 @@ BOOL CQELServiceProvider::StartInstall(uint32_t game_code, const wchar_t* instal
 
     const std::optional<CGame> game = provider::LoadGame(game_code);
     const std::optional<InstallParams> params = game ? provider::MakeInstallParams(*game, install_root) : std::nullopt;
-    if (params && !keep_work_folder)
-        DeleteFolderTree(provider::FindInstallWorkFolder(*game));
-    if (params && StartWorker(*params))
+    if (params && StartWorker(*game, *params, !keep_work_folder))
         return TRUE;
 
     job_.Finish();
     return FALSE;
 }
 
-bool CQELServiceProvider::StartWorker(const InstallParams& params)
+bool CQELServiceProvider::StartWorker(const CGame& game, const InstallParams& params, bool drop_earlier_download)
 {
     const std::scoped_lock held(worker_lock_);
     worker_.Join();
     worker_idle_.Reset();
-    const bool started = worker_.Start([this, params] {
-        provider::InstallGame(params);
+    const bool started = worker_.Start([this, game, params, drop_earlier_download] {
+        provider::InstallGame(game, params, drop_earlier_download);
         job_.Finish();
         worker_idle_.Set();
     });

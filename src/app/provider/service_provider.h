@@ -2,6 +2,7 @@
 
 #include "app/provider/provider_job.h"
 #include "foundation/base/thread.h"
+#include "games/game.h"
 #include "qel/service_provider.h"
 
 #include <atomic>
@@ -40,7 +41,7 @@ public:
     void Destroy(uint32_t deleting) override;
 
 private:
-    bool StartWorker(const InstallParams& params);
+    bool StartWorker(const CGame& game, const InstallParams& params, bool drop_earlier_download);
 
     LoginPromptInterface& login_prompt_;
     std::atomic<bool> ready_;

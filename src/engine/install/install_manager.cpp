@@ -128,7 +128,6 @@ SetupRequest InstallManager::MakeSetupRequest(uint64_t required_size, uint64_t d
     const InstallType type = params_.install_type;
     return {.install_type = type,
             .is_local = IsLocalInstall(),
-            .is_engine = type == InstallType::EngineFromWeb || type == InstallType::EngineFromPackage,
             .delete_allowed = params_.delete_target && type != InstallType::ManualPatch,
             .required_size = required_size,
             .download_size = download_size,
@@ -155,6 +154,42 @@ bool InstallManager::RunInstall(const std::wstring& panel_address, InstallFrameM
                      .panel_height = info.install_panel_image_height,
                      .show_failure = mode != InstallFrameMode::Mini || game_.GameCode() != kCompanionGameCode});
     return Succeeded();
+}
+
+void InstallManager::MarkCancelled()
+{
+    third_party_installer_.Cancel();
+    cancelled_.Set();
+}
+
+std::optional<std::wstring> InstallManager::TakeQuestion()
+{
+    const std::scoped_lock held(question_lock_);
+    return std::exchange(question_, std::nullopt);
+}
+
+void InstallManager::AnswerQuestion(bool yes)
+{
+    const std::scoped_lock held(question_lock_);
+    answer_ = yes;
+    answered_.Set();
+}
+
+std::optional<bool> InstallManager::AskThroughWindow(const std::wstring& question)
+{
+    if (!prompts_)
+        return std::nullopt;
+    {
+        const std::scoped_lock held(question_lock_);
+        question_ = question;
+        answer_.reset();
+        answered_.Reset();
+    }
+
+    const std::optional<size_t> woken = WaitForAny({cancelled_.Handle(), answered_.Handle()});
+    const std::scoped_lock held(question_lock_);
+    question_.reset(); // a question that nobody has taken yet is no longer asked
+    return woken == 1 ? answer_ : std::nullopt;
 }
 
 void InstallManager::RunWithCom()

@@ -4,6 +4,7 @@
 #include "engine/install/install_progress.h"
 #include "engine/install/setup_manager.h"
 #include "engine/install/third_party_installer.h"
+#include "foundation/base/event.h"
 #include "foundation/base/lock.h"
 #include "foundation/registry/registry_journal.h"
 
@@ -35,7 +36,8 @@ enum class LaunchOffer
 
 /// Runs one game's install, on a worker thread while a window shows its progress.
 /// A flow calls `Init`, then `Prepare` unless the job has its folders already, then `RunInstall`. Meanwhile the window
-/// may call `Cancel`, `GetProgress` and the accessors.
+/// may call `Cancel`, `GetProgress`, the accessors, and asks the player what the worker waits to know
+/// (`TakeQuestion`).
 class InstallManager
 {
 public:
@@ -60,6 +62,11 @@ public:
     virtual bool Cancel() = 0;
 
     virtual InstallProgress GetProgress() const = 0;
+
+    /// For the window: a yes-or-no question that the worker waits on the player for, given out once. The window asks
+    /// it and hands the answer to `AnswerQuestion`. Empty while there is none.
+    std::optional<std::wstring> TakeQuestion();
+    void AnswerQuestion(bool yes);
 
     const CGame& Game() const { return game_; }
     const InstallParams& Params() const { return params_; }
@@ -114,8 +121,15 @@ protected:
     uint32_t ProgressCap() const;
 
     /// For `Cancel`: stops the steps that come before the job.
-    void MarkCancelled() { third_party_installer_.Cancel(); }
+    void MarkCancelled();
     bool IsCancelled() const { return third_party_installer_.IsCancelled(); }
+
+    /// Set once the install is cancelled: a wait of the worker's before the job wakes on it.
+    HANDLE CancelEvent() const { return cancelled_.Handle(); }
+
+    /// On the worker: asks the player through the install window, and waits for their answer. Empty when the install
+    /// is cancelled meanwhile, or has no window to ask through.
+    std::optional<bool> AskThroughWindow(const std::wstring& question);
 
     const CGame game_;
     InstallParams params_;
@@ -140,6 +154,13 @@ private:
 
     mutable Mutex error_lock_;
     InstallError last_error_;
+
+    const Event cancelled_;
+
+    Mutex question_lock_;
+    std::optional<std::wstring> question_;
+    std::optional<bool> answer_;
+    const Event answered_;
 };
 
 } // namespace qel

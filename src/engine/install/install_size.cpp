@@ -2,6 +2,7 @@
 
 #include "engine/install/cab_info.h"
 #include "engine/install/setup_location.h"
+#include "foundation/base/thread.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"
@@ -100,8 +101,14 @@ uint64_t WithSpaceMargin(uint64_t unpacked_bytes)
 
 InstallSizeInfo InstallSizeInfo::LoadFromUrl(uint32_t game_code, std::wstring_view location)
 {
-    const SizeList list = ReadSizeListFromUrl(location);
-    return {.download_bytes = list.sum_bytes, .required_bytes = RequiredBytes(game_code, list)};
+    // The player waits for the folders' window meanwhile: past this, the sizes count as unknown, as when the server
+    // can't be asked.
+    constexpr Milliseconds kLongestSilence = 10s;
+    const std::optional<SizeList> list = RunWithin<SizeList>(
+        kLongestSilence, [location = std::wstring(location)] { return ReadSizeListFromUrl(location); });
+    if (!list)
+        return {};
+    return {.download_bytes = list->sum_bytes, .required_bytes = RequiredBytes(game_code, *list)};
 }
 
 InstallSizeInfo InstallSizeInfo::LoadFromFile(uint32_t game_code, const std::wstring& path, uint32_t offset,

@@ -30,6 +30,7 @@ uint64_t WithSpaceMargin(uint64_t unpacked_bytes);
 /// What an install downloads, and the room that it needs. Zero when the sizes can't be had.
 struct InstallSizeInfo
 {
+    /// Waits for the server ten seconds at most.
     static InstallSizeInfo LoadFromUrl(uint32_t game_code, std::wstring_view location);
     static InstallSizeInfo LoadFromFile(uint32_t game_code, const std::wstring& path, uint32_t offset, uint32_t length);
 

@@ -1,14 +1,18 @@
 #include "engine/install/phased_install_manager.h"
 
 #include "engine/install/install_size.h"
+#include "engine/install/web_installer.h"
 #include "engine/job/job_facades.h"
 #include "engine/job/job_objects.h"
 #include "foundation/base/scope_exit.h"
+#include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
+#include "foundation/files/guarded_delete.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
 #include "foundation/log/log_reporter.h"
+#include "foundation/process/companion.h"
 #include "foundation/registry/registry.h"
 
 namespace qel {
@@ -30,7 +34,7 @@ bool PhasedInstallManager::Prepare()
 
     params_.install_folder = setup.State().install_path;
     params_.install_companion = setup.State().companion_option;
-    CQELLogReporter::GetInstance().SetResumeDownMode(setup.GetResumeDownloadMode());
+    settles_resume_ = !IsLocalInstall();
     if (!setup.ChosenDownloadPath().empty())
     {
         params_.download_folder = setup.ChosenDownloadPath();
@@ -57,6 +61,8 @@ InstallProgress PhasedInstallManager::GetProgress() const
 
 void PhasedInstallManager::Install()
 {
+    if (settles_resume_)
+        SettleResume();
     if (!InstallPreliminaries())
         return;
 
@@ -75,6 +81,24 @@ void PhasedInstallManager::Install()
     if (IsCancelled())
         CancelJob();
     RunJob();
+}
+
+/// Whether an earlier download of this release is taken up, as the player says, or the companion app in their place.
+/// One that they turn down is deleted. Only the server knows which release is current, so this runs on the worker,
+/// beside the window, and a cancel ends its waits.
+void PhasedInstallManager::SettleResume()
+{
+    const std::wstring folder = FindInstallWorkFolder(game_, params_.download_folder, CancelEvent());
+    if (folder.empty() || !IsFolder(folder))
+        return CQELLogReporter::GetInstance().SetResumeDownMode(0);
+
+    const std::optional<bool> resumes =
+        IsCompanionConnected() ? true : AskThroughWindow(LoadString(Text::ResumeDownloadQuestion));
+    if (!resumes)
+        return; // cancelled: the download stays for the next install to ask about
+    if (!*resumes)
+        DeleteFolderTree(folder);
+    CQELLogReporter::GetInstance().SetResumeDownMode(*resumes);
 }
 
 void PhasedInstallManager::RunJob()

@@ -18,7 +18,11 @@ protected:
     void Install() override;
 
 private:
+    void SettleResume();
     void RunJob();
+
+    /// The player chose the folders, and is to be asked about an earlier download of this release.
+    bool settles_resume_ = false;
 
     /// While this is set, the engine's active job is ours.
     std::atomic<bool> owns_job_ = false;

@@ -1,10 +1,8 @@
 #include "engine/install/setup_manager.h"
 
 #include "engine/install/disk_plan.h"
-#include "engine/install/web_installer.h"
 #include "engine/job/job_error.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/guarded_delete.h"
 #include "foundation/files/path.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
@@ -37,7 +35,7 @@ std::vector<CFindProcess::ProcessEntry> FindOtherProcessesIn(const std::wstring&
 } // namespace
 
 SetupManager::SetupManager(const SetupRequest& request, const CGame& game, InstallPromptInterface& prompts)
-    : game_(game), prompts_(prompts), delete_allowed_(request.delete_allowed), is_engine_(request.is_engine)
+    : game_(game), prompts_(prompts), delete_allowed_(request.delete_allowed)
 {
     const CQELGameInfo& info = game.Info();
     state_.is_local = request.is_local;
@@ -214,21 +212,6 @@ bool SetupManager::OfferEngineResume(const std::wstring& resume_path, uint64_t r
     Log(L"Install Remain Size : %s // Free Space : %s // Target : %s", FormatByteSize(remaining_size),
         FormatByteSize(*free), state_.install_path);
     return true;
-}
-
-bool SetupManager::GetResumeDownloadMode()
-{
-    if (is_engine_ || state_.is_local)
-        return false;
-
-    const std::wstring folder = FindInstallWorkFolder(game_, state_.download_path);
-    if (folder.empty() || !IsFolder(folder))
-        return false;
-    if (AgreesToResume())
-        return true;
-
-    DeleteFolderTree(folder);
-    return false;
 }
 
 bool SetupManager::AgreesToResume()

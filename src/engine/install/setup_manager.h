@@ -11,9 +11,6 @@ struct SetupRequest
     InstallType install_type = InstallType::None;
     bool is_local = false;
 
-    /// The installer engine does the install, and resumes its own downloads.
-    bool is_engine = false;
-
     /// The install will empty its folder first.
     bool delete_allowed = false;
 
@@ -39,9 +36,6 @@ public:
     /// True when the installer engine's interrupted install still fits and is to be taken up.
     bool OfferEngineResume(const std::wstring& resume_path, uint64_t remaining_size);
 
-    /// True when an earlier download of this release is to be resumed. One that the player turns down is deleted.
-    bool GetResumeDownloadMode();
-
     const SetupState& State() const { return state_; }
 
     /// Empty while the job's own download folder stands.
@@ -64,7 +58,6 @@ private:
     const CGame& game_;
     InstallPromptInterface& prompts_;
     bool delete_allowed_;
-    bool is_engine_;
     std::wstring chosen_download_path_;
 };
 

@@ -41,9 +41,10 @@ bool IsProgram(std::wstring_view name)
 
 } // namespace
 
-std::wstring FindInstallWorkFolder(const CGame& game, std::wstring_view download_root)
+std::wstring FindInstallWorkFolder(const CGame& game, std::wstring_view download_root, HANDLE cancel)
 {
-    const std::optional<SYSTEMTIME> release = GetReleaseTime(SetupLocation::Parse(game.Info().setup_file_url).url);
+    const std::optional<SYSTEMTIME> release =
+        GetReleaseTime(SetupLocation::Parse(game.Info().setup_file_url).url, nullptr, cancel);
     const std::optional<DatedGamePath> place =
         release ? BuildDatedGamePath({.game_code = game.GameCode(), .download_root = download_root}, *release)
                 : std::nullopt;

@@ -7,8 +7,9 @@
 namespace qel {
 
 /// The folder below `download_root` in which a web install of the game's current release keeps its downloads. Asks
-/// the server for the release's time: never on the way to a window. Empty when that can't be had.
-std::wstring FindInstallWorkFolder(const CGame& game, std::wstring_view download_root);
+/// the server for the release's time, until `cancel` (if any) is set: never on the way to a window. Empty when that
+/// can't be had.
+std::wstring FindInstallWorkFolder(const CGame& game, std::wstring_view download_root, HANDLE cancel = nullptr);
 
 /// Installs from a download location: a package's list (".nfo"), one cabinet, a setup program, or an install
 /// description (".xml"). Each release gets a download folder of its own, which outlives a failure so that the next

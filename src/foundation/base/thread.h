@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qel {
 
@@ -44,5 +45,18 @@ private:
     UniqueHandle handle_;
     DWORD id_ = 0;
 };
+
+/// Runs `work` on a thread of its own, and waits for its result `bound` at most: for a call to someone else that may
+/// wait far longer, where giving up is better than waiting. Empty when it took longer, or no thread could be made; it
+/// then runs on until the process ends, so it must own all that it touches.
+template <typename Result>
+std::optional<Result> RunWithin(Milliseconds bound, std::function<Result()> work)
+{
+    const auto result = std::make_shared<std::optional<Result>>();
+    Thread thread;
+    if (!thread.Start([result, work = std::move(work)] { *result = work(); }) || !thread.JoinOrLeave(bound))
+        return std::nullopt;
+    return *result;
+}
 
 } // namespace qel

@@ -45,6 +45,7 @@ void CMainInstallPane::Start(InstallManager& manager, bool show_failure)
 
 void CMainInstallPane::OnTimer(TimerId, uint32_t)
 {
+    AnswerQuestionOf(*manager_);
     const InstallPhase phase = manager_->Phase();
     if ((IsOver(phase) || phase == InstallPhase::CompanionApp) && WithdrawQuestion())
         return;

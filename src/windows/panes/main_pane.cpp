@@ -1,9 +1,11 @@
 #include "windows/panes/main_pane.h"
 
+#include "engine/install/install_manager.h"
 #include "foundation/base/bytes.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
 #include "foundation/text/format.h"
+#include "foundation/text/html.h"
 #include "foundation/text/strings.h"
 #include "ui/controls/html_ctrl.h"
 #include "ui/controls/qel_main_progress_ctrl.h"
@@ -118,6 +120,12 @@ bool CMainPane::ConfirmCancel(Text question)
     const Answer answer = Ask(LoadString(question), Buttons::LeaveOrStay, Look::Notice, question_withdrawn_.Handle());
     asking_ = false;
     return answer == Answer::Confirm && !question_withdrawn_.IsSet();
+}
+
+void CMainPane::AnswerQuestionOf(InstallManager& manager) const
+{
+    if (const std::optional<std::wstring> question = manager.TakeQuestion())
+        manager.AnswerQuestion(Ask(EscapeHtml(*question), Buttons::YesNo) == Answer::Confirm);
 }
 
 bool CMainPane::WithdrawQuestion() const

@@ -9,6 +9,7 @@
 
 namespace qel {
 
+class InstallManager;
 class WebView;
 
 enum class PaneForm
@@ -92,6 +93,9 @@ protected:
 
     /// Asks whether to cancel the job. False too when the question is already open, or gets withdrawn.
     bool ConfirmCancel(Text question);
+
+    /// Asks the player the question that the install's worker waits on, if there is one, and hands it the answer.
+    void AnswerQuestionOf(InstallManager& manager) const;
 
     /// For a job that is over: takes back an open question about cancelling it. True until that has closed, which the
     /// pane waits for before it opens a window of its own.

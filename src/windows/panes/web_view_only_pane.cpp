@@ -40,6 +40,7 @@ void WebViewOnlyPane::OnTimer(TimerId timer, uint32_t cookie)
 
 void WebViewOnlyPane::ReportInstallProgress(TimerId timer)
 {
+    AnswerQuestionOf(*manager_);
     switch (manager_->Phase())
     {
     case InstallPhase::Prerequisites:

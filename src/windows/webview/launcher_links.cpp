@@ -1,5 +1,6 @@
 #include "windows/webview/launcher_links.h"
 
+#include "foundation/base/thread.h"
 #include "foundation/json/json.h"
 #include "foundation/net/http_client.h"
 #include "foundation/net/url.h"
@@ -91,8 +92,16 @@ std::wstring GetQorAlternativeUrl(std::wstring_view link)
 std::optional<QorPopupInfo> GetQorPopupInfo(std::wstring_view link, const std::wstring& serial_text,
                                             Placement placement)
 {
+    // The page only dresses a window that the player waits for: a silent service gets a few seconds.
+    constexpr Milliseconds kLongestWait = 5s;
     const std::optional<std::wstring> service_id = FindValue(link, L"serviceId");
-    return service_id ? ParseQorPopupInfo(RequestQorPopupPlacement(serial_text, *service_id, placement)) : std::nullopt;
+    if (!service_id)
+        return std::nullopt;
+    const std::optional<std::string> reply =
+        RunWithin<std::string>(kLongestWait, [serial_text, service_id = *service_id, placement] {
+            return RequestQorPopupPlacement(serial_text, service_id, placement);
+        });
+    return reply ? ParseQorPopupInfo(*reply) : std::nullopt;
 }
 
 std::optional<QorPopupInfo> ParseQorPopupInfo(std::string_view reply)

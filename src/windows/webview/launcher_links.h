@@ -35,7 +35,8 @@ struct QorPopupInfo
     int32_t height = 0;
 };
 
-/// Asks the popup-placement service, and blocks meanwhile. Empty on any failure, and while its keys aren't set.
+/// Asks the popup-placement service, and blocks meanwhile, five seconds at most. Empty on any failure, and while its
+/// keys aren't set.
 std::optional<QorPopupInfo> GetQorPopupInfo(std::wstring_view link, const std::wstring& serial_text,
                                             Placement placement);
 std::optional<QorPopupInfo> ParseQorPopupInfo(std::string_view reply);

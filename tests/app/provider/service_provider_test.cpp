@@ -183,6 +183,21 @@ TEST_F(Provider, AStalledInstallKeepsPatchesOutAndCanBeStoppedAndBegunAnew)
     EXPECT_FALSE(Exists(marker));
 }
 
+TEST_F(Provider, AnInstallThatDropsTheEarlierDownloadStartsAtOnceAndStopsWhileTheListServerIsSilent)
+{
+    // A limit that a host's window notices, far below the time that a silent server takes to give up.
+    constexpr auto kAtOnce = 5s;
+    using Clock = std::chrono::steady_clock;
+    sandbox::Inject(L"/setup/*", L"silence");
+
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(StartInstall(FALSE));
+    EXPECT_LT(Clock::now() - asked, kAtOnce);
+    EXPECT_TRUE(WaitUntil([] { return !sandbox::Requests(L"/setup/game.nfo").empty(); }));
+    EXPECT_TRUE(provider_.StopInstall()) << "the wait for the server ends with the stop";
+    EXPECT_EQ(Progress().stage, ToNumber(Stage::Cancelled));
+}
+
 TEST_F(Provider, PatchesAndChecksARegisteredGame)
 {
     PutTree(folder_, files_);

@@ -4,6 +4,8 @@
 #include "engine/job/job_facades.h"
 #include "foundation/files/file.h"
 #include "foundation/files/folders.h"
+#include "foundation/locale/locale_manager.h"
+#include "foundation/locale/text_ids.h"
 #include "foundation/log/log_reporter.h"
 #include "foundation/process/companion.h"
 #include "foundation/registry/registry.h"
@@ -41,8 +43,8 @@ protected:
         params_.install_folder.clear();
         params_.shared_root_folder = shared_;
         ON_CALL(prompts_, ShowStipulation).WillByDefault(Return(TermsAnswer::Accepted));
-        ON_CALL(prompts_, ShowInstall).WillByDefault([](InstallManager& manager, const InstallFrame&) {
-            EXPECT_TRUE(WaitUntil([&] { return HasEnded(manager); }));
+        ON_CALL(prompts_, ShowInstall).WillByDefault([this](InstallManager& manager, const InstallFrame&) {
+            EXPECT_TRUE(WaitUntil([&] { return AnswerQuestions(manager) && HasEnded(manager); }));
         });
     }
 
@@ -52,6 +54,14 @@ protected:
         info_.setup_file_url = params_.download_locations;
         manager_ = InstallManager::Create(CGame(info_), params_, prompts);
         EXPECT_TRUE(manager_->Init() && manager_->Prepare());
+    }
+
+    /// As the window does while it polls; true, for a wait's condition.
+    bool AnswerQuestions(InstallManager& manager)
+    {
+        if (const std::optional<std::wstring> question = manager.TakeQuestion())
+            manager.AnswerQuestion(prompts_.Confirm(*question));
+        return true;
     }
 
     bool Run() { return manager_->RunInstall(L"panel.png", InstallFrameMode::Main, LaunchOffer::IfGameAsks); }
@@ -152,14 +162,83 @@ TEST_F(Manager, ACancelIsNeverLostAndIsNoError)
 
     info_.thirdparty_install_text = L"Passive(" + url_ + L"/slow.exe);";
     sandbox::Inject(L"/www/slow.exe", L"silence");
-    EXPECT_CALL(prompts_, ShowInstall).WillOnce([](InstallManager& manager, const InstallFrame&) {
-        EXPECT_TRUE(WaitUntil([] { return !sandbox::Requests(L"/www/slow.exe").empty(); }));
+    EXPECT_CALL(prompts_, ShowInstall).WillOnce([this](InstallManager& manager, const InstallFrame&) {
+        EXPECT_TRUE(
+            WaitUntil([&] { return AnswerQuestions(manager) && !sandbox::Requests(L"/www/slow.exe").empty(); }));
         manager.Cancel();
     });
     EXPECT_FALSE(Install());
     EXPECT_EQ(manager_->Phase(), InstallPhase::Prerequisites);
     EXPECT_EQ(ReportedError(), ErrorCode::None);
     EXPECT_FALSE(IsRegistered());
+}
+
+TEST_F(Manager, TheWindowShowsAtOnceWhileTheListServerIsSilentAndACancelEndsTheWait)
+{
+    // A limit that the player notices, far below the time that a silent server takes to give up.
+    constexpr auto kAtOnce = 5s;
+    using Clock = std::chrono::steady_clock;
+
+    Publish(L"game.zip");
+    info_.flags = ToNumber(GameFlag::GetUserInstallPath);
+    Put(downloads_ + L"\\4242\\install\\202001010000\\game.z01", "of an older release, or of this one");
+    Clock::time_point confirmed;
+    EXPECT_CALL(prompts_, ShowSetupPath).WillOnce([&](SetupState& state) {
+        state.install_path = folder_;
+        sandbox::Inject(L"/www/*", L"silence");
+        confirmed = Clock::now();
+        return true;
+    });
+    Clock::time_point cancelled;
+    EXPECT_CALL(prompts_, ShowInstall).WillOnce([&](InstallManager& manager, const InstallFrame&) {
+        EXPECT_LT(Clock::now() - confirmed, kAtOnce);
+        EXPECT_TRUE(WaitUntil([] { return !sandbox::Requests(L"/www/game.nfo").empty(); }));
+        cancelled = Clock::now();
+        manager.Cancel();
+    });
+
+    EXPECT_FALSE(Install());
+    EXPECT_LT(Clock::now() - cancelled, kAtOnce);
+    EXPECT_TRUE(Exists(downloads_ + L"\\4242\\install\\202001010000\\game.z01"));
+    EXPECT_EQ(ReportedError(), ErrorCode::None);
+}
+
+TEST_F(Manager, AnEarlierDownloadOfThisReleaseIsTakenUpOrDeletedAsThePlayerSays)
+{
+    Publish(L"game.zip");
+    sandbox::SetLastModified(L"/www/game.nfo", 1646471250);
+    const auto end_each_job_at_once = [] { sandbox::Inject(L"/www/game.z*", L"status", {{L"status", 404}}); };
+    end_each_job_at_once(); // and leave its folder as it is
+    const std::wstring earlier = downloads_ + L"\\4242\\install\\202203050907\\notes.txt";
+    const std::wstring older = downloads_ + L"\\4242\\install\\202001010000\\notes.txt";
+    EXPECT_CALL(prompts_, Confirm(LoadString(Text::ResumeDownloadQuestion)))
+        .WillOnce(Return(true))
+        .WillOnce(Return(false));
+
+    Put(older, "of an older release: nobody is asked");
+    EXPECT_FALSE(Install());
+    Put(earlier, "half of it");
+    EXPECT_FALSE(Install());
+    EXPECT_TRUE(Exists(earlier));
+
+    // A server that refuses to date the release asks nobody, and deletes nothing.
+    sandbox::Inject(L"/www/game.nfo", L"status");
+    EXPECT_FALSE(Install());
+    EXPECT_TRUE(Exists(earlier));
+    sandbox::ClearFaults();
+    end_each_job_at_once();
+
+    EXPECT_FALSE(Install());
+    EXPECT_FALSE(Exists(earlier));
+
+    // Nor is a cancel while the question waits an answer.
+    Put(earlier, "half of it");
+    EXPECT_CALL(prompts_, ShowInstall).WillOnce([](InstallManager& manager, const InstallFrame&) {
+        EXPECT_TRUE(WaitUntil([&] { return manager.TakeQuestion().has_value(); }));
+        manager.Cancel();
+    });
+    EXPECT_FALSE(Install());
+    EXPECT_TRUE(Exists(earlier));
 }
 
 TEST_F(Manager, AnotherJobIsLeftAlone)

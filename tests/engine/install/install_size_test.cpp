@@ -58,5 +58,22 @@ TEST(InstallSize, IsTheLengthOfAnyOtherFileAndZeroWhenUnknown)
     EXPECT_EQ(InstallSizeInfo::LoadFromUrl(1, sandbox::Url(L"/missing.nfo")).required_bytes, 0u);
 }
 
+TEST(InstallSize, IsUnknownSoonWhileTheServerIsSilent)
+{
+    // The player waits for the folders' window meanwhile; the server would keep them for most of a minute.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSoon = std::chrono::seconds(20);
+    const std::wstring list = sandbox::Serve(L"/a.nfo", "NFO300,5;");
+    const std::wstring cabinet = sandbox::Serve(L"/a.cab", "MSCF");
+    sandbox::Inject(L"/a.*", L"silence");
+    for (const std::wstring& location : {list, cabinet})
+    {
+        const Clock::time_point asked = Clock::now();
+        const InstallSizeInfo sizes = InstallSizeInfo::LoadFromUrl(1, location);
+        EXPECT_EQ(sizes.download_bytes + sizes.required_bytes, 0u) << location;
+        EXPECT_LT(Clock::now() - asked, kSoon) << location;
+    }
+}
+
 } // namespace
 } // namespace qel::test

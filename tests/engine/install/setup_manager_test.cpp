@@ -235,27 +235,16 @@ TEST_F(SetupQuestions, TermsAreShownForPackagesOfGamesThatHaveThem)
     EXPECT_TRUE(Make().ConfirmTerms());
 }
 
-TEST_F(SetupQuestions, AnEarlierDownloadIsResumedOrDeletedAsThePlayerSays)
+TEST_F(SetupQuestions, AnEngineInstallIsTakenUpOnlyWhileItStillFits)
 {
-    info_.setup_file_url = sandbox::Serve(L"/game.nfo", "NFO300") + L" /S";
-    sandbox::SetLastModified(L"/game.nfo", 1646471250);
-    EXPECT_FALSE(Make().GetResumeDownloadMode());
-
-    const std::wstring partial = request_.download_folder + L"\\7\\install\\202203050907\\game.zip";
-    Put(partial, "half of it");
-    EXPECT_CALL(prompts_, Confirm).WillOnce(Return(true)).WillOnce(Return(false));
-    EXPECT_TRUE(Make().GetResumeDownloadMode());
-    EXPECT_TRUE(Exists(partial));
-    EXPECT_FALSE(Make().GetResumeDownloadMode());
-    EXPECT_FALSE(Exists(partial));
-
-    Put(partial, "half of it");
-    ConnectCompanion({});
-    EXPECT_TRUE(Make().GetResumeDownloadMode());
-
     const FakeDrives machine({0, 100});
+    EXPECT_CALL(prompts_, Confirm).WillOnce(Return(true)).WillOnce(Return(false));
     EXPECT_TRUE(Make().OfferEngineResume(L"D:\\Game", 99));
     EXPECT_FALSE(Make().OfferEngineResume(L"D:\\Game", 100));
+    EXPECT_FALSE(Make().OfferEngineResume(L"D:\\Game", 99));
+
+    ConnectCompanion({});
+    EXPECT_TRUE(Make().OfferEngineResume(L"D:\\Game", 99));
 }
 
 } // namespace
