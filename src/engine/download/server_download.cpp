@@ -134,10 +134,11 @@ bool CServerDownload::DownloadFiles(const std::wstring& base_url, const std::wst
 bool CServerDownload::Download(CPatchDownInfo& info, const std::wstring& install_folder, const DownloadOptions& options)
 {
     Job().SetStage(Stage::Downloading);
+    ReachCheck reach(install_folder);
     return Transfer(info.base_url, options, [&](Strategies& strategies) {
         return std::ranges::all_of(info.patch_list, [&](FileListEntry& entry) {
             if (entry.IsWholeFile())
-                return InflateIntoPlace(strategies, entry, install_folder);
+                return InflateIntoPlace(strategies, entry, reach);
             if (!entry.IsDelta())
                 return true;
 
@@ -166,9 +167,9 @@ bool CServerDownload::DownloadRecord(Strategies& strategies, const FileRecord& r
         [&](CHTTPDownloadStrategy& strategy) { return DownloadSingleFile(record, *target, url_path, strategy); });
 }
 
-bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& entry, const std::wstring& install_folder)
+bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& entry, ReachCheck& reach)
 {
-    const std::optional<std::wstring> found = FindPatchTarget(install_folder, entry.path);
+    const std::optional<std::wstring> found = FindPatchTarget(reach, entry.path);
     if (!found)
         return false;
     const std::wstring& target = *found;

@@ -331,10 +331,11 @@ bool CBasicPatchStrategy::ApplyPatchFile(const CPatchDownInfo& info, std::vector
                          [](const FileListEntry& entry) { return entry.kind != PatchKind::InPlace; });
     Job().SetStageAndReset(Stage::Applying, TotalSize(pending));
 
+    ReachCheck reach(install_folder_);
     for (auto entry = pending.begin(); entry != pending.end(); ++entry)
     {
         const std::wstring patch_file = JoinPath(info.download_folder, entry->patch_name);
-        const std::optional<std::wstring> target = FindPatchTarget(install_folder_, entry->path);
+        const std::optional<std::wstring> target = FindPatchTarget(reach, entry->path);
         const ApplyResult result =
             target && Job().ShouldContinue() ? ApplyEntry(*entry, patch_file, *target) : ApplyResult::Failed;
 

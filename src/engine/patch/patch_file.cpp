@@ -168,15 +168,15 @@ ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta
     return ApplyResult::Applied;
 }
 
-std::optional<std::wstring> FindPatchTarget(const std::wstring& install_folder, const std::wstring& name)
+std::optional<std::wstring> FindPatchTarget(ReachCheck& reach, const std::wstring& name)
 {
-    if (const std::optional<std::wstring> reached = FindElementReachedInstead(install_folder, name))
+    if (const std::optional<std::wstring> reached = reach.ReachedInstead(name))
     {
-        Job().Log(L"files.nfo names a file that reaches another : %s / %s", JoinPath(install_folder, name), *reached);
+        Job().Log(L"files.nfo names a file that reaches another : %s / %s", JoinPath(reach.Root(), name), *reached);
         Job().Fail(ErrorResult::BadList);
         return std::nullopt;
     }
-    return JoinPath(install_folder, name);
+    return JoinPath(reach.Root(), name);
 }
 
 File CreatePatchTarget(const std::wstring& path)

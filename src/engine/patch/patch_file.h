@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/files/untrusted_name.h"
+
 #include "engine/patch/file_list.h"
 #include "foundation/files/file.h"
 
@@ -27,9 +29,10 @@ ApplyResult DecompressGzFile(const std::wstring& gz_path, const std::wstring& ta
 /// Builds the new file beside `target`, which it replaces only when it is right.
 ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta_path, const FileListEntry& entry);
 
-/// The game file that a listed name patches. Empty, with the job's error and a log line, when the name reaches another
-/// file than it names, by an alias that the file system keeps.
-std::optional<std::wstring> FindPatchTarget(const std::wstring& install_folder, const std::wstring& name);
+/// The game file below `reach`'s root that a listed name patches. Empty, with the job's error and a log line, when the
+/// name reaches another file than it names, by an alias that the file system keeps. One `reach` serves all the writes
+/// of a run, so that each folder is read once.
+std::optional<std::wstring> FindPatchTarget(ReachCheck& reach, const std::wstring& name);
 
 /// Creates or empties a game file that is about to be inflated. A failure is logged and becomes the job's error.
 File CreatePatchTarget(const std::wstring& path);

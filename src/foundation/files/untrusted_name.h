@@ -46,6 +46,8 @@ public:
     /// `name` reaches, when it exists and is the one named.
     std::optional<std::wstring> ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found = nullptr);
 
+    const std::wstring& Root() const { return root_; }
+
 private:
     using Listing = std::map<std::wstring, FolderEntry, std::less<>>; // by key
 
