@@ -238,7 +238,7 @@ bool CQELGameInfo::LoadFromAPI(const std::wstring& key, uint32_t* error)
 
     const Result<HttpAnswer> answer = LauncherApiGetGameInfo(key);
     if (!answer)
-        return fail(LoadState::NotLoaded, answer.Why().error);
+        return fail(LoadState::NotLoaded, answer.Why().detail);
     if (answer->status == http_status::kNoContent)
         return fail(LoadState::NoContent, 0);
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/base/error_code.h"
 #include "foundation/base/lock.h"
-#include "foundation/log/error_code.h"
 #include "foundation/window/message_prompt.h"
 #include "games/game.h"
 

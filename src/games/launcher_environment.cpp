@@ -135,7 +135,7 @@ bool CopyLauncherModules(const InstallParams& job, std::wstring* error)
         if (copied)
             continue;
 
-        const DWORD cause = copied.Why().error;
+        const DWORD cause = copied.Why().detail;
         if (error)
             *error = Format(L"QEL Module copy failed(%u) : %s to %s", cause, source, target);
         return FailWith(cause);

@@ -18,7 +18,7 @@ std::wstring WhyNot(const Result<T>& result)
 template <typename T>
 DWORD ErrorOf(const Result<T>& result)
 {
-    return result ? DWORD{ERROR_SUCCESS} : result.Why().error;
+    return result ? DWORD{ERROR_SUCCESS} : result.Why().detail;
 }
 
 } // namespace qel::test

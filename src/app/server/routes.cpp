@@ -90,7 +90,7 @@ bool StartLocalServer(HTTPServer& server, uint32_t game_code, RouteSet routes)
     if (result)
         return true;
 
-    Log(L"The local server didn't start: %s failed (%u)", result.Why().what, result.Why().error);
+    Log(L"The local server didn't start: %s failed (%u)", result.Why().what, result.Why().detail);
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(Step::LocalServerFailed);
     reporter.ClearError();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/log/stage.h"
+#include "foundation/base/stage.h"
 
 namespace qel {
 

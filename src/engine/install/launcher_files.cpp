@@ -109,7 +109,7 @@ std::optional<uint64_t> LauncherFileInstaller::GetPackagedVersion(const Resource
     }
     if (const Result<> written = WriteWholeFile(copy, content); !written)
     {
-        FailResource(copy, entry.resource, written.Why().error);
+        FailResource(copy, entry.resource, written.Why().detail);
         return std::nullopt;
     }
     return GetFileVersionNumber(copy);
@@ -125,7 +125,7 @@ bool LauncherFileInstaller::InstallEntry(const ResourceEntry& entry, uint64_t pa
         return Register(entry);
 
     // A running launcher holds its files. That does no harm when they are as good as ours.
-    FailResource(entry.destination, entry.resource, replaced.Why().error);
+    FailResource(entry.destination, entry.resource, replaced.Why().detail);
     return installed_version == packaged_version && FileExists(entry.destination);
 }
 

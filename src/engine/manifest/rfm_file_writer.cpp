@@ -44,8 +44,8 @@ bool MoveIntoPlace(const std::wstring& path)
     if (moved)
         return true;
 
-    Job().Log(L"%s rename fail : %d", path, moved.Why().error);
-    return Job().Fail(ErrorResult::MoveFile, moved.Why().error);
+    Job().Log(L"%s rename fail : %d", path, moved.Why().detail);
+    return Job().Fail(ErrorResult::MoveFile, moved.Why().detail);
 }
 
 } // namespace

@@ -211,7 +211,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     if (const Result<> stored = SafeReplaceFile(list_path, fetched->body); !stored)
     {
         Job().Log(L"File list Download Failed(%s) : %s", url, stored.Why().what);
-        return Job().Fail(ErrorResult::WriteFile, stored.Why().error);
+        return Job().Fail(ErrorResult::WriteFile, stored.Why().detail);
     }
 
     info.list = std::move(*list);

@@ -36,7 +36,7 @@ Fetched FetchDeleteList(const std::wstring& url, Bytes& bytes)
     if (!answer)
     {
         Job().Log(L"delete-files.nfo2 Download Fail - target : %s", answer.Why().what);
-        Job().Fail(ErrorResult::Download, static_cast<int32_t>(answer.Why().error));
+        Job().Fail(ErrorResult::Download, static_cast<int32_t>(answer.Why().detail));
         return Fetched::Failed;
     }
 

@@ -160,7 +160,7 @@ ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta
     MakeWritable(target);
     if (const Result<> moved = MoveFileWithRetry(new_path, target, Job().CancelEvent()); !moved)
     {
-        SetLastError(moved.Why().error);
+        SetLastError(moved.Why().detail);
         return FailOn(new_path, L"MoveFile : %s(%d)", ErrorResult::MoveFile);
     }
 

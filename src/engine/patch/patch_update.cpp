@@ -68,7 +68,7 @@ StorePatchUrlResult StorePatchUrl(uint32_t game_code, const std::wstring& locati
 
     const Result<HttpAnswer> answer = LauncherApiPostPatchUrl(game_code, location);
     if (!answer)
-        return {.stored = false, .status = answer.Why().error};
+        return {.stored = false, .status = static_cast<uint32_t>(answer.Why().detail)};
     return {.stored = answer->status == http_status::kOk, .status = answer->status};
 }
 

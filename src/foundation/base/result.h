@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/base/failure.h"
 #include "foundation/base/win32.h"
-#include "foundation/log/error_code.h"
 
 #include <optional>
 #include <string>
@@ -9,21 +9,6 @@
 #include <variant>
 
 namespace qel {
-
-/// Why a call failed: what failed, the Windows or library error, and the result that the caller reports.
-struct Failure
-{
-    std::wstring what;                      ///< The call or step that failed, for the log: "HttpSendRequest".
-    DWORD error = ERROR_SUCCESS;            ///< The Windows error, or the library's own number.
-    ErrorResult result = ErrorResult::None; ///< What the caller records; None leaves the choice to the caller.
-
-    /// What failed, with the thread's last error.
-    static Failure FromLastError(std::wstring what, ErrorResult result = ErrorResult::None)
-    {
-        const DWORD error = GetLastError();
-        return {std::move(what), error, result};
-    }
-};
 
 /// A call's value, or why there is none. `Result<>` is a call that gives nothing back but can fail.
 template <typename T = void>

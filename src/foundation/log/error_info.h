@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/log/error_code.h"
-#include "foundation/log/stage.h"
+#include "foundation/base/error_code.h"
+#include "foundation/base/stage.h"
 
 #include <string>
 

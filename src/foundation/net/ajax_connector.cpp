@@ -31,7 +31,7 @@ Result<> CSimpleAjaxConnector::Request(std::wstring_view url, ByteOrderMark mark
     parser_ = std::make_unique<CSimpleXmlParser>();
 
     Result<HttpAnswer> answer = HttpGetBytesEx(url, options);
-    const DWORD error = answer ? ERROR_SUCCESS : answer.Why().error;
+    const DWORD error = answer ? ERROR_SUCCESS : answer.Why().detail;
     const uint32_t status = answer ? answer->status : 0;
     if (!answer || answer->body.empty() || status != http_status::kOk)
         return Failure{Format(L"ErrorCode = %d, Status Code = %d", error, status), error};

@@ -42,7 +42,7 @@ Result<> SaveBody(HttpClientBase& client, const Transfer& transfer)
         return Failure{Format(L"Invalid HttpStatus - %s:%d", transfer.address, client.QueryStatusCode())};
 
     if (Result<> started = StartAfresh(transfer.staged); !started)
-        return FileFailure(L"CreateFile Fail - %s(%d)", transfer.path, started.Why().error);
+        return FileFailure(L"CreateFile Fail - %s(%d)", transfer.path, started.Why().detail);
 
     File& file = transfer.staged.Content();
 
@@ -99,7 +99,7 @@ Result<> DownloadAndUnpack(const Transfer& transfer)
     if (!packed.Content().Seek(0))
         return Failure{Format(L"gzopen : %s", packed.Path())};
     if (Result<> created = transfer.staged.Create(); !created)
-        return FileFailure(L"CreateFile : %s(%d)", transfer.path, created.Why().error);
+        return FileFailure(L"CreateFile : %s(%d)", transfer.path, created.Why().detail);
 
     GzipReader reader([&](std::span<uint8_t> buffer) { return packed.Content().Read(buffer); });
     Bytes block(kFileBlockSize);
@@ -121,7 +121,7 @@ Result<> CheckAndCommit(const Transfer& transfer, const DownloadCheck& check)
     if (check && !check(staged.Path()))
         return Failure{Format(L"Verification Fail - %s", transfer.address)};
     if (Result<> committed = staged.Commit(); !committed)
-        return FileFailure(L"MoveFile : %s(%d)", staged.Path(), committed.Why().error);
+        return FileFailure(L"MoveFile : %s(%d)", staged.Path(), committed.Why().detail);
     return {};
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/provider/provider_work.h"
 #include "foundation/base/enums.h"
-#include "foundation/log/stage.h"
+#include "foundation/base/stage.h"
 #include "foundation/registry/registry.h"
 #include "login/client/login_prompt.h"
 #include "support/release.h"

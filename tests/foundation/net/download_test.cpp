@@ -205,7 +205,7 @@ TEST(RemoteFile, BytesAreWholeOrAbsent)
     sandbox::Inject(L"/a", L"cut", {{L"after", kMiB + 1}});
     const Result<HttpAnswer> cut = HttpGetBytesEx(url);
     ASSERT_FALSE(cut);
-    EXPECT_NE(cut.Why().error, 0u);
+    EXPECT_NE(cut.Why().detail, 0u);
 }
 
 TEST(RemoteFile, AWholeFileIsCountedOrOfTheSizeThatItsHeadGives)

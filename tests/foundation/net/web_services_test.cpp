@@ -28,7 +28,7 @@ TEST(LauncherApi, HandsBackStatusAndText)
     sandbox::Inject(L"/game-info/7_01", L"cut", {{L"after", 5}});
     const Result<HttpAnswer> cut = LauncherApiGetGameInfo(L"7_01");
     ASSERT_FALSE(cut);
-    EXPECT_NE(cut.Why().error, 0u);
+    EXPECT_NE(cut.Why().detail, 0u);
 }
 
 TEST(LauncherApi, PostsAnyPatchLocationAsJson)

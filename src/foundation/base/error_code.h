@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/base/win32.h" // first, so that names like CreateFile mean the same everywhere
+
 #include <cstdint>
 
 namespace qel {
