@@ -169,7 +169,8 @@ TEST_F(PatchWindow, ALackOfRoomNamesTheDrive)
 TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
 {
     patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
-    ASSERT_TRUE(BeginJob(JobKind::Install));
+    JobLease job = TakeJob(JobKind::Install);
+    ASSERT_TRUE(job);
     EXPECT_EQ(Show([](const Screen& window) {
                   EXPECT_EQ(window.TextOf(L"txt_headermsg"), LoadString(Text::PatchBusy));
                   window.Press(VK_RETURN);
@@ -179,7 +180,7 @@ TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
     EXPECT_EQ(RecordedError().result, ErrorResult::JobNotStarted);
     EXPECT_EQ(GetActiveJobKind(), JobKind::Install);
     EXPECT_FALSE(IsJobCancelled());
-    EndJob();
+    job.Release();
 
     SetCompanionLink([](VintCommand, LPARAM) -> LRESULT { return TRUE; });
     patch_.download_locations.clear();

@@ -66,7 +66,8 @@ void PhasedInstallManager::Install()
     if (!InstallPreliminaries())
         return;
 
-    if (!BeginJob(JobKind::Install))
+    const JobLease job = TakeJob(JobKind::Install);
+    if (!job)
     {
         // The job state's statistics are the other job's, so none are reported.
         Log(L"Cannot initialize the QEL Library");
@@ -74,10 +75,7 @@ void PhasedInstallManager::Install()
     }
 
     owns_job_ = true;
-    const ScopeExit end_job([this] {
-        owns_job_ = false;
-        EndJob();
-    });
+    const ScopeExit end_job([this] { owns_job_ = false; });
     if (IsCancelled())
         CancelJob();
     RunJob();

@@ -25,14 +25,9 @@ bool ControlActiveJob(void (JobState::*control)())
 
 } // namespace
 
-bool BeginJob(JobKind kind)
+JobLease TakeJob(JobKind kind)
 {
-    return ActiveJob::GetInstance().Begin(kind);
-}
-
-void EndJob()
-{
-    ActiveJob::GetInstance().End();
+    return JobLease::Take(kind);
 }
 
 JobKind GetActiveJobKind()

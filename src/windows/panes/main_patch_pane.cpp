@@ -112,8 +112,6 @@ void ReportPatchError(const JobFailure& failure)
 CMainPatchPane::~CMainPatchPane()
 {
     EndWorker();
-    if (job_taken_)
-        EndJob();
 }
 
 Text CMainPatchPane::ForReason(Text text) const
@@ -134,8 +132,8 @@ void CMainPatchPane::Start(const PatchOrder& order)
 
 bool CMainPatchPane::BeginPatch()
 {
-    job_taken_ = BeginJob(JobKind::Patch);
-    if (!job_taken_)
+    job_ = TakeJob(JobKind::Patch);
+    if (!job_)
     {
         Log(L"Cannot initialize the QEL Library");
         Refuse(ErrorResult::JobNotStarted, Text::PatchBusy);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/job/job_error.h"
+#include "engine/job/job_lease.h"
 #include "engine/job/job_progress.h"
 #include "foundation/base/thread.h"
 #include "games/game.h"
@@ -60,7 +61,7 @@ private:
     Text ForReason(Text text) const;
 
     std::optional<PatchOrder> order_;
-    bool job_taken_ = false;
+    JobLease job_;
     TimerId timer_ = 0;
     std::optional<Stage> shown_stage_;
     Thread worker_;

@@ -379,7 +379,8 @@ TEST_F(VintLink, ACompanionThatDiesCancelsTheRun)
 TEST_F(VintLink, APauseHoldsTheWorkerUntilAResumeOrACancel)
 {
     const Frame frame;
-    ASSERT_TRUE(BeginJob(JobKind::Patch));
+    JobLease job = TakeJob(JobKind::Patch);
+    ASSERT_TRUE(job);
     EXPECT_EQ(SendFromOutside(VintCommand::Pause), 0) << "no worker is registered";
     SendCompanionCommand(VintCommand::RegisterWorker, GetCurrentThread());
 

@@ -244,7 +244,8 @@ TEST_F(Manager, AnEarlierDownloadOfThisReleaseIsTakenUpOrDeletedAsThePlayerSays)
 TEST_F(Manager, AnotherJobIsLeftAlone)
 {
     Publish(L"game.zip");
-    ASSERT_TRUE(BeginJob(JobKind::Patch));
+    JobLease job = TakeJob(JobKind::Patch);
+    ASSERT_TRUE(job);
     EXPECT_FALSE(Install());
     EXPECT_EQ(manager_->LastError().code, ErrorResult::JobNotStarted);
 

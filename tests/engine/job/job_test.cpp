@@ -61,15 +61,48 @@ TEST(JobFacades, ActOnlyOnTheOneActiveJob)
     EXPECT_FALSE(CancelJob());
     EXPECT_TRUE(IsJobCancelled());
     EXPECT_FALSE(GetActiveJobLastError());
-    EXPECT_FALSE(BeginJob(JobKind{3}));
+    EXPECT_FALSE(TakeJob(JobKind{3}));
 
-    ASSERT_TRUE(BeginJob(JobKind::Install));
-    EXPECT_FALSE(BeginJob(JobKind::Patch));
+    const JobLease install = TakeJob(JobKind::Install);
+    ASSERT_TRUE(install);
+    EXPECT_FALSE(TakeJob(JobKind::Patch));
     EXPECT_FALSE(IsJobCancelled());
     EXPECT_FALSE(PatchFolderFromUrl(sandbox::Url(L"/game"), L"C:\\Game"));
     EXPECT_THAT(sandbox::Requests(), IsEmpty());
     EXPECT_TRUE(CancelJob());
     EXPECT_TRUE(IsJobCancelled());
+}
+
+TEST(JobLease, TheEngineIsFreeOnceItsHolderLetsGoAndOnlyThen)
+{
+    JobLease outer;
+    {
+        JobLease patch = TakeJob(JobKind::Patch);
+        ASSERT_TRUE(patch);
+        {
+            const JobLease refused = TakeJob(JobKind::Install);
+            EXPECT_FALSE(refused);
+        }
+        EXPECT_EQ(GetActiveJobKind(), JobKind::Patch) << "a refused take must not free another's job";
+
+        outer = std::move(patch);
+    }
+    EXPECT_EQ(GetActiveJobKind(), JobKind::Patch) << "a moved-from lease frees nothing";
+
+    outer = TakeJob(JobKind::Install);
+    EXPECT_FALSE(outer) << "the engine was still ours when the new take was made";
+    EXPECT_EQ(GetActiveJobKind(), JobKind::None) << "assigning over a lease lets the old one go";
+
+    const auto run = [](bool fails) {
+        const JobLease job = TakeJob(JobKind::Install);
+        if (fails)
+            throw std::runtime_error("failed");
+        return static_cast<bool>(job);
+    };
+    EXPECT_TRUE(run(false));
+    EXPECT_THROW(run(true), std::runtime_error);
+    EXPECT_EQ(GetActiveJobKind(), JobKind::None);
+    EXPECT_TRUE(TakeJob(JobKind::Patch));
 }
 
 TEST_F(JobTest, ANewJobInheritsNothingFromTheLast)
@@ -80,9 +113,10 @@ TEST_F(JobTest, ANewJobInheritsNothingFromTheLast)
     EXPECT_EQ(GetActiveJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::Download, 5}));
     EXPECT_EQ(GetJobStatusLine(), L"ErrCode : 33000 - 917 - 5");
     CancelJob();
-    EndJob();
+    job_.Release();
 
-    ASSERT_TRUE(BeginJob(JobKind::Patch));
+    const JobLease next = TakeJob(JobKind::Patch);
+    ASSERT_TRUE(next);
     const JobProgress progress = GetJobProgress();
     EXPECT_EQ(progress.stage, Stage::None);
     EXPECT_EQ(progress.total_bytes, 0u);

@@ -24,7 +24,10 @@ int wmain(int count, wchar_t** arguments)
         std::puts("current");
         return EXIT_SUCCESS;
     }
-    if (!pair.current.Download(params.download_locations) || !BeginJob(JobKind::Patch))
+    if (!pair.current.Download(params.download_locations))
+        return EXIT_FAILURE;
+    const JobLease job = TakeJob(JobKind::Patch);
+    if (!job)
         return EXIT_FAILURE;
 
     pair.AdoptCurrentName();

@@ -20,7 +20,10 @@ int wmain(int count, wchar_t** arguments)
         if (held && WriteWholeFile(path + L".held", {}))
             Sleep(INFINITE);
     }
-    if (count != 4 || !BeginJob(JobKind::Patch))
+    if (count != 4)
+        return EXIT_FAILURE;
+    const JobLease job = TakeJob(JobKind::Patch);
+    if (!job)
         return EXIT_FAILURE;
 
     const bool patched = PatchFolderFromUrl(arguments[3], arguments[2]);
