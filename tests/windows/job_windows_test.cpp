@@ -254,7 +254,7 @@ TEST_F(InstallWindow, AFailureStartsNoGameWithEnterHeldOrBehindTheQuestion)
     for (const bool enter_held : {true, false})
     {
         ScriptedInstall install(game_, &prompts_);
-        const auto fail = [&] { install.Fail({Stage::Downloading, ErrorResult::WriteFile}); };
+        const auto fail = [&] { install.Fail({.result = ErrorResult::WriteFile, .stage = Stage::Downloading}); };
         const auto player = [&] {
             const Screen window(kMainPane);
             if (!enter_held)
@@ -279,7 +279,7 @@ TEST_F(InstallWindow, AsksThePlayerWhatTheWorkerWaitsFor)
         const Screen question(kBox);
         question.Click(L"btn_yes");
         EXPECT_TRUE(worker.Wait(kPatience));
-        install.Fail({Stage::Downloading, ErrorResult::WriteFile});
+        install.Fail({.result = ErrorResult::WriteFile, .stage = Stage::Downloading});
         Screen(kBox).Click(L"btn_redirection_page");
     };
     EXPECT_EQ(Play([&] { return CMainFrame().ShowInstall(install, {}); }, player), Answer::Cancel);

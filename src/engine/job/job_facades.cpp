@@ -60,7 +60,7 @@ JobProgress GetJobProgress()
     return Job().GetProgress();
 }
 
-JobFailure GetJobLastError()
+Failure GetJobLastError()
 {
     return Job().GetError();
 }
@@ -70,7 +70,7 @@ std::wstring GetJobStatusLine()
     return Job().GetStatusLine();
 }
 
-std::optional<JobFailure> GetActiveJobLastError()
+std::optional<Failure> GetActiveJobLastError()
 {
     if (!IsJobActive())
         return std::nullopt;

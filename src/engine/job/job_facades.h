@@ -32,11 +32,11 @@ bool IsJobCancelled();
 
 /// These three answer for the last job while none is active.
 JobProgress GetJobProgress();
-JobFailure GetJobLastError();
+Failure GetJobLastError();
 std::wstring GetJobStatusLine();
 
 /// These three are empty while no job is active, the last also during an install.
-std::optional<JobFailure> GetActiveJobLastError();
+std::optional<Failure> GetActiveJobLastError();
 ProgressInfo GetJobProgressInfo();
 std::vector<SizeShortage> GetPatchSizeList();
 

@@ -30,7 +30,20 @@ TEST(ReportedErrorCode, TellsThePlayerMostAndElseTheJobsOwnCode)
         {Stage::Applying, ErrorResult::WriteFile, 5, false, ErrorCode::Patch},
     };
     for (const auto& [stage, result, sub_code, is_local, expected] : cases)
-        EXPECT_EQ(ReportedErrorCode(stage, result, sub_code, ErrorCode::Patch, is_local), expected) << ToNumber(result);
+    {
+        const Failure failure{.what = L"part", .detail = sub_code, .result = result, .stage = stage};
+        const Failure told = AsReported(failure, ErrorCode::Patch, is_local);
+        EXPECT_EQ(told.code, expected) << ToNumber(result);
+
+        // The codes that name the trouble themselves go without the numbers; only a prerequisite keeps its name.
+        const bool keeps_details = TakesDetails(expected);
+        EXPECT_EQ(told.result, keeps_details ? result : ErrorResult::None) << ToNumber(result);
+        EXPECT_EQ(told.detail, keeps_details ? sub_code : 0) << ToNumber(result);
+        EXPECT_EQ(told.what, expected == ErrorCode::Prerequisite ? L"part" : L"") << ToNumber(result);
+        EXPECT_EQ(told.stage, stage);
+    }
+    EXPECT_EQ(JobFailed(Stage::Installing, ErrorResult::ExtractZip, -103).detail, 0xFFFFFF99u)
+        << "a job's sub-code goes on as the 32 bits that the engine recorded";
 }
 
 TEST(Permille, FollowsEachStageOfAPatch)
@@ -110,7 +123,7 @@ TEST_F(JobTest, ANewJobInheritsNothingFromTheLast)
     Job().SetStageAndReset(Stage::FileListDownloaded, 10);
     Job().SetRetrying();
     Job().SetError(ErrorResult::Download, 5);
-    EXPECT_EQ(GetActiveJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::Download, 5}));
+    EXPECT_EQ(GetActiveJobLastError(), JobFailed(Stage::FileListDownloaded, ErrorResult::Download, 5));
     EXPECT_EQ(GetJobStatusLine(), L"ErrCode : 33000 - 917 - 5");
     CancelJob();
     job_.Release();
@@ -121,7 +134,7 @@ TEST_F(JobTest, ANewJobInheritsNothingFromTheLast)
     EXPECT_EQ(progress.stage, Stage::None);
     EXPECT_EQ(progress.total_bytes, 0u);
     EXPECT_FALSE(progress.retrying);
-    EXPECT_EQ(GetJobLastError(), JobFailure{});
+    EXPECT_EQ(GetJobLastError(), Failure{});
     EXPECT_FALSE(Job().Transfer().IsCancelled());
 }
 

@@ -37,7 +37,8 @@ int wmain(int count, wchar_t** arguments)
         pair.stored.header.origin.clear();
     pair.stored.Save(params.game_code, params.install_folder);
 
-    const JobFailure failure = GetJobLastError();
-    std::printf("%u %d %d\n", ToNumber(GetJobProgress().stage), ToNumber(failure.code), failure.sub_code);
+    const Failure failure = GetJobLastError();
+    std::printf("%u %d %d\n", ToNumber(GetJobProgress().stage), ToNumber(failure.result),
+                static_cast<int32_t>(failure.detail));
     return patched ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -27,7 +27,8 @@ int wmain(int count, wchar_t** arguments)
         return EXIT_FAILURE;
 
     const bool patched = PatchFolderFromUrl(arguments[3], arguments[2]);
-    const JobFailure failure = GetJobLastError();
-    std::printf("%u %d %d\n", ToNumber(GetJobProgress().stage), ToNumber(failure.code), failure.sub_code);
+    const Failure failure = GetJobLastError();
+    std::printf("%u %d %d\n", ToNumber(GetJobProgress().stage), ToNumber(failure.result),
+                static_cast<int32_t>(failure.detail));
     return patched ? EXIT_SUCCESS : EXIT_FAILURE;
 }
