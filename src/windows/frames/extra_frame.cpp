@@ -90,7 +90,8 @@ Answer CExtraFrame::ShowMessageBox(const std::wstring& html, Buttons buttons, Lo
 
 Answer CExtraFrame::Ask(const CompanionQuestion& question, HANDLE auto_close)
 {
-    const auto& [html, buttons, look, failure] = question;
+    const std::wstring& html = question.html;
+    const Buttons buttons = question.buttons;
     if (!IsWindowVisible(owner_))
     {
         if (const std::optional<Answer> answer = AskCompanion(VintCommand::Dialog, &question))
@@ -106,9 +107,9 @@ Answer CExtraFrame::Ask(const CompanionQuestion& question, HANDLE auto_close)
     }
 
     return Run<CExtraPaneMessageBox>(Text::NoticeTitle, [&](CExtraPaneMessageBox& pane) {
-        pane.Setup(html, buttons, look);
+        pane.Setup(html, buttons, question.look);
         if (buttons == Buttons::ErrorPage)
-            pane.OfferErrorPage(GetErrorPageUrl(failure.value_or(Failure())));
+            pane.OfferErrorPage(GetErrorPageUrl(question.failure.value_or(Failure())));
         if (auto_close)
             pane.CloseWhenSet(auto_close);
     });
