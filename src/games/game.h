@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/failure.h"
 #include "games/game_info.h"
 #include "games/game_maintenance.h"
 #include "games/job_params.h"
@@ -210,8 +211,10 @@ public:
     // Starting
 
     /// Starts the game, bare when there are no `arguments`, or hands them to an instance that waits for them; either
-    /// counts as started.
-    /// A failure is recorded with the reporter, unless the player declined to elevate.
+    /// counts as done. A player who declines to elevate ends it without a failure.
+    Outcome Launch(const std::optional<LaunchArguments>& arguments);
+
+    /// On its way out, for the flows that still read the reporter's last error: `Launch`, keeping its failure there.
     bool ExecuteGame(const std::optional<LaunchArguments>& arguments);
 
     LaunchFailure LastLaunchFailure() const { return launch_failure_; }

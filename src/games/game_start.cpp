@@ -2,6 +2,7 @@
 
 #include "games/game.h"
 
+#include "foundation/base/result.h"
 #include "foundation/files/path.h"
 #include "foundation/log/log.h"
 #include "foundation/log/log_reporter.h"
@@ -45,21 +46,27 @@ struct GameCommand
     }
 };
 
-void ReportCreateProcessError(DWORD error, const GameCommand& command)
+/// A failed start as the player is told of it. Its text, which names the program, goes to the log at once.
+Failure StartFailure(ErrorResult result, DWORD error, std::wstring text)
 {
-    CQELLogReporter::GetInstance().SetError(
-        ErrorCode::GameStart, ErrorResult::CreateProcess, error,
-        Format(L"%s(%u) : %s", L"CreateProcess Error at ExecuteGameFile", error, command.ShownLine()));
+    Log(L"%s", text);
+    return CQELLogReporter::GetInstance().InCurrentStage(
+        {.what = std::move(text), .detail = error, .result = result, .code = ErrorCode::GameStart});
 }
 
-void ReportShellError(DWORD error, const GameCommand& command, const CQELGameInfo& info)
+Failure CreateProcessFailure(DWORD error, const GameCommand& command)
+{
+    return StartFailure(ErrorResult::CreateProcess, error,
+                        Format(L"%s(%u) : %s", L"CreateProcess Error at ExecuteGameFile", error, command.ShownLine()));
+}
+
+Failure ShellFailure(DWORD error, const GameCommand& command, const CQELGameInfo& info)
 {
     const bool needs_x64 = error == ERROR_EXE_MACHINE_TYPE_MISMATCH && info.x64_only && !IsNativeX64();
-    CQELLogReporter::GetInstance().SetError(
-        ErrorCode::GameStart, needs_x64 ? ErrorResult::UnsupportedArchitecture : ErrorResult::StartProgram, error,
-        Format(L"%s(%u) : %s %s", L"ShellExecuteEx Error at ExecuteGameFile", error, command.program,
-               command.shown_arguments.value_or(std::wstring())) +
-            DescribeAccess(command.program));
+    return StartFailure(needs_x64 ? ErrorResult::UnsupportedArchitecture : ErrorResult::StartProgram, error,
+                        Format(L"%s(%u) : %s %s", L"ShellExecuteEx Error at ExecuteGameFile", error, command.program,
+                               command.shown_arguments.value_or(std::wstring())) +
+                            DescribeAccess(command.program));
 }
 
 LaunchFailure FailureOf(DWORD error)
@@ -106,8 +113,8 @@ void WaitForGameWindow(const UniqueHandle& process)
     }
 }
 
-/// One attempt: directly, and else through the shell, which can elevate. Returns the shell's error, or success.
-DWORD ExecuteGameFile(const GameCommand& command, const CQELGameInfo& info)
+/// One attempt: directly, and else through the shell, which can elevate. Fails with the shell's error.
+Result<> ExecuteGameFile(const GameCommand& command, const CQELGameInfo& info)
 {
     if (HasQuirk(info.game_code, GameQuirk::StartsFromDesktop))
         BringDesktopToForeground();
@@ -117,11 +124,12 @@ DWORD ExecuteGameFile(const GameCommand& command, const CQELGameInfo& info)
     if (const UniqueHandle process = StartProcess(command.program, command.Line(), folder))
     {
         WaitForGameWindow(process);
-        return ERROR_SUCCESS;
+        return {};
     }
 
+    // Logged only: the shell's answer is the one that counts.
     const DWORD direct_error = GetLastError();
-    ReportCreateProcessError(direct_error, command);
+    static_cast<void>(CreateProcessFailure(direct_error, command));
 
     const ShellRequest request{.verb = direct_error == kErrorElevationRequired ? L"runas" : L"open",
                                .file = command.program,
@@ -130,31 +138,26 @@ DWORD ExecuteGameFile(const GameCommand& command, const CQELGameInfo& info)
     if (const std::optional<UniqueHandle> process = Machine::Current().ShellExecute(request))
     {
         WaitForGameWindow(*process);
-        return ERROR_SUCCESS;
+        return {};
     }
 
     const DWORD shell_error = GetLastError() != ERROR_SUCCESS ? GetLastError() : direct_error;
-    ReportShellError(shell_error, command, info);
-    return shell_error;
+    return ShellFailure(shell_error, command, info);
 }
 
-/// Returns the error of the last attempt, or success.
-DWORD StartProcess(const GameCommand& command, const CQELGameInfo& info)
+/// Fails with the error of the last attempt, which for a player who declined to elevate is `ERROR_CANCELLED`.
+Result<> StartProcess(const GameCommand& command, const CQELGameInfo& info)
 {
     if (command.program.empty() || command.Line().size() > kMaxCommandLineLength)
-    {
-        const DWORD error = command.program.empty() ? ERROR_FILE_NOT_FOUND : ERROR_FILENAME_EXCED_RANGE;
-        ReportCreateProcessError(error, command);
-        return error;
-    }
+        return CreateProcessFailure(command.program.empty() ? ERROR_FILE_NOT_FOUND : ERROR_FILENAME_EXCED_RANGE,
+                                    command);
 
     for (int attempt = 1;; ++attempt)
     {
-        const DWORD error = ExecuteGameFile(command, info);
-        if (error == ERROR_CANCELLED)
-            CQELLogReporter::GetInstance().ClearError();
+        Result<> started = ExecuteGameFile(command, info);
+        const DWORD error = started ? ERROR_SUCCESS : static_cast<DWORD>(started.Why().detail);
         if (error == ERROR_SUCCESS || error == ERROR_CANCELLED || attempt == kStartAttempts)
-            return error;
+            return started;
 
         if (error != ERROR_ACCESS_DENIED)
             Sleep(ToWaitTime(kRetryPause));
@@ -163,25 +166,31 @@ DWORD StartProcess(const GameCommand& command, const CQELGameInfo& info)
     }
 }
 
-bool HandOver(const GameCommand& command, const GameArgumentChannel& channel)
+Outcome HandOver(const GameCommand& command, const GameArgumentChannel& channel)
 {
-    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     if (channel.Write(command.arguments.value_or(std::wstring())))
     {
-        reporter.SetStep(Step::None, Stage::HandedToRunningGame);
-        return true;
+        CQELLogReporter::GetInstance().SetStep(Step::None, Stage::HandedToRunningGame);
+        return Outcome::Done();
     }
 
     // The game never got its arguments, which is a failed start.
     const DWORD error = GetLastError();
-    reporter.SetError(ErrorCode::GameStart, ErrorResult::CreateProcess, error,
-                      Format(L"Hand-over to the running game failed(%u) : %s", error, command.ShownLine()));
-    return false;
+    return StartFailure(ErrorResult::CreateProcess, error,
+                        Format(L"Hand-over to the running game failed(%u) : %s", error, command.ShownLine()));
 }
 
 } // namespace
 
 bool CGame::ExecuteGame(const std::optional<LaunchArguments>& arguments)
+{
+    const Outcome outcome = Launch(arguments);
+    if (outcome.IsFailed())
+        CQELLogReporter::GetInstance().SetError(outcome.Why()); // until the flows take what `Launch` returns
+    return outcome.IsDone();
+}
+
+Outcome CGame::Launch(const std::optional<LaunchArguments>& arguments)
 {
     launch_failure_ = LaunchFailure::None;
     CM3VTManager::GetInstance().Write();
@@ -198,9 +207,13 @@ bool CGame::ExecuteGame(const std::optional<LaunchArguments>& arguments)
     if (GameArgumentChannel channel; !info_.duplicate_game_execution && channel.Open(GameCode()))
         return HandOver(command, channel);
 
-    const DWORD error = StartProcess(command, info_);
+    Result<> started = StartProcess(command, info_);
+    if (started)
+        return Outcome::Done();
+
+    const auto error = static_cast<DWORD>(started.Why().detail);
     launch_failure_ = FailureOf(error);
-    return error == ERROR_SUCCESS;
+    return error == ERROR_CANCELLED ? Outcome::Ended() : Outcome(started.Why());
 }
 
 std::optional<std::wstring> CGame::GetSpecialExecutablePath(std::wstring_view pass_argument) const

@@ -10,6 +10,7 @@
 #include "foundation/files/untrusted_name.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
+#include "foundation/log/log.h"
 #include "foundation/log/log_reporter.h"
 #include "foundation/machine/machine.h"
 #include "foundation/process/process.h"
@@ -94,6 +95,14 @@ CGameUninstaller::CGameUninstaller(const CGame& game, MessagePromptInterface& pr
 
 bool CGameUninstaller::UninstallGame()
 {
+    const Result<> uninstalled = Uninstall();
+    if (!uninstalled)
+        CQELLogReporter::GetInstance().SetError(uninstalled.Why()); // until the flow takes what `Uninstall` returns
+    return static_cast<bool>(uninstalled);
+}
+
+Result<> CGameUninstaller::Uninstall()
+{
     SetStatusText(LoadString(Text::UninstallPreparing));
 
     if (game_.GameCode() == 0)
@@ -112,7 +121,7 @@ bool CGameUninstaller::UninstallGame()
     RunSteps(PlanSteps());
     RemoveUninstallEntry();
     SetStatusText(LoadString(Text::UninstallDone));
-    return true;
+    return {};
 }
 
 UninstallProgress CGameUninstaller::GetProgress() const
@@ -121,11 +130,13 @@ UninstallProgress CGameUninstaller::GetProgress() const
     return progress_;
 }
 
-bool CGameUninstaller::Refuse(Text status, ErrorResult result, std::wstring_view report)
+Failure CGameUninstaller::Refuse(Text status, ErrorResult result, std::wstring report)
 {
     SetStatusText(LoadString(status));
-    CQELLogReporter::GetInstance().SetError(ErrorCode::Uninstall, result, 0, report);
-    return false;
+    if (!report.empty())
+        Log(L"%s", report);
+    return CQELLogReporter::GetInstance().InCurrentStage(
+        {.what = std::move(report), .result = result, .code = ErrorCode::Uninstall});
 }
 
 bool CGameUninstaller::EndRunningGame() const

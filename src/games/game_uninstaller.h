@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/base/error_code.h"
 #include "foundation/base/lock.h"
+#include "foundation/base/result.h"
 #include "foundation/window/message_prompt.h"
 #include "games/game.h"
 
@@ -36,15 +36,18 @@ public:
     /// that uninstalls.
     CGameUninstaller(const CGame& game, MessagePromptInterface& prompts);
 
-    /// False, with an error recorded and nothing of the game deleted, when it isn't installed, runs or fills a whole
-    /// drive. What resists deletion stays, silently.
+    /// Fails, with nothing of the game deleted, when it isn't installed, runs or fills a whole drive. What resists
+    /// deletion stays, silently.
+    Result<> Uninstall();
+
+    /// On its way out, for the flow that still reads the reporter's last error: `Uninstall`, keeping its failure there.
     bool UninstallGame();
 
     /// For any thread.
     UninstallProgress GetProgress() const;
 
 private:
-    bool Refuse(Text status, ErrorResult result, std::wstring_view report = {});
+    Failure Refuse(Text status, ErrorResult result, std::wstring report = {});
     bool EndRunningGame() const;
     bool Confirm(const std::wstring& question) const;
 

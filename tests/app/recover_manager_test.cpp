@@ -130,7 +130,7 @@ protected:
         return info;
     }
 
-    static ReporterErrorInfo Error() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
+    static Failure Error() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
 
     TempFolder temp;
     CQELGameInfo info = Describe();

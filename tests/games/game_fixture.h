@@ -33,8 +33,6 @@ protected:
     /// Waits until the sample game has noted `count` events, and gives them.
     static std::vector<JsonValue> AwaitJournal(size_t count);
 
-    static ReporterErrorInfo LastError() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
-
     ComApartment apartment;
     TempFolder temp;
     std::wstring root = temp / L"Games\\Sample Game";

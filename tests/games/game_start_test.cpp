@@ -85,17 +85,17 @@ TEST_F(GameStart, TheGameGetsItsExactCommandLineFolderAndHandOffFile)
     CM3VTManager::GetInstance().Init(L"값");
     CGame game = Install();
 
-    ASSERT_TRUE(game.ExecuteGame(kArguments));
+    ASSERT_TRUE(game.Launch(kArguments).IsDone());
     const JsonValue start = AwaitJournal(1)[0];
     EXPECT_EQ(start[L"command_line"].AsString(), L"\"" + program + L"\" -token:secret\"token -server:서울");
     EXPECT_EQ(start[L"folder"].AsString(), root + L"\\bin");
     EXPECT_EQ(Contents(*GetLauncherDataFolder() + L"\\M3VT"), "\xB0\xAA");
 
-    ASSERT_TRUE(game.ExecuteGame(std::nullopt));
+    ASSERT_TRUE(game.Launch(std::nullopt).IsDone());
     const JsonValue bare = AwaitJournal(2)[1];
     EXPECT_EQ(bare[L"command_line"].AsString(), L"\"" + program + L"\"");
     EXPECT_EQ(bare[L"program"].AsString(), program);
-    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
+    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError()) << "a started game leaves no error behind";
 }
 
 TEST_F(GameStart, SomeGamesHaveASecondExecutableForDirectX12)
@@ -105,7 +105,7 @@ TEST_F(GameStart, SomeGamesHaveASecondExecutableForDirectX12)
     Put(second, Contents(BuildFile(L"sandbox\\SampleGame.exe")));
     Put(root + L"\\DirectX12\\game.json", R"({"stay": false})");
 
-    ASSERT_TRUE(Install().ExecuteGame(LaunchArguments{.pass_argument = L"-windowed -dx12"}));
+    ASSERT_TRUE(Install().Launch(LaunchArguments{.pass_argument = L"-windowed -dx12"}).IsDone());
     EXPECT_EQ(AwaitJournal(1)[0][L"program"].AsString(), second);
 }
 
@@ -113,21 +113,22 @@ TEST_F(GameStart, AWaitingGameTakesTheArgumentsIfTheyFit)
 {
     info.command_line_info = L"%ARG%";
     CGame game = Install(R"({"wait_as": 149073})");
-    ASSERT_TRUE(game.ExecuteGame(std::nullopt));
+    ASSERT_TRUE(game.Launch(std::nullopt).IsDone());
     AwaitJournal(1);
 
     // With its 24 bytes of JSON, an escape and the terminator, this fills the section exactly.
     std::wstring longest = L"\"" + std::wstring(4069, L'x');
-    EXPECT_TRUE(game.ExecuteGame(LaunchArguments{.pass_argument = longest}));
+    EXPECT_TRUE(game.Launch(LaunchArguments{.pass_argument = longest}).IsDone());
     EXPECT_EQ(AwaitJournal(2)[1][L"arguments"].AsString(), longest);
     EXPECT_EQ(CQELLogReporter::GetInstance().GetStage(), Stage::HandedToRunningGame);
 
-    EXPECT_FALSE(game.ExecuteGame(LaunchArguments{.pass_argument = longest + L"x"}));
-    EXPECT_EQ(LastError().code, ErrorCode::GameStart);
+    const Outcome too_long = game.Launch(LaunchArguments{.pass_argument = longest + L"x"});
+    ASSERT_TRUE(too_long.IsFailed());
+    EXPECT_EQ(too_long.Why().code, ErrorCode::GameStart);
 
     info.duplicate_game_execution = true;
     Put(root + L"\\bin\\game.json", R"({"stay": false})");
-    EXPECT_TRUE(Game().ExecuteGame(kArguments));
+    EXPECT_TRUE(Game().Launch(kArguments).IsDone());
     EXPECT_EQ(AwaitJournal(3)[2][L"event"].AsString(), L"start");
 
     EXPECT_TRUE(WaitUntil([&] { return !game.TerminateGame() && !game.IsGameRunning(); }));
@@ -146,9 +147,10 @@ TEST_F(GameStart, AWaitingGameIsFoundByItsOwnNamesAndReadsAJsonMessage)
     ASSERT_TRUE(event);
 
     // Without its section the arguments can't reach the game; a second game isn't started in its place.
-    EXPECT_FALSE(game.ExecuteGame(arguments));
+    const Outcome unheard = game.Launch(arguments);
     EXPECT_EQ(WaitForSingleObject(event.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_EQ(LastError().code, ErrorCode::GameStart);
+    ASSERT_TRUE(unheard.IsFailed());
+    EXPECT_EQ(unheard.Why().code, ErrorCode::GameStart);
 
     constexpr size_t kSectionSize = 4096;
     const UniqueHandle section(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSectionSize,
@@ -159,7 +161,7 @@ TEST_F(GameStart, AWaitingGameIsFoundByItsOwnNamesAndReadsAJsonMessage)
     const std::span bytes(static_cast<char*>(view.Get()), kSectionSize);
     std::ranges::fill(bytes, '\xAB');
 
-    EXPECT_TRUE(game.ExecuteGame(arguments));
+    EXPECT_TRUE(game.Launch(arguments).IsDone());
     EXPECT_EQ(WaitForSingleObject(event.Get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
     const std::string message = std::string(R"({"executionArgument":"say \"hi\" C:\\x"})") + '\0';
     EXPECT_EQ(std::string(bytes.data(), message.size()), message);
@@ -193,9 +195,11 @@ TEST_F(GameStart, AFailureIsClassifiedAndReportedWithoutCredentials)
         machine.native_x64 = false;
         machine.shell_error = shell_error;
 
-        EXPECT_FALSE(game.ExecuteGame(kArguments));
+        const Outcome outcome = game.Launch(kArguments);
+        EXPECT_FALSE(outcome.IsDone());
         EXPECT_EQ(game.LastLaunchFailure(), failure);
-        EXPECT_EQ(LastError().result, result);
+        EXPECT_EQ(outcome.IsFailed() ? outcome.Why().result : ErrorResult::None, result)
+            << "a player who declines to elevate ends the start without a failure";
         ASSERT_EQ(machine.ShellRequests().size(), attempts);
         EXPECT_EQ(machine.ShellRequests().back().folder, root + L"\\bin");
         EXPECT_THAT(machine.ShellRequests().back().parameters, HasSubstr(L"secret"));
@@ -214,13 +218,14 @@ TEST_F(GameStart, NothingIsStartedWithoutAProgramOrWithACutCommandLine)
 {
     const FakeMachine machine;
     CGame missing = Game();
-    EXPECT_FALSE(missing.ExecuteGame(kArguments));
+    EXPECT_FALSE(missing.Launch(kArguments).IsDone());
     EXPECT_EQ(missing.LastLaunchFailure(), LaunchFailure::BadExecutable);
 
     CGame game = Install();
-    EXPECT_FALSE(game.ExecuteGame(LaunchArguments{.pass_argument = std::wstring(4096, L'x')}));
+    const Outcome cut = game.Launch(LaunchArguments{.pass_argument = std::wstring(4096, L'x')});
     EXPECT_EQ(game.LastLaunchFailure(), LaunchFailure::None);
-    EXPECT_EQ(LastError().result, ErrorResult::CreateProcess);
+    ASSERT_TRUE(cut.IsFailed());
+    EXPECT_EQ(cut.Why().result, ErrorResult::CreateProcess);
     EXPECT_TRUE(machine.ShellRequests().empty());
 }
 

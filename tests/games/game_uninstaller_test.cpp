@@ -34,16 +34,16 @@ protected:
     }
 
     /// With a player who says no to every question.
-    bool UninstallGame() const
+    Result<> UninstallGame() const
     {
         ScriptedMessages player;
         return UninstallGame(player);
     }
 
-    bool UninstallGame(MessagePromptInterface& player) const
+    Result<> UninstallGame(MessagePromptInterface& player) const
     {
         const CGame game = Game();
-        return CGameUninstaller(game, player).UninstallGame();
+        return CGameUninstaller(game, player).Uninstall();
     }
 
     static std::wstring Expand(std::wstring_view path) { return *ExpandPathTokens(path); }
@@ -80,7 +80,7 @@ TEST_F(Uninstall, RemovesWhatIsTheGamesAndNothingElse)
     AddStep(RegisteredFile, L"%RegRoot%\\Tool");
     AddStep(UninstallItemType::RegistryValue, kOtherKey + L"\\Friend");
     AddStep(RegistryKey, kOtherKey + L"\\Sample");
-    ASSERT_TRUE(UninstallGame());
+    ASSERT_TRUE(static_cast<bool>(UninstallGame()));
 
     for (const std::wstring& path : gone)
         EXPECT_FALSE(Exists(path)) << testing::PrintToString(path);
@@ -117,7 +117,7 @@ TEST_F(Uninstall, SkipsStepsThatWouldReachWhatIsNotTheGames)
     AddStep(UnregisterServer, L"server.dll");
     AddStep(RegistryKey, L"%RegRoot%\\Game2");
     AddStep(RegistryKey, L"HKLM\\Software\\Zorun");
-    ASSERT_TRUE(UninstallGame());
+    ASSERT_TRUE(static_cast<bool>(UninstallGame()));
 
     EXPECT_FALSE(Exists(root));
     for (const std::wstring& path : canaries)
@@ -132,7 +132,7 @@ TEST_F(Uninstall, FindsAGameThatWasInstalledForTheUser)
     Install();
     info.registry_root_key = kGameKey;
 
-    EXPECT_TRUE(UninstallGame());
+    EXPECT_TRUE(static_cast<bool>(UninstallGame()));
     EXPECT_FALSE(RegKeyExistsByPath(L"HKCU\\Software\\Zorun\\SampleGame"));
 }
 
@@ -140,14 +140,16 @@ TEST_F(Uninstall, RefusesAGameThatFillsADriveOrIsGone)
 {
     Install();
     RegSetValueByPath(kGameKey, L"RootPath", L"C:\\");
-    EXPECT_FALSE(UninstallGame());
-    EXPECT_EQ(LastError().code, ErrorCode::Uninstall);
-    EXPECT_EQ(LastError().result, ErrorResult::RootPathTooShort);
+    const Result<> too_short = UninstallGame();
+    ASSERT_FALSE(too_short);
+    EXPECT_EQ(too_short.Why().code, ErrorCode::Uninstall);
+    EXPECT_EQ(too_short.Why().result, ErrorResult::RootPathTooShort);
     EXPECT_TRUE(RegKeyExistsByPath(kEntryKey));
 
     DeleteFileW((root + L"\\bin\\SampleGame.exe").c_str());
-    EXPECT_FALSE(UninstallGame());
-    EXPECT_EQ(LastError().result, ErrorResult::ExecutableNotFound);
+    const Result<> gone = UninstallGame();
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.Why().result, ErrorResult::ExecutableNotFound);
     EXPECT_FALSE(RegKeyExistsByPath(kEntryKey)) << "an entry that can never work is of no use";
     EXPECT_TRUE(Exists(root + L"\\QEL.exe"));
 }
@@ -157,16 +159,17 @@ TEST_F(Uninstall, EndsARunningGameAndDeletesSavesOnlyWithLeave)
     PutTree(temp.Path(), {{L"saves\\1", ""}, {L"shots\\1", ""}});
     AddStep(Folder, temp / L"saves", L"Saves too?");
     AddStep(Folder, temp / L"shots", L"Screenshots too?");
-    ASSERT_TRUE(Install("{}").ExecuteGame(std::nullopt));
+    ASSERT_TRUE(Install("{}").Launch(std::nullopt).IsDone());
     AwaitJournal(1);
 
     ScriptedMessages stays({Answer::Cancel});
-    EXPECT_FALSE(UninstallGame(stays));
-    EXPECT_EQ(LastError().result, ErrorResult::GameStillRunning);
+    const Result<> running = UninstallGame(stays);
+    ASSERT_FALSE(running);
+    EXPECT_EQ(running.Why().result, ErrorResult::GameStillRunning);
     EXPECT_TRUE(Game().IsGameRunning());
 
     ScriptedMessages ends({Answer::Confirm, Answer::Cancel, Answer::Confirm});
-    EXPECT_TRUE(UninstallGame(ends));
+    EXPECT_TRUE(static_cast<bool>(UninstallGame(ends)));
     EXPECT_THAT(ends.Texts(), ElementsAre(testing::HasSubstr(L"실행중"), L"Saves too?", L"Screenshots too?"));
     for (const ShownBox& box : ends.Shown())
     {

@@ -35,7 +35,7 @@ public:
     MOCK_METHOD(void, ShowExecutionTokenErrorAlert, ());
     MOCK_METHOD(void, ShowOtpAlert, (const LoginContext&));
     MOCK_METHOD(void, ShowGameRestrictionAlert, (const LoginContext&, const std::wstring&, GameRestrictionKind));
-    MOCK_METHOD(std::optional<std::wstring>, ShowVopass, (const LoginContext&, const std::wstring&));
+    MOCK_METHOD(VopassAnswer, ShowVopass, (const LoginContext&, const std::wstring&));
     MOCK_METHOD(NoticeChoice, ShowVopassComplete, (HWND));
     MOCK_METHOD(NoticeChoice, ShowRegisteredPC, (HWND));
 };

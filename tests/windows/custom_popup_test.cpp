@@ -73,7 +73,7 @@ TEST_F(Popup, GivesWayToTheSkinnedBoxForAQuestionOrWhenItCannotBeMade)
         .lpfnWndProc = RefuseEverything, .hInstance = GetModuleHandleW(nullptr), .lpszClassName = kPopupClass};
     ASSERT_TRUE(RegisterClassW(&squatter));
     EXPECT_EQ(Play([] { return ShowMessageBox(Text::PatchGameRunning); }, press_enter), Answer::Confirm);
-    PlayBeside([] { CExtraFrame().ShowErrorInfo({.code = ErrorCode::Patch}); }, press_enter);
+    PlayBeside([] { static_cast<void>(CExtraFrame().ShowFailure({.code = ErrorCode::Patch})); }, press_enter);
     PlayBeside(
         [] {
             CExtraFrame().ShowPatchDriveLack({{L'C', 1}});

@@ -169,7 +169,8 @@ TEST_F(PatchWindow, ALackOfRoomNamesTheDrive)
 TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
 {
     patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
-    ASSERT_TRUE(BeginJob(JobKind::Install));
+    JobLease job = TakeJob(JobKind::Install);
+    ASSERT_TRUE(job);
     EXPECT_EQ(Show([](const Screen& window) {
                   EXPECT_EQ(window.TextOf(L"txt_headermsg"), LoadString(Text::PatchBusy));
                   window.Press(VK_RETURN);
@@ -179,7 +180,7 @@ TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
     EXPECT_EQ(RecordedError().result, ErrorResult::JobNotStarted);
     EXPECT_EQ(GetActiveJobKind(), JobKind::Install);
     EXPECT_FALSE(IsJobCancelled());
-    EndJob();
+    job.Release();
 
     SetCompanionLink([](VintCommand, LPARAM) -> LRESULT { return TRUE; });
     patch_.download_locations.clear();
@@ -253,7 +254,7 @@ TEST_F(InstallWindow, AFailureStartsNoGameWithEnterHeldOrBehindTheQuestion)
     for (const bool enter_held : {true, false})
     {
         ScriptedInstall install(game_, &prompts_);
-        const auto fail = [&] { install.Fail({Stage::Downloading, ErrorResult::WriteFile}); };
+        const auto fail = [&] { install.Fail({.result = ErrorResult::WriteFile, .stage = Stage::Downloading}); };
         const auto player = [&] {
             const Screen window(kMainPane);
             if (!enter_held)
@@ -278,7 +279,7 @@ TEST_F(InstallWindow, AsksThePlayerWhatTheWorkerWaitsFor)
         const Screen question(kBox);
         question.Click(L"btn_yes");
         EXPECT_TRUE(worker.Wait(kPatience));
-        install.Fail({Stage::Downloading, ErrorResult::WriteFile});
+        install.Fail({.result = ErrorResult::WriteFile, .stage = Stage::Downloading});
         Screen(kBox).Click(L"btn_redirection_page");
     };
     EXPECT_EQ(Play([&] { return CMainFrame().ShowInstall(install, {}); }, player), Answer::Cancel);

@@ -109,10 +109,10 @@ TEST_P(Looks, MessageBoxes)
         LookAt(name, kBox, [&](CExtraFrame&& frame) { frame.ShowMessageBox(html, buttons, look); });
     }
     LookAt(L"box_error", kBox, [](CExtraFrame&& frame) {
-        frame.ShowErrorInfo({.code = ErrorCode::Download,
-                             .stage = Stage::Downloading,
-                             .result = ErrorResult::WriteSharedRoot,
-                             .detail = 12029});
+        static_cast<void>(frame.ShowFailure({.detail = 12029,
+                                             .result = ErrorResult::WriteSharedRoot,
+                                             .stage = Stage::Downloading,
+                                             .code = ErrorCode::Download}));
     });
 }
 
@@ -178,7 +178,7 @@ TEST_P(Looks, Notices)
 TEST_P(Looks, Login)
 {
     const LoginContext login{L"passport", game_.GameCode()};
-    PlayBeside([&] { CExtraFrame().ShowVopass(login, L"machine"); },
+    PlayBeside([&] { static_cast<void>(CExtraFrame().ShowVopass(login, L"machine")); },
                [] {
                    const Screen pane(kCodePane);
                    Examine(pane, L"code");
@@ -227,7 +227,7 @@ TEST_P(Looks, AnInstall)
                    const Screen window(kMiniPane);
                    window.AwaitText(L"txt_size", L"2900MB  |  5120MB");
                    Examine(window, L"mini");
-                   install.Fail({Stage::Downloading, ErrorResult::WriteFile});
+                   install.Fail({.result = ErrorResult::WriteFile, .stage = Stage::Downloading});
                    const Screen box(kBox);
                    Examine(window, L"mini_failed");
                    box.CloseBySystem();
@@ -262,8 +262,8 @@ TEST_P(Looks, APatch)
 void Looks::LookAtPopups(std::wstring_view suffix)
 {
     const DriveSpaceEntry drives[] = {{L'C', 3 * kGigabyte}, {L'D', 700 * kMiB}, {L'E', 12 * kKiB}};
-    const ReporterErrorInfo error{
-        .code = ErrorCode::Download, .stage = Stage::Downloading, .result = ErrorResult::WriteSharedRoot};
+    const Failure error{
+        .result = ErrorResult::WriteSharedRoot, .stage = Stage::Downloading, .code = ErrorCode::Download};
     const std::pair<const wchar_t*, std::function<bool()>> popups[] = {
         {L"error", [&] { return ShowCustomPopupError(nullptr, GetErrorMessage(error), GetErrorCodeText(error), {}); }},
         {L"message", [] { return ShowCustomPopupMessage(nullptr, LoadString(Text::PatchGameRunningPopup)); }},

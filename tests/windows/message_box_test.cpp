@@ -49,7 +49,7 @@ TEST_F(MessageBoxes, EachStyleAnswersEachWayOfClosingIt)
         EXPECT_EQ(answer(count_buttons_and_close), Answer::Cancel);
     }
 
-    const std::wstring help_page = GetErrorPageUrl(RecordedError());
+    const std::wstring help_page = GetErrorPageUrl(Failure());
     EXPECT_THAT(Opened(), ElementsAre(help_page, help_page)) << "by the button and by Enter, and by nothing else";
 }
 

@@ -18,16 +18,20 @@ void AnswerWith(VopassCode code, JsonObject more = {})
 class OneTimeCode : public WindowsTest
 {
 protected:
-    std::optional<std::wstring> Show(const std::function<void()>& player)
+    VopassAnswer Show(const std::function<void()>& player)
     {
-        return Play([&] { return CExtraFrame().ShowVopass({L"passport", game_.GameCode()}, L"machine"); }, player);
+        const auto answer = Play(
+            [&] {
+                return std::optional(CExtraFrame().ShowVopass({L"passport", game_.GameCode()}, L"machine"));
+            },
+            player);
+        return answer.value_or(VopassAnswer(std::nullopt));
     }
 };
 
 TEST_F(OneTimeCode, FollowsTheServiceToTheNewToken)
 {
-    CQELLogReporter::GetInstance().SetError(ErrorCode::OneTimeCode);
-    const auto token = Show([] {
+    const VopassAnswer token = Show([] {
         const Screen pane(kCodePane);
         EXPECT_EQ(pane.TextOf(L"txt_vopass_code"), L"0427");
         AnswerWith(VopassCode::WrongEntry, {{L"otpcode", 7}});
@@ -36,16 +40,18 @@ TEST_F(OneTimeCode, FollowsTheServiceToTheNewToken)
         EXPECT_TRUE(pane.TextOf(L"text_zorun_otp_title_alert_message").ends_with(L"(2 wrong)"));
         AnswerWith(VopassCode::Confirmed, {{L"passport", L"the new token"}});
     });
-    EXPECT_EQ(token, L"the new token");
-    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
+    ASSERT_TRUE(token);
+    EXPECT_EQ(*token, L"the new token");
 }
 
 TEST_F(OneTimeCode, AFailureIsRecordedAndExplainedIfThereAreWordsForIt)
 {
     AnswerWith(VopassCode::Maintenance);
-    EXPECT_FALSE(Show([] { Screen(kBox).Press(VK_RETURN); }));
-    EXPECT_EQ(RecordedError().code, ErrorCode::OneTimeCode);
-    EXPECT_EQ(RecordedError().detail, 3002u);
+    const VopassAnswer maintenance = Show([] { Screen(kBox).Press(VK_RETURN); });
+    ASSERT_FALSE(maintenance);
+    EXPECT_EQ(maintenance.Why().code, ErrorCode::OneTimeCode);
+    EXPECT_EQ(maintenance.Why().detail, 3002u);
+    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError()) << "the failure is returned, not kept";
 
     const std::pair<std::function<void()>, uint64_t> failures[] = {
         {[] { AnswerWith(VopassCode::TimedOut), Screen(kBox).Press(VK_RETURN); }, 1100},
@@ -54,18 +60,21 @@ TEST_F(OneTimeCode, AFailureIsRecordedAndExplainedIfThereAreWordsForIt)
     };
     for (const auto& [fail, detail] : failures)
     {
-        EXPECT_FALSE(Show([&] {
+        const VopassAnswer failed = Show([&] {
             const Screen pane(kCodePane);
             fail();
-        }));
-        EXPECT_EQ(RecordedError().detail, detail);
+        });
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.Why().detail, detail);
     }
 }
 
 TEST_F(OneTimeCode, ThePlayerCanLeaveWithoutATokenAlsoWhileTheServiceStalls)
 {
-    EXPECT_FALSE(Show([] { Screen(kCodePane).Press(VK_RETURN); }));
-    EXPECT_FALSE(Show([] { Screen(kCodePane).Click(L"btn_register_pc"); }));
+    // Leaving is no failure: the answer holds no token.
+    const auto left = [](const VopassAnswer& answer) { return answer && !*answer; };
+    EXPECT_TRUE(left(Show([] { Screen(kCodePane).Press(VK_RETURN); })));
+    EXPECT_TRUE(left(Show([] { Screen(kCodePane).Click(L"btn_register_pc"); })));
     EXPECT_EQ(Opened().size(), 1u);
 
     // The code is issued, and the first poll is held. Injected once the pane shows, the silence could catch a poll
@@ -73,15 +82,14 @@ TEST_F(OneTimeCode, ThePlayerCanLeaveWithoutATokenAlsoWhileTheServiceStalls)
     const size_t asked_before = sandbox::Requests(kService).size();
     sandbox::Inject(kService, L"silence", {{L"skip", 1}});
     std::optional<CTickCounter> since_close;
-    EXPECT_FALSE(Show([&] {
+    EXPECT_TRUE(left(Show([&] {
         const Screen pane(kCodePane);
         EXPECT_TRUE(Await([&] { return sandbox::Requests(kService).size() > asked_before + 1; }));
         since_close.emplace();
         pane.Click(L"btn_close");
-    }));
+    })));
     EXPECT_LT(since_close->Elapsed(), TransferOptions::kDefaultTimeout / 2)
         << "it has waited for the request's time-out";
-    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
 }
 
 } // namespace

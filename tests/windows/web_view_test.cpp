@@ -222,7 +222,7 @@ TEST_F(WithoutBrowser, APatchShowsItsErrorOrFinishes)
 TEST_F(WithoutBrowser, AnInstallShowsItsErrorOrFinishes)
 {
     ScriptedInstall failing(game_, nullptr);
-    failing.Fail({Stage::Downloading, ErrorResult::WriteFile});
+    failing.Fail({.result = ErrorResult::WriteFile, .stage = Stage::Downloading});
     EXPECT_EQ(Play([&] { return CMainFrame().ShowInstall(failing, page_); },
                    [] { PostMessageW(AwaitPopup(), WM_CLOSE, 0, 0); }),
               Answer::Cancel);

@@ -73,7 +73,7 @@ protected:
 
     /// What the shell was asked to open.
     std::vector<std::wstring> Opened() const;
-    static ReporterErrorInfo RecordedError() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
+    static Failure RecordedError() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
 
     FakeMachine machine_;
     const TempFolder temp_;

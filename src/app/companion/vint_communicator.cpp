@@ -4,6 +4,7 @@
 #include "foundation/base/enums.h"
 #include "foundation/base/immortal.h"
 #include "foundation/base/scope_exit.h"
+#include "foundation/log/error_info.h"
 #include "foundation/log/log_reporter.h"
 #include "foundation/process/shell.h"
 #include "foundation/text/encoding.h"
@@ -297,7 +298,7 @@ std::optional<Answer> VintCommunicator::AskUser(const CompanionQuestion& dialog)
     const Outcome outcome = Ask(make_event);
     const bool offers_page = dialog.buttons == Buttons::ErrorPage;
     if (offers_page && outcome == Outcome::Accepted)
-        ShellOpen(GetErrorPageUrl(CQELLogReporter::GetInstance().GetErrorInfo()));
+        ShellOpen(GetErrorPageUrl(dialog.failure.value_or(Failure())));
 
     const bool is_notice = offers_page || dialog.buttons == Buttons::Ok;
     return ToAnswer(outcome, is_notice ? Answer::Confirm : Answer::Cancel);

@@ -2,6 +2,7 @@
 
 #include "foundation/base/enums.h"
 #include "foundation/base/shared_tables.h"
+#include "foundation/log/error_info.h"
 #include "foundation/log/log_reporter.h"
 #include "foundation/machine/drives.h"
 #include "foundation/machine/os_version.h"
@@ -65,9 +66,8 @@ EventObject DescribeProgress(const InstallProgress& progress)
         .Add("permillage", progress.permille);
 }
 
-EventObject DescribeLastError()
+EventObject DescribeFailure(const Failure& error)
 {
-    const ReporterErrorInfo error = CQELLogReporter::GetInstance().GetErrorInfo();
     return EventObject()
         .Add("errorCode", ToNumber(error.code))
         .Add("subCode1", ToNumber(error.stage))
@@ -127,7 +127,10 @@ VintEvent MakeReportTickEvent()
 
 VintEvent MakeDialogEvent(const CompanionQuestion& question, VintAnswerIds ids)
 {
-    EventObject details = question.look == Look::Error ? DescribeLastError() : EventObject();
+    // An error box that has no failure of its own tells of the run's kept error, for the flows that still keep one.
+    EventObject details;
+    if (question.look == Look::Error)
+        details = DescribeFailure(question.failure.value_or(CQELLogReporter::GetInstance().GetErrorInfo()));
     details.Add("message", ReplaceAll(question.html, L"\r\n", L"<br>"));
 
     EventObject data;

@@ -7,7 +7,10 @@ namespace qel {
 bool ProviderJob::Begin(JobKind kind)
 {
     const std::scoped_lock held(lock_);
-    if (!ReleaseLocked() || !BeginJob(kind))
+    if (!ReleaseLocked())
+        return false;
+    job_ = TakeJob(kind);
+    if (!job_)
         return false;
 
     state_ = State::Running;
@@ -30,7 +33,7 @@ bool ProviderJob::ReleaseLocked()
 {
     if (state_ == State::Finished)
     {
-        EndJob();
+        job_.Release();
         state_ = State::None;
     }
     return state_ == State::None;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/job/job_lease.h"
 #include "foundation/base/lock.h"
 #include "games/job_params.h"
 
@@ -29,6 +30,7 @@ private:
 
     Mutex lock_;
     State state_ = State::None;
+    JobLease job_;
 };
 
 } // namespace qel

@@ -196,16 +196,16 @@ bool CQELServiceProvider::IsGameRunning(uint32_t game_code)
 
 void CQELServiceProvider::GetLastError(uint32_t* stage, uint32_t* code, uint32_t* sub_code)
 {
-    const std::optional<JobFailure> failure = ready_ ? GetActiveJobLastError() : std::nullopt;
+    const std::optional<Failure> failure = ready_ ? GetActiveJobLastError() : std::nullopt;
     if (!failure)
         return;
 
     if (stage)
         *stage = ToNumber(failure->stage);
     if (code)
-        *code = static_cast<uint32_t>(failure->code);
+        *code = static_cast<uint32_t>(failure->result);
     if (sub_code)
-        *sub_code = static_cast<uint32_t>(failure->sub_code);
+        *sub_code = static_cast<uint32_t>(failure->detail);
 }
 
 void CQELServiceProvider::CheckMaintenance(uint32_t game_code, bool* available, wchar_t* start_time,

@@ -91,9 +91,7 @@ bool StartLocalServer(HTTPServer& server, uint32_t game_code, RouteSet routes)
         return true;
 
     Log(L"The local server didn't start: %s failed (%u)", result.Why().what, result.Why().detail);
-    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    reporter.SetStep(Step::LocalServerFailed);
-    reporter.ClearError();
+    CQELLogReporter::GetInstance().SetStep(Step::LocalServerFailed);
     return false;
 }
 

@@ -102,9 +102,11 @@ bool InstallManager::Init()
         return true;
 
     const DWORD error = GetLastError();
-    Reporter().SetError(ErrorCode::Install, ErrorResult::WriteSharedRoot, error);
     Reporter().RefreshElapsedSeconds();
-    return false;
+    return Settle(Failure{.detail = error,
+                          .result = ErrorResult::WriteSharedRoot,
+                          .stage = Reporter().GetStage(),
+                          .code = ErrorCode::Install});
 }
 
 bool InstallManager::UseDefaultFolder()
@@ -198,14 +200,16 @@ void InstallManager::RunWithCom()
     if (const ComApartment apartment; apartment)
         Install();
     else
-        Fail({Stage::Starting, ErrorResult::StartProgram, static_cast<uint32_t>(CO_E_NOTINITIALIZED)});
+        Fail({.detail = static_cast<uint32_t>(CO_E_NOTINITIALIZED),
+              .result = ErrorResult::StartProgram,
+              .stage = Stage::Starting});
 }
 
 void InstallManager::RunBesideWindow(const InstallFrame& frame)
 {
     Thread worker;
     if (!worker.Start([this] { RunWithCom(); }))
-        Fail({Stage::Starting, ErrorResult::StartProgram, GetLastError()});
+        Fail({.detail = GetLastError(), .result = ErrorResult::StartProgram, .stage = Stage::Starting});
 
     const auto tell_companion = [&worker](VintCommand command) {
         if (worker.Handle() && IsCompanionConnected())
@@ -243,7 +247,10 @@ bool InstallManager::InstallPrerequisites(const std::wstring& list)
     if (IsCancelled())
         Reporter().RefreshElapsedSeconds();
     else
-        Fail({Stage::InstallingPrerequisites, installer.GetCode(), installer.GetSubCode(), installer.GetErrorText()});
+        Fail({.what = installer.GetErrorText(),
+              .detail = installer.GetSubCode(),
+              .result = installer.GetCode(),
+              .stage = Stage::InstallingPrerequisites});
     return false;
 }
 
@@ -251,7 +258,7 @@ bool InstallManager::InstallPrerequisites(const std::wstring& list)
 bool InstallManager::InstallLauncher()
 {
     Reporter().SetProgress(Stage::InstallingLauncher);
-    InstallError error;
+    Failure error;
     const bool installed = InstallLauncherFiles(params_, error);
     SetLastInstallError(error);
 
@@ -286,7 +293,7 @@ bool InstallManager::RegisterGame()
     // A failure takes back only what this install wrote: the records of an earlier install, or of another program
     // whose key has the same name, stay.
     RegistryJournal journal;
-    if (std::optional<InstallError> error = WriteGameRecords(journal))
+    if (std::optional<Failure> error = WriteGameRecords(journal))
     {
         SetLastInstallError(std::move(*error));
         journal.Rollback();
@@ -299,25 +306,29 @@ bool InstallManager::RegisterGame()
     return true;
 }
 
-std::optional<InstallError> InstallManager::WriteGameRecords(RegistryJournal& journal) const
+std::optional<Failure> InstallManager::WriteGameRecords(RegistryJournal& journal) const
 {
     if (!game_.RegisterGameInfo(params_, &journal))
-        return InstallError{Stage::RegisteringGame, ErrorResult::WriteRegistry, GetLastError()};
+        return Failure{.detail = GetLastError(), .result = ErrorResult::WriteRegistry, .stage = Stage::RegisteringGame};
 
     if (game_.Info().Has(GameFlag::UseQelUninstall))
     {
         if (std::wstring text; !CopyLauncherModules(params_, &text))
         {
             Log(L"%s", text);
-            return InstallError{Stage::CopyingLauncher, ErrorResult::CopyLauncherFiles, GetLastError()};
+            return Failure{
+                .detail = GetLastError(), .result = ErrorResult::CopyLauncherFiles, .stage = Stage::CopyingLauncher};
         }
         if (!game_.RegisterUninstaller(params_, &journal))
-            return InstallError{Stage::RegisteringUninstaller, ErrorResult::RegisterUninstaller, GetLastError()};
+            return Failure{.detail = GetLastError(),
+                           .result = ErrorResult::RegisterUninstaller,
+                           .stage = Stage::RegisteringUninstaller};
     }
 
     // What went wrong before may be why the game isn't there.
     if (!game_.IsGameInstalled())
-        return InstallError{Stage::InstallFailed, ErrorResult::NotInstalled, LastError().sub_code};
+        return Failure{
+            .detail = LastError().detail, .result = ErrorResult::NotInstalled, .stage = Stage::InstallFailed};
     return std::nullopt;
 }
 
@@ -344,7 +355,7 @@ void InstallManager::Complete()
     phase_ = InstallPhase::Completed;
 }
 
-void InstallManager::Fail(InstallError error)
+void InstallManager::Fail(Failure error)
 {
     SetLastInstallError(std::move(error));
     Fail();
@@ -353,25 +364,44 @@ void InstallManager::Fail(InstallError error)
 void InstallManager::Fail()
 {
     Reporter().SetProgress(LastError().stage);
-    ReportError();
+    Settle(AsReported(LastError(), ErrorCode::Install, IsLocalInstall()));
     Reporter().RefreshElapsedSeconds();
 
-    // Last, since the window shows the reporter's error as soon as it sees this.
+    // Last, since the window shows the install's failure as soon as it sees this.
     phase_ = InstallPhase::Failed;
 }
 
-void InstallManager::ReportError() const
+bool InstallManager::Settle(const Outcome& outcome)
 {
-    ReportInstallError(LastError(), IsLocalInstall());
+    if (!outcome.IsFailed())
+        return outcome.IsDone();
+
+    // Logged as the reporter did when it was told, since the text names the part that failed.
+    if (!outcome.Why().what.empty())
+        Log(L"%s", outcome.Why().what);
+    {
+        const std::scoped_lock lock(error_lock_);
+        failure_ = outcome.Why();
+    }
+    Reporter().SetError(outcome.Why()); // until the flows take `GetOutcome`
+    return false;
 }
 
-InstallError InstallManager::LastError() const
+Outcome InstallManager::GetOutcome() const
+{
+    if (Succeeded())
+        return Outcome::Done();
+    const std::scoped_lock lock(error_lock_);
+    return failure_ ? Outcome(*failure_) : Outcome::Ended();
+}
+
+Failure InstallManager::LastError() const
 {
     const std::scoped_lock lock(error_lock_);
     return last_error_;
 }
 
-void InstallManager::SetLastInstallError(InstallError error)
+void InstallManager::SetLastInstallError(Failure error)
 {
     const std::scoped_lock lock(error_lock_);
     last_error_ = std::move(error);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/install/install_error.h"
 #include "engine/install/install_progress.h"
 #include "engine/install/setup_manager.h"
 #include "engine/install/third_party_installer.h"
+#include "engine/job/job_error.h"
 #include "foundation/base/event.h"
 #include "foundation/base/lock.h"
 #include "foundation/registry/registry_journal.h"
@@ -49,10 +49,10 @@ public:
     InstallManager(const CGame& game, const InstallParams& params, InstallPromptInterface* prompts);
     virtual ~InstallManager() = default;
 
-    /// False after recording an error with the reporter.
+    /// False when it failed; `GetOutcome` says why.
     virtual bool Init();
 
-    /// Settles the terms of use and the folders. False, with or without a recorded error, when it can't go ahead.
+    /// Settles the terms of use and the folders. False when it can't go ahead: failed, or the player gave up.
     virtual bool Prepare() = 0;
 
     /// Returns when the window has closed and the worker has ended. True when the game is installed.
@@ -79,7 +79,13 @@ public:
 
     bool Succeeded() const { return phase_ == InstallPhase::Completed; }
     bool CompanionInstalled() const { return companion_installed_; }
-    InstallError LastError() const;
+
+    /// Done once the game is installed; failed with what the player is told, once the install or a step before it
+    /// failed; else ended, as a cancelled install or one that hasn't ended yet.
+    Outcome GetOutcome() const;
+
+    /// The last error of a step, as it came, before it is told to the player.
+    Failure LastError() const;
 
     /// The window may offer to start the game, and records the player's yes for the flow.
     bool LaunchOffered() const { return launch_offered_; }
@@ -109,12 +115,14 @@ protected:
     /// Installs the companion app if the job says so, records the game's versions and ends the install as a success.
     void Complete();
 
-    /// Ends the install as a failure, and reports the last error.
+    /// Ends the install as a failure: its last error, as the player is told of it, becomes the install's outcome.
     void Fail();
-    void Fail(InstallError error);
+    void Fail(Failure error);
 
-    void ReportError() const;
-    void SetLastInstallError(InstallError error);
+    /// For the steps of `Init` and `Prepare`: true when `outcome` is done, and a failure becomes the install's.
+    bool Settle(const Outcome& outcome);
+
+    void SetLastInstallError(Failure error);
     void SetPhase(InstallPhase phase) { phase_ = phase; }
 
     /// Where the bar stops: short of full when the companion app is still to come.
@@ -143,7 +151,7 @@ private:
     void RunBesideWindow(const InstallFrame& frame);
     bool InstallPrerequisites(const std::wstring& list);
     bool InstallLauncher();
-    std::optional<InstallError> WriteGameRecords(RegistryJournal& journal) const;
+    std::optional<Failure> WriteGameRecords(RegistryJournal& journal) const;
     void InstallCompanionApp() const;
 
     qellib::ThirdPartyInstaller third_party_installer_;
@@ -153,7 +161,8 @@ private:
     bool launch_accepted_ = false;
 
     mutable Mutex error_lock_;
-    InstallError last_error_;
+    Failure last_error_;
+    std::optional<Failure> failure_; ///< As the player is told of it.
 
     const Event cancelled_;
 

@@ -25,7 +25,7 @@ namespace {
 class LauncherFileInstaller
 {
 public:
-    LauncherFileInstaller(const InstallParams& params, InstallError& error) : params_(params), error_(error) {}
+    LauncherFileInstaller(const InstallParams& params, Failure& error) : params_(params), error_(error) {}
 
     bool Run();
 
@@ -39,7 +39,7 @@ private:
     bool Fail(ErrorResult code, DWORD sub_code = 0);
 
     const InstallParams& params_;
-    InstallError& error_;
+    Failure& error_;
     UniqueModule package_;
     const ScratchFolder scratch_;
 };
@@ -156,13 +156,13 @@ bool LauncherFileInstaller::FailResource(const std::wstring& target, uint16_t re
 
 bool LauncherFileInstaller::Fail(ErrorResult code, DWORD sub_code)
 {
-    error_ = {Stage::InstallingLauncher, code, sub_code};
+    error_ = {.detail = sub_code, .result = code, .stage = Stage::InstallingLauncher};
     return false;
 }
 
 } // namespace
 
-bool InstallLauncherFiles(const InstallParams& params, InstallError& error)
+bool InstallLauncherFiles(const InstallParams& params, Failure& error)
 {
     return LauncherFileInstaller(params, error).Run();
 }

@@ -58,7 +58,8 @@ std::optional<CLocalInstaller::Package> CLocalInstaller::ReadPackageFileList() c
     if (!records || records->empty())
     {
         Job().Log(L"Cannot retrieve file info from '%s'", program);
-        Job().Fail(records ? ErrorResult::BadList : ErrorResult::NoPackageList, Job().GetError().sub_code);
+        Job().Fail(records ? ErrorResult::BadList : ErrorResult::NoPackageList,
+                   static_cast<int32_t>(Job().GetError().detail));
         return std::nullopt;
     }
 

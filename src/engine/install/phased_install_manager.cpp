@@ -29,7 +29,7 @@ bool PhasedInstallManager::Prepare()
                                       : InstallSizeInfo::LoadFromUrl(params_.game_code, game_.Info().setup_file_url);
 
     SetupManager setup(MakeSetupRequest(sizes.required_bytes, sizes.download_bytes), game_, *prompts_);
-    if (!setup.ConfirmTerms() || !setup.ChooseFolders())
+    if (!Settle(setup.ConfirmTerms()) || !Settle(setup.ChooseFolders()))
         return false;
 
     params_.install_folder = setup.State().install_path;
@@ -66,18 +66,16 @@ void PhasedInstallManager::Install()
     if (!InstallPreliminaries())
         return;
 
-    if (!BeginJob(JobKind::Install))
+    const JobLease job = TakeJob(JobKind::Install);
+    if (!job)
     {
         // The job state's statistics are the other job's, so none are reported.
         Log(L"Cannot initialize the QEL Library");
-        return Fail({Stage::Starting, ErrorResult::JobNotStarted});
+        return Fail({.result = ErrorResult::JobNotStarted, .stage = Stage::Starting});
     }
 
     owns_job_ = true;
-    const ScopeExit end_job([this] {
-        owns_job_ = false;
-        EndJob();
-    });
+    const ScopeExit end_job([this] { owns_job_ = false; });
     if (IsCancelled())
         CancelJob();
     RunJob();
@@ -111,11 +109,12 @@ void PhasedInstallManager::RunJob()
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetDownloadStatistics(GetJobProgressInfo().MakeReport());
 
-    const JobFailure failure = GetJobLastError();
+    Failure failure = GetJobLastError();
+    failure.what = GetJobStatusLine();
     if (GetJobProgress().stage == Stage::Cancelled)
         reporter.RefreshElapsedSeconds();
     else if (!unpacked)
-        Fail({failure.stage, failure.code, static_cast<uint32_t>(failure.sub_code), GetJobStatusLine()});
+        Fail(std::move(failure));
     else if (params_.install_type == InstallType::ManualPatch || RegisterGame())
         Complete();
     else

@@ -54,12 +54,12 @@ SetupManager::SetupManager(const SetupRequest& request, const CGame& game, Insta
                               info.Has(GameFlag::InstallZorunVint) && !IsVintInstalled();
 }
 
-bool SetupManager::ConfirmTerms()
+Outcome SetupManager::ConfirmTerms()
 {
     const bool game_has_terms =
         game_.Info().Has(GameFlag::UseStipulation) && state_.install_type != InstallType::ManualPatch;
     if (game_.GameCode() != 0 && !game_has_terms)
-        return true;
+        return Outcome::Done();
 
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetProgress(Stage::ShowingTerms);
@@ -67,32 +67,30 @@ bool SetupManager::ConfirmTerms()
     // Outside Japan, a player who came from the game's web site has agreed there.
     const bool came_from_site = !state_.is_local && state_.install_type != InstallType::WebVariant;
     if (came_from_site && CLocaleManager::GetInstance().GetRegion() != Region::Japan)
-        return true;
+        return Outcome::Done();
 
     const TermsAnswer answer = prompts_.ShowStipulation(LoadString(Text::TermsUrl));
     if (answer == TermsAnswer::Unavailable)
     {
-        reporter.SetError(ErrorCode::TermsUnavailable);
         reporter.RefreshElapsedSeconds();
+        return Failure{.stage = Stage::ShowingTerms, .code = ErrorCode::TermsUnavailable};
     }
-    return answer == TermsAnswer::Accepted;
+    return answer == TermsAnswer::Accepted ? Outcome::Done() : Outcome::Ended();
 }
 
-bool SetupManager::ChooseFolders()
+Outcome SetupManager::ChooseFolders()
 {
     if (state_.install_path.empty() && game_.GameCode() != 0)
-    {
-        CQELLogReporter::GetInstance().SetError(ErrorCode::Install, ErrorResult::BadParameter);
-        return false;
-    }
+        return CQELLogReporter::GetInstance().InCurrentStage(
+            {.result = ErrorResult::BadParameter, .code = ErrorCode::Install});
 
     if (!SettleFolders())
-        return false;
+        return Outcome::Ended();
 
     LogDiskPlan();
     if (state_.download_changed)
         chosen_download_path_ = state_.download_path;
-    return true;
+    return Outcome::Done();
 }
 
 bool SetupManager::SettleFolders()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/install/install_prompt_interface.h"
+#include "foundation/base/failure.h"
 #include "games/game.h"
 
 namespace qel {
@@ -27,11 +28,11 @@ public:
     /// `game` and `prompts` must outlive it.
     SetupManager(const SetupRequest& request, const CGame& game, InstallPromptInterface& prompts);
 
-    /// True when the game has no terms of use to show, or the player accepts them.
-    bool ConfirmTerms();
+    /// Done when the game has no terms of use to show, or the player accepts them; failed when they can't be shown.
+    Outcome ConfirmTerms();
 
-    /// False when there is no room or the player gives up. Otherwise `State().install_path` is the install folder.
-    bool ChooseFolders();
+    /// Ended when there is no room or the player gives up. Once done, `State().install_path` is the install folder.
+    Outcome ChooseFolders();
 
     /// True when the installer engine's interrupted install still fits and is to be taken up.
     bool OfferEngineResume(const std::wstring& resume_path, uint64_t remaining_size);

@@ -1,5 +1,6 @@
 #include "engine/job/active_job.h"
 
+#include "engine/job/job_lease.h"
 #include "engine/job/job_state.h"
 #include "foundation/base/immortal.h"
 
@@ -40,6 +41,34 @@ void ActiveJob::StartRun()
         Job().ResetProgress();
     else
         Job().Start();
+}
+
+JobLease::JobLease(JobLease&& other) noexcept : kind_(std::exchange(other.kind_, JobKind::None)) {}
+
+JobLease& JobLease::operator=(JobLease&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        kind_ = std::exchange(other.kind_, JobKind::None);
+    }
+    return *this;
+}
+
+JobLease::~JobLease()
+{
+    Release();
+}
+
+JobLease JobLease::Take(JobKind kind)
+{
+    return ActiveJob::GetInstance().Begin(kind) ? JobLease(kind) : JobLease();
+}
+
+void JobLease::Release()
+{
+    if (std::exchange(kind_, JobKind::None) != JobKind::None)
+        ActiveJob::GetInstance().End();
 }
 
 } // namespace qel

@@ -3,52 +3,62 @@
 #include "foundation/base/failure.h"
 
 #include <cstdint>
-#include <utility>
 
 namespace qel {
 
-/// A job's last error, with the stage that it struck in.
-struct JobFailure
+/// A job's failure in the stage that it struck in. The sub-code is kept as the 32 bits that the engine recorded, which
+/// is how the player, the reports and the hosts see it.
+inline Failure JobFailed(Stage stage, ErrorResult result, int32_t sub_code = 0)
 {
-    Stage stage = Stage::Starting;
-    ErrorResult code = ErrorResult::None;
-    int32_t sub_code = 0;
+    return {.detail = static_cast<uint32_t>(sub_code), .result = result, .stage = stage};
+}
 
-    /// By the sub-code, which may be a Windows or a C runtime error number.
-    bool IsDiskFull() const { return IsDiskFullError(sub_code); }
-    bool IsFileInUse() const { return sub_code == ERROR_SHARING_VIOLATION; }
+/// No further attempt mends a list that was refused.
+inline bool IsRefusedList(const Failure& failure)
+{
+    return failure.result == ErrorResult::BadList;
+}
 
-    /// No further attempt mends a list that was refused.
-    bool IsRefusedList() const { return code == ErrorResult::BadList; }
-
-    bool operator==(const JobFailure&) const = default;
-};
-
-/// The error code under which a failed install or patch is recorded: the one that tells the player most, else
+/// The error code under which a failed install or patch is told: the one that tells the player most, else
 /// `otherwise`. A local package whose part doesn't match its list is damaged rather than badly downloaded.
-constexpr ErrorCode ReportedErrorCode(Stage stage, ErrorResult result, uint64_t sub_code, ErrorCode otherwise,
-                                      bool is_local_package = false)
+inline ErrorCode ReportedErrorCode(const Failure& failure, ErrorCode otherwise, bool is_local_package = false)
 {
-    if (IsDiskFullError(sub_code))
+    if (failure.IsDiskFull())
         return ErrorCode::DiskFull;
-    if (result == ErrorResult::NotInstalled)
+    if (failure.result == ErrorResult::NotInstalled)
         return ErrorCode::InstallIncomplete;
-    if (result == ErrorResult::RegisterUninstaller)
+    if (failure.result == ErrorResult::RegisterUninstaller)
         return ErrorCode::UninstallEntry;
-    if (is_local_package && (result == ErrorResult::SizeMismatch || result == ErrorResult::ChecksumMismatch))
+    if (is_local_package &&
+        (failure.result == ErrorResult::SizeMismatch || failure.result == ErrorResult::ChecksumMismatch))
         return ErrorCode::DamagedPackage;
-    if (stage == Stage::Downloading)
+    if (failure.stage == Stage::Downloading)
         return ErrorCode::Download;
-    if (stage == Stage::InstallingPrerequisites)
+    if (failure.stage == Stage::InstallingPrerequisites)
         return ErrorCode::Prerequisite;
     return otherwise;
 }
 
-/// Whether a code of `ReportedErrorCode` is recorded with the failure's result and sub-code.
+/// Whether a code of `ReportedErrorCode` is told with the failure's result and detail.
 constexpr bool TakesDetails(ErrorCode code)
 {
     return code != ErrorCode::InstallIncomplete && code != ErrorCode::UninstallEntry &&
            code != ErrorCode::DamagedPackage;
+}
+
+/// A failed install's or patch's record as the player is told of it: under its `ReportedErrorCode`, with the numbers
+/// only where that code takes them, and the text (the part that failed) only for a prerequisite.
+inline Failure AsReported(Failure failure, ErrorCode otherwise, bool is_local_package = false)
+{
+    failure.code = ReportedErrorCode(failure, otherwise, is_local_package);
+    if (failure.code != ErrorCode::Prerequisite)
+        failure.what.clear();
+    if (!TakesDetails(failure.code))
+    {
+        failure.result = ErrorResult::None;
+        failure.detail = 0;
+    }
+    return failure;
 }
 
 } // namespace qel

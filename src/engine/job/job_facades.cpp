@@ -25,14 +25,9 @@ bool ControlActiveJob(void (JobState::*control)())
 
 } // namespace
 
-bool BeginJob(JobKind kind)
+JobLease TakeJob(JobKind kind)
 {
-    return ActiveJob::GetInstance().Begin(kind);
-}
-
-void EndJob()
-{
-    ActiveJob::GetInstance().End();
+    return JobLease::Take(kind);
 }
 
 JobKind GetActiveJobKind()
@@ -65,7 +60,7 @@ JobProgress GetJobProgress()
     return Job().GetProgress();
 }
 
-JobFailure GetJobLastError()
+Failure GetJobLastError()
 {
     return Job().GetError();
 }
@@ -75,7 +70,7 @@ std::wstring GetJobStatusLine()
     return Job().GetStatusLine();
 }
 
-std::optional<JobFailure> GetActiveJobLastError()
+std::optional<Failure> GetActiveJobLastError()
 {
     if (!IsJobActive())
         return std::nullopt;

@@ -3,6 +3,7 @@
 // How the rest of the launcher starts, watches and stops the engine's one job. Any thread may call these.
 
 #include "engine/job/job_error.h"
+#include "engine/job/job_lease.h"
 #include "engine/job/job_progress.h"
 #include "engine/job/progress_info.h"
 #include "engine/job/size_account.h"
@@ -14,10 +15,9 @@ namespace qel {
 
 class BaseLogFile;
 
-/// Takes the engine for a job of `kind`, with a fresh job state. False while another job has it.
-/// Whoever took it gives it back with `EndJob`, after reading the job's results.
-[[nodiscard]] bool BeginJob(JobKind kind);
-void EndJob();
+/// Takes the engine for a job of `kind`, with a fresh job state. Empty while another job has it. Its holder reads the
+/// job's results before it lets the lease go.
+JobLease TakeJob(JobKind kind);
 
 /// `JobKind::None` while the engine is free.
 JobKind GetActiveJobKind();
@@ -32,11 +32,11 @@ bool IsJobCancelled();
 
 /// These three answer for the last job while none is active.
 JobProgress GetJobProgress();
-JobFailure GetJobLastError();
+Failure GetJobLastError();
 std::wstring GetJobStatusLine();
 
 /// These three are empty while no job is active, the last also during an install.
-std::optional<JobFailure> GetActiveJobLastError();
+std::optional<Failure> GetActiveJobLastError();
 ProgressInfo GetJobProgressInfo();
 std::vector<SizeShortage> GetPatchSizeList();
 

@@ -19,7 +19,7 @@ public:
     std::vector<SizeShortage> GetSizeList() const;
 
 protected:
-    /// Gives a run a fresh job state. A cancel that came between `BeginJob` and the first run is not lost.
+    /// Gives a run a fresh job state. A cancel that came between `TakeJob` and the first run is not lost.
     static void StartRun();
 
     void SetProgressInfo(ProgressInfo progress);

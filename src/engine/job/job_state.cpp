@@ -157,7 +157,7 @@ void JobState::SetError(ErrorResult code, int32_t sub_code)
 {
     std::unique_lock held(lock_);
     const Stage stage = progress_.stage;
-    failure_ = {stage, code, sub_code};
+    failure_ = JobFailed(stage, code, sub_code);
     held.unlock();
 
     SetStatus(L"ErrCode : %d - %d - %d", stage, code, sub_code);
@@ -176,7 +176,7 @@ bool FailWithoutInstallFolder()
     return Job().Fail(ErrorResult::BadParameter);
 }
 
-JobFailure JobState::GetError() const
+Failure JobState::GetError() const
 {
     std::scoped_lock held(lock_);
     return failure_;

@@ -77,7 +77,7 @@ public:
     /// fails then fails because it was interrupted.
     bool Fail(ErrorResult code, int32_t sub_code = 0);
 
-    JobFailure GetError() const;
+    Failure GetError() const;
     std::wstring GetStatusLine() const;
 
     /// The sink is borrowed and must outlive its use. Without one the engine logs nothing.
@@ -121,7 +121,7 @@ private:
     std::atomic<Control> control_ = Control::Cancelled; // written under the lock, read without
     Event cancelled_;
     JobProgress progress_;
-    JobFailure failure_;
+    Failure failure_;
     std::wstring status_line_;
     std::atomic<BaseLogFile*> sink_ = nullptr;
     std::atomic<uint32_t> game_code_ = 0;

@@ -12,8 +12,9 @@ bool RFMInstallManger::Prepare()
 {
     if (!params_.manifest_pair || !params_.manifest_pair->current.Download(params_.download_locations))
     {
-        CQELLogReporter::GetInstance().SetError(ErrorCode::Install, ErrorResult::ManifestUnavailable);
-        return false;
+        return Settle(Failure{.result = ErrorResult::ManifestUnavailable,
+                              .stage = CQELLogReporter::GetInstance().GetStage(),
+                              .code = ErrorCode::Install});
     }
 
     data_folder_ = GetLauncherDataFolder().value_or(std::wstring());
@@ -28,7 +29,7 @@ bool RFMInstallManger::PrepareWithPlayer()
     request.is_local = false;
 
     SetupManager setup(request, game_, *prompts_);
-    if (!setup.ConfirmTerms())
+    if (!Settle(setup.ConfirmTerms()))
         return false;
 
     if (ResumeUnfinishedInstall())
@@ -38,7 +39,7 @@ bool RFMInstallManger::PrepareWithPlayer()
         return true;
     }
 
-    if (!setup.ChooseFolders())
+    if (!Settle(setup.ChooseFolders()))
         return false;
 
     params_.install_folder = setup.State().install_path;

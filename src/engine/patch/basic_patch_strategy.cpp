@@ -88,7 +88,7 @@ std::wstring FindOutermostMissingFolder(std::wstring folder, const std::wstring&
 /// A refused list is never resumed, so the folders that its run made go: the game's folder is as it was.
 bool DropWorkOfRefusedList(const CPatchDownInfo& info)
 {
-    if (Job().GetError().IsRefusedList() && !info.new_work_folder.empty())
+    if (IsRefusedList(Job().GetError()) && !info.new_work_folder.empty())
         DeleteFolderTree(info.new_work_folder);
     return false;
 }
@@ -272,7 +272,7 @@ bool CBasicPatchStrategy::Patch(CPatchDownInfo& info, LastFileBackup& backup)
                 return false;
             downloaded_bytes_ = TotalSize(info.download_list);
         }
-        else if (!checked && Job().GetError().IsRefusedList())
+        else if (!checked && IsRefusedList(Job().GetError()))
             return false;
         Job().Log(L"Check Result(%u) : %u files", attempt, info.patch_list.size());
 
@@ -312,10 +312,10 @@ bool CBasicPatchStrategy::AttemptPatchList(CPatchDownInfo& info)
             return true;
     }
 
-    const JobFailure failure = Job().GetError();
+    const Failure failure = Job().GetError();
     if (failure.IsFileInUse() && !Job().IsCancelled())
         EndLingeringHelper(install_folder_);
-    return !failure.IsDiskFull() && !failure.IsRefusedList();
+    return !failure.IsDiskFull() && !IsRefusedList(failure);
 }
 
 bool CBasicPatchStrategy::DownloadPatchFiles(CPatchDownInfo& info)

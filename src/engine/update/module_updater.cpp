@@ -125,11 +125,10 @@ void ModuleUpdater::UpdateWebViewPack() const
         return;
 
     const Holder holder(lock_, Holder::Mode::Try);
-    if (!holder.IsOwned() || GetFileAdler32(*telltale) == pack->checksum || !BeginJob(JobKind::Patch))
+    if (!holder.IsOwned() || GetFileAdler32(*telltale) == pack->checksum)
         return;
-
-    PatchFolderFromUrl(pack->url, folder_);
-    EndJob();
+    if (const JobLease job = TakeJob(JobKind::Patch))
+        PatchFolderFromUrl(pack->url, folder_);
 }
 
 JsonValue ModuleUpdater::FetchList() const

@@ -73,7 +73,7 @@ bool VeskInstallManager::Init()
 
     Log(L"%s", error_text);
     if (SetEngineError(Stage::Starting))
-        ReportError();
+        Settle(AsReported(LastError(), ErrorCode::Install, IsLocalInstall()));
     Reporter().RefreshElapsedSeconds();
     return false;
 }
@@ -99,11 +99,11 @@ bool VeskInstallManager::Prepare()
         return UseDefaultFolder();
 
     SetupManager setup(MakeSetupRequest(WithSpaceMargin(installer_->GetInstallSize()), 0), game_, *prompts_);
-    if (!setup.ConfirmTerms())
+    if (!Settle(setup.ConfirmTerms()))
         return false;
     if (installer_->CanResume() && TakeUpInterruptedInstall(setup))
         return true;
-    if (!setup.ChooseFolders())
+    if (!Settle(setup.ChooseFolders()))
         return false;
 
     params_.install_folder = setup.State().install_path;
@@ -145,7 +145,7 @@ void VeskInstallManager::Install()
     if (!InstallPreliminaries())
         return;
     if (params_.install_folder.empty())
-        return Fail({Stage::Starting, ErrorResult::BadParameter});
+        return Fail({.result = ErrorResult::BadParameter, .stage = Stage::Starting});
 
     Reporter().SetProgress(Stage::Installing);
     SetPhase(InstallPhase::Installing);
@@ -202,7 +202,7 @@ bool VeskInstallManager::SetEngineError(Stage stage)
     {
         const uint64_t both = uint64_t{error.detail} << 32 | static_cast<uint32_t>(error.code);
         const uint64_t sub_code = error.state == EngineState::DiskFull ? ERROR_DISK_FULL : both;
-        SetLastInstallError({stage, ErrorResult::InstallerEngine, sub_code});
+        SetLastInstallError({.detail = sub_code, .result = ErrorResult::InstallerEngine, .stage = stage});
         Log(L"Vesk Error Code : %u - %u - %d", HIWORD(error.detail), LOWORD(error.detail), error.code);
     }
     CopyEngineLog();

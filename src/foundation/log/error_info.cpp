@@ -29,10 +29,10 @@ struct Message
     std::wstring_view only_mentioning = {};
     std::optional<uint64_t> only_detail_below = {};
 
-    bool Describes(const ReporterErrorInfo& error) const
+    bool Describes(const Failure& error) const
     {
         return code == error.code && (!only_result || *only_result == error.result) &&
-               error.text.find(only_mentioning) != std::wstring::npos &&
+               error.what.find(only_mentioning) != std::wstring::npos &&
                (!only_detail_below || error.detail < *only_detail_below);
     }
 };
@@ -78,19 +78,19 @@ constexpr Message kMessages[] = {
 constexpr size_t kCompactedLength = 38;
 
 /// "(43914, 112)": the stage and the result in one number, and the detail.
-std::wstring DetailText(const ReporterErrorInfo& error)
+std::wstring DetailText(const Failure& error)
 {
     return Format(L"(%u, %llu)", ToNumber(error.stage) + ToNumber(error.result), error.detail);
 }
 
-std::wstring CodeText(const ReporterErrorInfo& error)
+std::wstring CodeText(const Failure& error)
 {
     return Format(L"ERROR CODE = %d", error.code);
 }
 
 } // namespace
 
-std::wstring GetErrorMessage(const ReporterErrorInfo& error)
+std::wstring GetErrorMessage(const Failure& error)
 {
     const auto* message = std::ranges::find_if(kMessages, [&](const Message& row) { return row.Describes(error); });
     if (message == std::end(kMessages))
@@ -99,21 +99,21 @@ std::wstring GetErrorMessage(const ReporterErrorInfo& error)
     const std::wstring text = LoadString(message->text);
     if (message->argument == Argument::None)
         return text;
-    return Format(text, message->argument == Argument::CompactedText ? CompactPath(error.text, kCompactedLength)
-                                                                     : error.text);
+    return Format(text, message->argument == Argument::CompactedText ? CompactPath(error.what, kCompactedLength)
+                                                                     : error.what);
 }
 
-std::wstring GetErrorMessageText(const ReporterErrorInfo& error)
+std::wstring GetErrorMessageText(const Failure& error)
 {
     return Format(LoadString(Text::ErrorSummary), GetErrorMessage(error), CodeText(error), DetailText(error));
 }
 
-std::wstring GetErrorCodeText(const ReporterErrorInfo& error)
+std::wstring GetErrorCodeText(const Failure& error)
 {
     return CodeText(error) + L' ' + DetailText(error);
 }
 
-std::wstring GetErrorPageUrl(const ReporterErrorInfo& error)
+std::wstring GetErrorPageUrl(const Failure& error)
 {
     return Format(L"%s/QEL/HTML/error_page.html?main_error_code=%d&sub_error_code=%u",
                   GetSetting(Setting::ErrorPageUrl), error.code, error.result);

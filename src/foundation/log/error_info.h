@@ -1,32 +1,21 @@
 #pragma once
 
-#include "foundation/base/error_code.h"
-#include "foundation/base/stage.h"
+#include "foundation/base/failure.h"
 
 #include <string>
 
 namespace qel {
 
-/// The last error of the run.
-struct ReporterErrorInfo
-{
-    ErrorCode code = ErrorCode::None;
-    Stage stage = Stage::None; ///< Where the run is now, not where it was when the error was recorded.
-    ErrorResult result = ErrorResult::None;
-    uint64_t detail = 0; ///< Mostly a Windows error.
-    std::wstring text;
-};
-
-/// What the player is told, in their language. Empty for a code that has no message.
-std::wstring GetErrorMessage(const ReporterErrorInfo& error);
+/// What the player is told of `failure`, in their language. Empty for a code that has no message.
+std::wstring GetErrorMessage(const Failure& failure);
 
 /// The message, followed by the numbers that support will ask for.
-std::wstring GetErrorMessageText(const ReporterErrorInfo& error);
+std::wstring GetErrorMessageText(const Failure& failure);
 
-/// Those numbers alone: "ERROR CODE = -61 (43914, 112)".
-std::wstring GetErrorCodeText(const ReporterErrorInfo& error);
+/// Those numbers alone: "ERROR CODE = -61 (43914, 112)", the stage and the result in one number, then the detail.
+std::wstring GetErrorCodeText(const Failure& failure);
 
-/// The publisher's help page for the error.
-std::wstring GetErrorPageUrl(const ReporterErrorInfo& error);
+/// The publisher's help page for the failure.
+std::wstring GetErrorPageUrl(const Failure& failure);
 
 } // namespace qel

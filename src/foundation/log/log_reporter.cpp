@@ -13,6 +13,8 @@
 #include "foundation/process/companion.h"
 #include "foundation/text/encoding.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 
@@ -141,12 +143,25 @@ void CQELLogReporter::SetHandOffValue(std::wstring value)
 
 void CQELLogReporter::SetStep(Step step, std::optional<Stage> stage)
 {
-    if (const std::shared_ptr<const Event> sent = RecordStep(step, stage); sent && !sent->Wait(kLongestReportWait))
+    Wait(RecordStep(step, stage));
+    SendCompanionCommand(VintCommand::ReportTick);
+}
+
+void CQELLogReporter::SetStep(Step step, const Failure& failure)
+{
+    Failure reported = failure;
+    reported.what.resize(std::min(reported.what.size(), kLongestErrorText));
+    Wait(RecordStep(step, std::nullopt, std::move(reported)));
+    SendCompanionCommand(VintCommand::ReportTick);
+}
+
+void CQELLogReporter::Wait(const std::shared_ptr<const Event>& sent)
+{
+    if (sent && !sent->Wait(kLongestReportWait))
     {
         const std::scoped_lock lock(mutex_);
         overdue_report_ = sent;
     }
-    SendCompanionCommand(VintCommand::ReportTick);
 }
 
 void CQELLogReporter::SetStepInBackground(Step step, std::optional<Stage> stage)
@@ -154,7 +169,8 @@ void CQELLogReporter::SetStepInBackground(Step step, std::optional<Stage> stage)
     RecordStep(step, stage);
 }
 
-std::shared_ptr<const Event> CQELLogReporter::RecordStep(Step step, std::optional<Stage> stage)
+std::shared_ptr<const Event> CQELLogReporter::RecordStep(Step step, std::optional<Stage> stage,
+                                                         std::optional<Failure> failure)
 {
     std::unique_lock lock(mutex_);
     report_.step = step;
@@ -166,6 +182,8 @@ std::shared_ptr<const Event> CQELLogReporter::RecordStep(Step step, std::optiona
         return nullptr;
 
     RunReport snapshot = report_;
+    if (failure)
+        snapshot.error = std::move(failure);
     report_.seconds = 0;
     const auto sent = std::make_shared<const Event>();
     std::shared_ptr<const Event> earlier = std::exchange(last_report_sent_, sent);
@@ -203,13 +221,20 @@ void CQELLogReporter::SetError(ErrorCode code, ErrorResult result, uint64_t deta
 
     const std::scoped_lock lock(mutex_);
     report_.error = {
-        .code = code, .result = result, .detail = detail, .text = std::wstring(text.substr(0, kLongestErrorText))};
+        .what = std::wstring(text.substr(0, kLongestErrorText)), .detail = detail, .result = result, .code = code};
 }
 
 void CQELLogReporter::ClearError()
 {
     const std::scoped_lock lock(mutex_);
     report_.error.reset();
+}
+
+void CQELLogReporter::SetError(const Failure& failure)
+{
+    const std::scoped_lock lock(mutex_);
+    report_.error = failure;
+    report_.error->what.resize(std::min(failure.what.size(), kLongestErrorText));
 }
 
 bool CQELLogReporter::HasError() const
@@ -230,10 +255,16 @@ Stage CQELLogReporter::GetStage() const
     return report_.stage;
 }
 
-ReporterErrorInfo CQELLogReporter::GetErrorInfo() const
+Failure CQELLogReporter::InCurrentStage(Failure failure) const
+{
+    failure.stage = GetStage();
+    return failure;
+}
+
+Failure CQELLogReporter::GetErrorInfo() const
 {
     const std::scoped_lock lock(mutex_);
-    ReporterErrorInfo info = report_.error.value_or(ReporterErrorInfo());
+    Failure info = report_.error.value_or(Failure());
     info.stage = report_.stage;
     return info;
 }

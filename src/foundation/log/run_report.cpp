@@ -56,7 +56,7 @@ void AddDownloadCookies(Cookies& cookies, const ProgressReport& download)
 
 std::wstring MakeCookies(const RunReport& report, const LauncherVersions& versions)
 {
-    const ReporterErrorInfo error = report.error.value_or(ReporterErrorInfo());
+    const Failure error = report.error.value_or(Failure());
 
     Cookies cookies;
     cookies.Add(L"sn", report.serial);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/log/error_info.h"
+#include "foundation/base/failure.h"
 #include "foundation/log/progress_report.h"
 #include "foundation/log/step.h"
 
@@ -21,7 +21,7 @@ struct RunReport
     Step step = Step::None;
     Stage stage = Stage::Starting;
     uint32_t seconds = 0;
-    std::optional<ReporterErrorInfo> error;
+    std::optional<Failure> error; ///< Sends the log along, and says what failed.
     std::optional<ProgressReport> download;
 };
 

@@ -1,13 +1,13 @@
 #include "foundation/machine/disk_health.h"
 
-#include "foundation/log/error_info.h"
+#include "foundation/base/failure.h"
 #include "foundation/log/log.h"
 #include "foundation/machine/drives.h"
 #include "foundation/machine/physical_drive.h"
 
 namespace qel {
 
-bool IsDiskRelatedError(const ReporterErrorInfo& error)
+bool IsDiskRelatedError(const Failure& error)
 {
     // What the external installer engine answers when the disk lets it down.
     constexpr int32_t kEngineDiskResult = -20;

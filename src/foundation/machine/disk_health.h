@@ -7,10 +7,10 @@
 
 namespace qel {
 
-struct ReporterErrorInfo;
+struct Failure;
 
-/// Whether a recorded error is of a kind that a failing disk causes, so that the drives are worth asking.
-bool IsDiskRelatedError(const ReporterErrorInfo& error);
+/// Whether a failure is of a kind that a failing disk causes, so that the drives are worth asking.
+bool IsDiskRelatedError(const Failure& failure);
 
 namespace smart {
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "foundation/base/failure.h"
 #include "foundation/base/win32.h"
 #include "foundation/window/question.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // How every layer reaches the companion app, whose link lives far above them.
@@ -41,6 +43,9 @@ struct CompanionQuestion
     std::wstring html;
     Buttons buttons = Buttons::Ok;
     Look look = Look::Plain;
+
+    /// What an error box tells of, whose help page it offers.
+    std::optional<Failure> failure = {};
 };
 
 /// Runs a command, with a handle or the address of a record as its data, and gives its result. The answer is 0 while

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/result.h"
 #include "foundation/base/win32.h"
 
 #include <cstdint>
@@ -30,6 +31,10 @@ enum class NoticeChoice
     DontShowAgain,
 };
 
+/// The new game token of a one-time code; none when the player closed it, and a failure when the code couldn't be
+/// confirmed.
+using VopassAnswer = Result<std::optional<std::wstring>>;
+
 /// What the login has to show or ask. Every call is modal, on the thread that is logging in.
 class LoginPromptInterface
 {
@@ -48,8 +53,8 @@ public:
     virtual void ShowGameRestrictionAlert(const LoginContext& login, const std::wstring& html,
                                           GameRestrictionKind kind) = 0;
 
-    /// Takes the player through the one-time code with a `CVopassApi`. The new game token; empty unless it succeeded.
-    virtual std::optional<std::wstring> ShowVopass(const LoginContext& login, const std::wstring& machine_id) = 0;
+    /// Takes the player through the one-time code with a `CVopassApi`.
+    virtual VopassAnswer ShowVopass(const LoginContext& login, const std::wstring& machine_id) = 0;
 
     virtual NoticeChoice ShowVopassComplete(HWND owner) = 0;
     virtual NoticeChoice ShowRegisteredPC(HWND owner) = 0;

@@ -88,14 +88,14 @@ Reply Ask(const SSOClientLib::SSOClient& client, const LoginContext& login, cons
     return client.Impl()->GetGameTokenEx(login.game_code, machine_id, login.passport);
 }
 
-/// The start goes on, so the error is only passed to the publisher and not kept.
+/// The start goes on, so the failure is only passed to the publisher, with the step that it ended.
 void ReportFailedAttempt(uint32_t attempts_left, int32_t result)
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    reporter.SetError(ErrorCode::LoginUnreachable, AttemptsLeftAsResult(attempts_left),
-                      static_cast<uint64_t>(int64_t{result}));
-    reporter.SetStep(Step::LoginAttemptFailed);
-    reporter.ClearError();
+    reporter.SetStep(Step::LoginAttemptFailed,
+                     reporter.InCurrentStage({.detail = static_cast<uint64_t>(int64_t{result}),
+                                              .result = AttemptsLeftAsResult(attempts_left),
+                                              .code = ErrorCode::LoginUnreachable}));
 }
 
 /// Shows a notice unless the player has switched it off, and remembers when they do.
@@ -150,21 +150,25 @@ LoginOutcome Responder::React(const ResultRule& rule, const Reply& reply) const
         ShowVerification(reply.detail);
         break;
     case Reaction::RefuseSilently:
-        CQELLogReporter::GetInstance().SetError(ErrorCode::LoginRefused, ErrorResult::LoginRefused, reply.result);
-        break;
+        return {.failure = CQELLogReporter::GetInstance().InCurrentStage(
+                    {.detail = static_cast<uint64_t>(int64_t{reply.result}),
+                     .result = ErrorResult::LoginRefused,
+                     .code = ErrorCode::LoginRefused})};
     }
     return {.proceed = false};
 }
 
 LoginOutcome Responder::AskOneTimeCode() const
 {
-    const std::optional<std::wstring> token = prompt.ShowVopass(login, machine_id);
+    const VopassAnswer token = prompt.ShowVopass(login, machine_id);
     if (!token)
+        return {.failure = token.Why()};
+    if (!*token)
         return {.proceed = false};
 
     ShowOptionalNotice(&LauncherConfig::show_vopass_complete_notice,
                        [this] { return prompt.ShowVopassComplete(login.owner); });
-    return {.proceed = true, .token = *token};
+    return {.proceed = true, .token = **token};
 }
 
 void Responder::ShowVerification(const std::wstring& detail) const
@@ -185,6 +189,14 @@ void Responder::ShowVerification(const std::wstring& detail) const
 
 LoginOutcome CSecurityLogin::GetGameToken(const LoginContext& login, VerifyText verify_text,
                                           LoginPromptInterface& prompt)
+{
+    LoginOutcome outcome = Login(login, verify_text, prompt);
+    if (outcome.failure)
+        CQELLogReporter::GetInstance().SetError(*outcome.failure); // until the flow takes what `Login` returns
+    return outcome;
+}
+
+LoginOutcome CSecurityLogin::Login(const LoginContext& login, VerifyText verify_text, LoginPromptInterface& prompt)
 {
     // The client lives for this one call; nothing of a reply is kept for the next.
     SSOClientLib::SSOClient client;

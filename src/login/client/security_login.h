@@ -6,11 +6,14 @@ namespace qel {
 
 struct LoginOutcome
 {
-    /// False stops the game start; the player or the reporter has been told why.
+    /// False stops the game start; the player has been told why, unless it failed.
     bool proceed = false;
 
     /// Can be empty although the start proceeds: the game then gets the passport and logs in by itself.
     std::wstring token;
+
+    /// Why the start stops, when the service or the one-time code failed rather than the player said no.
+    std::optional<Failure> failure;
 };
 
 /// Whose words explain that an account must first be verified. A launch with a service value uses our own.
@@ -34,6 +37,9 @@ class CSecurityLogin
 public:
     /// Trades the passport for a game token in up to four attempts, and shows what the server's answer calls for.
     /// A service that can't be reached doesn't keep the player from the game.
+    static LoginOutcome Login(const LoginContext& login, VerifyText verify_text, LoginPromptInterface& prompt);
+
+    /// On its way out, for the flow that still reads the reporter's last error: `Login`, keeping its failure there.
     static LoginOutcome GetGameToken(const LoginContext& login, VerifyText verify_text, LoginPromptInterface& prompt);
 
     /// What `detail`, a JSON document, doesn't hold as a text stays empty.

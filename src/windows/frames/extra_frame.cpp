@@ -85,7 +85,14 @@ void CExtraFrame::OnClose(Answer answer)
 
 Answer CExtraFrame::ShowMessageBox(const std::wstring& html, Buttons buttons, Look look, HANDLE auto_close)
 {
-    if (const CompanionQuestion question{html, buttons, look}; !IsWindowVisible(owner_))
+    return Ask({html, buttons, look}, auto_close);
+}
+
+Answer CExtraFrame::Ask(const CompanionQuestion& question, HANDLE auto_close)
+{
+    const std::wstring& html = question.html;
+    const Buttons buttons = question.buttons;
+    if (!IsWindowVisible(owner_))
     {
         if (const std::optional<Answer> answer = AskCompanion(VintCommand::Dialog, &question))
             return *answer;
@@ -100,13 +107,15 @@ Answer CExtraFrame::ShowMessageBox(const std::wstring& html, Buttons buttons, Lo
     }
 
     return Run<CExtraPaneMessageBox>(Text::NoticeTitle, [&](CExtraPaneMessageBox& pane) {
-        pane.Setup(html, buttons, look);
+        pane.Setup(html, buttons, question.look);
+        if (buttons == Buttons::ErrorPage)
+            pane.OfferErrorPage(GetErrorPageUrl(question.failure.value_or(Failure())));
         if (auto_close)
             pane.CloseWhenSet(auto_close);
     });
 }
 
-void CExtraFrame::ShowErrorInfo(const ReporterErrorInfo& error)
+void CExtraFrame::ShowErrorInfo(const Failure& error)
 {
     const bool connected = IsCompanionConnected();
     const bool has_help_page = CLocaleManager::GetInstance().GetRegion() == Region::Korea;
@@ -114,24 +123,38 @@ void CExtraFrame::ShowErrorInfo(const ReporterErrorInfo& error)
         ShowCustomPopupError(owner_, GetErrorMessage(error), GetErrorCodeText(error), GetErrorPageUrl(error)))
         return;
 
-    ShowMessageBox(EscapeHtml(connected ? GetErrorMessage(error) : GetErrorMessageText(error)),
-                   has_help_page ? Buttons::ErrorPage : Buttons::Ok);
+    Ask({.html = EscapeHtml(connected ? GetErrorMessage(error) : GetErrorMessageText(error)),
+         .buttons = has_help_page ? Buttons::ErrorPage : Buttons::Ok,
+         .look = Look::Notice,
+         .failure = error});
+}
+
+Failure CExtraFrame::ShowFailure(Failure failure)
+{
+    std::vector<std::wstring> drives;
+    if (IsDiskRelatedError(failure))
+        drives = smart::CheckUnstablePhysicalDrives();
+    if (drives.empty())
+    {
+        ShowErrorInfo(failure);
+        return failure;
+    }
+
+    // The drives are for the player; the report names the failure alone.
+    failure = {
+        .detail = failure.detail, .result = failure.result, .stage = failure.stage, .code = ErrorCode::UnstableDisk};
+    Failure shown = failure;
+    shown.what = Join(drives, L", ");
+    ShowErrorInfo(shown);
+    return failure;
 }
 
 void CExtraFrame::ShowRecordedError()
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    ReporterErrorInfo error = reporter.GetErrorInfo();
-    if (IsDiskRelatedError(error))
-    {
-        if (const std::vector<std::wstring> drives = smart::CheckUnstablePhysicalDrives(); !drives.empty())
-        {
-            reporter.SetError(ErrorCode::UnstableDisk, error.result, error.detail);
-            error = reporter.GetErrorInfo();
-            error.text = Join(drives, L", ");
-        }
-    }
-    ShowErrorInfo(error);
+    const Failure kept = reporter.GetErrorInfo();
+    if (const Failure told = ShowFailure(kept); told.code != kept.code)
+        reporter.SetError(told);
 }
 
 TermsAnswer CExtraFrame::ShowStipulation(const std::wstring& address)
@@ -242,16 +265,18 @@ RecoverChoice CExtraFrame::ShowRecoverConfirm(const std::wstring& game_name, con
     return pane->WantsSearch() ? RecoverChoice::Search : RecoverChoice::GiveUp;
 }
 
-std::optional<std::wstring> CExtraFrame::ShowVopass(const LoginContext& login, const std::wstring& machine_id)
+VopassAnswer CExtraFrame::ShowVopass(const LoginContext& login, const std::wstring& machine_id)
 {
     auto* pane = CreatePaneFrame<CExtraPaneVopass>(Text::OneTimeCodeTitle);
     if (!pane)
-        return std::nullopt;
+        return std::optional<std::wstring>();
 
     // A first answer that ends it has been shown by then, and leaves nothing to wait for.
     if (pane->Start(login, machine_id))
         DoModal();
     Destroy();
+    if (const std::optional<Failure>& failure = pane->Failed())
+        return *failure;
     return pane->GameToken();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/install/install_prompt_interface.h"
 #include "engine/job/size_account.h"
 #include "foundation/log/error_info.h"
+#include "foundation/process/companion.h"
 #include "games/game.h"
 #include "login/client/login_prompt.h"
 #include "windows/frames/base_frame.h"
@@ -26,9 +27,12 @@ public:
     /// Text from outside goes through `EscapeHtml` first. Setting the event `auto_close` answers `Cancel`.
     Answer ShowMessageBox(const std::wstring& html, Buttons buttons = Buttons::Ok, Look look = Look::Notice,
                           HANDLE auto_close = nullptr);
-    void ShowErrorInfo(const ReporterErrorInfo& error);
 
-    /// The reporter's error; or, when it looks like a disk's fault and drives report trouble, those drives.
+    /// Tells the player of `failure`; or, when it looks like a disk's fault and drives report trouble, of those
+    /// drives. Gives the failure as it was told, which the run reports in its place.
+    Failure ShowFailure(Failure failure);
+
+    /// On its way out, for the flows that still keep their failure with the reporter: `ShowFailure` of that one.
     void ShowRecordedError();
 
     // Before an install
@@ -49,7 +53,7 @@ public:
 
     // Logging in
 
-    std::optional<std::wstring> ShowVopass(const LoginContext& login, const std::wstring& machine_id);
+    VopassAnswer ShowVopass(const LoginContext& login, const std::wstring& machine_id);
     NoticeChoice ShowVopassComplete();
     NoticeChoice ShowRegisteredPC();
     void ShowOtpAlert(const LoginContext& login);
@@ -57,6 +61,9 @@ public:
     void ShowGameRestrictionAlert(const LoginContext& login, const std::wstring& html, GameRestrictionKind kind);
 
 private:
+    Answer Ask(const CompanionQuestion& question, HANDLE auto_close = nullptr);
+    void ShowErrorInfo(const Failure& failure);
+
     template <typename Pane>
     Pane* CreatePaneFrame(Text title)
     {

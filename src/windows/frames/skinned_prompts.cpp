@@ -95,7 +95,7 @@ void SkinnedPrompts::ShowGameRestrictionAlert(const LoginContext& login, const s
     CExtraFrame(login.owner).ShowGameRestrictionAlert(login, html, kind);
 }
 
-std::optional<std::wstring> SkinnedPrompts::ShowVopass(const LoginContext& login, const std::wstring& machine_id)
+VopassAnswer SkinnedPrompts::ShowVopass(const LoginContext& login, const std::wstring& machine_id)
 {
     return CExtraFrame(login.owner).ShowVopass(login, machine_id);
 }

@@ -40,7 +40,7 @@ public:
     void ShowOtpAlert(const LoginContext& login) override;
     void ShowGameRestrictionAlert(const LoginContext& login, const std::wstring& html,
                                   GameRestrictionKind kind) override;
-    std::optional<std::wstring> ShowVopass(const LoginContext& login, const std::wstring& machine_id) override;
+    VopassAnswer ShowVopass(const LoginContext& login, const std::wstring& machine_id) override;
     NoticeChoice ShowVopassComplete(HWND owner) override;
     NoticeChoice ShowRegisteredPC(HWND owner) override;
 

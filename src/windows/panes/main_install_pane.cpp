@@ -136,12 +136,12 @@ void CMainInstallPane::OnFailed()
     KillTimer(timer_);
     SetOutcome(Outcome::Failed);
 
-    const ErrorResult error = manager_->LastError().code;
+    const ErrorResult error = manager_->LastError().result;
     ShowFailedState(error == ErrorResult::BadParameter    ? Text::InstallBadParameter
                     : error == ErrorResult::JobNotStarted ? Text::InstallBusy
                                                           : Text::InstallFailed);
-    if (show_failure_)
-        ShowFailure();
+    if (const qel::Outcome outcome = manager_->GetOutcome(); show_failure_ && outcome.IsFailed())
+        ShowFailure(outcome.Why());
     RequestClose();
 }
 

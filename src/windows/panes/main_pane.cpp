@@ -4,6 +4,7 @@
 #include "foundation/base/bytes.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
+#include "foundation/log/log_reporter.h"
 #include "foundation/text/format.h"
 #include "foundation/text/html.h"
 #include "foundation/text/strings.h"
@@ -213,9 +214,11 @@ void CMainPane::ShowFailedState(Text header)
     }
 }
 
-void CMainPane::ShowFailure() const
+void CMainPane::ShowFailure(const Failure& failure) const
 {
-    CExtraFrame(FrameWindow()).ShowRecordedError();
+    const Failure told = CExtraFrame(FrameWindow()).ShowFailure(failure);
+    if (told.code != failure.code)
+        CQELLogReporter::GetInstance().SetError(told); // until the flows report the failure as it was told
 }
 
 } // namespace qel

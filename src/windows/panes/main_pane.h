@@ -2,6 +2,7 @@
 
 #include "foundation/base/com.h"
 #include "foundation/base/event.h"
+#include "foundation/base/failure.h"
 #include "windows/panes/launcher_pane.h"
 
 #include <memory>
@@ -113,7 +114,8 @@ protected:
 
     /// Header, title and taskbar of a job that has failed.
     void ShowFailedState(Text header);
-    void ShowFailure() const;
+    /// Tells the player why the job failed.
+    void ShowFailure(const Failure& failure) const;
 
 private:
     const PaneForm form_;

@@ -96,24 +96,11 @@ void LogRunningProcesses(const std::wstring& folder)
         Log(L"%s", process.path);
 }
 
-void ReportPatchError(const JobFailure& failure)
-{
-    // The sub-code goes to the report as the 32 bits that the engine recorded.
-    const auto sub_code = static_cast<uint32_t>(failure.sub_code);
-    const ErrorCode code = ReportedErrorCode(failure.stage, failure.code, sub_code, ErrorCode::Patch);
-    if (TakesDetails(code))
-        Reporter().SetError(code, failure.code, sub_code);
-    else
-        Reporter().SetError(code);
-}
-
 } // namespace
 
 CMainPatchPane::~CMainPatchPane()
 {
     EndWorker();
-    if (job_taken_)
-        EndJob();
 }
 
 Text CMainPatchPane::ForReason(Text text) const
@@ -134,38 +121,27 @@ void CMainPatchPane::Start(const PatchOrder& order)
 
 bool CMainPatchPane::BeginPatch()
 {
-    job_taken_ = BeginJob(JobKind::Patch);
-    if (!job_taken_)
+    manager_.emplace(order_->params);
+    Result<> started = manager_->Take();
+    if (started)
     {
-        Log(L"Cannot initialize the QEL Library");
-        Refuse(ErrorResult::JobNotStarted, Text::PatchBusy);
-        return false;
+        LogGameProcess(order_->command);
+        ShowProgress(0, 0);
+        started = manager_->Start();
     }
-    SetJobLogSink(&CQELLog::GetInstance());
+    if (started)
+        return true;
 
-    const PatchParams& params = order_->params;
-    if (params.download_locations.empty() || params.install_folder.empty())
-    {
-        Log(L"Empty : Patch Url(%d) or Patch Dir(%d)", params.download_locations.size(), params.install_folder.size());
-        Refuse(ErrorResult::BadParameter, Text::PatchBadParameter);
-        return false;
-    }
-
-    LogGameProcess(order_->command);
-    ShowProgress(0, 0);
-    if (!worker_.Start([this] { RunPatch(); }))
-    {
-        Refuse(ErrorResult::StartProgram, Text::PatchFailed);
-        return false;
-    }
-    SendCompanionCommand(VintCommand::RegisterWorker, worker_.Handle());
-    return true;
+    const ErrorResult refused = started.Why().result;
+    Refuse(refused == ErrorResult::JobNotStarted  ? Text::PatchBusy
+           : refused == ErrorResult::BadParameter ? Text::PatchBadParameter
+                                                  : Text::PatchFailed);
+    return false;
 }
 
-void CMainPatchPane::Refuse(ErrorResult error, Text header)
+void CMainPatchPane::Refuse(Text header)
 {
     SetOutcome(Outcome::Failed);
-    ReportPatchError({.code = error});
     ShowPercentageText(false);
     ShowFailedState(ForReason(header));
     ShowButtons(ButtonRow::Close);
@@ -175,22 +151,10 @@ void CMainPatchPane::Refuse(ErrorResult error, Text header)
         RequestClose();
 }
 
-void CMainPatchPane::RunPatch() const
-{
-    RunPatchJob(order_->params);
-    Reporter().SetDownloadStatistics(GetJobProgressInfo().MakeReport());
-}
-
 void CMainPatchPane::EndWorker()
 {
-    if (!worker_.Handle())
-        return;
-
-    if (worker_.IsRunning())
-        CancelJob();
-    SendCompanionCommand(VintCommand::UnregisterWorker, worker_.Handle());
-    worker_.Join();
-    Reporter().RefreshElapsedSeconds();
+    if (manager_)
+        manager_->Stop();
 }
 
 void CMainPatchPane::OnTimer(TimerId, uint32_t)
@@ -203,7 +167,7 @@ void CMainPatchPane::OnTimer(TimerId, uint32_t)
     }
 
     // In this order: once the worker has gone, the progress is its last word.
-    const bool over = !worker_.IsRunning();
+    const bool over = !manager_->IsRunning();
     const JobProgress progress = GetJobProgress();
     ShowPatchStage(progress);
     ShowPatchProgress(progress, SendCompanionCommand(VintCommand::PatchProgress, &progress) != 0);
@@ -232,7 +196,8 @@ void CMainPatchPane::ShowPatchStage(const JobProgress& progress)
 void CMainPatchPane::OnEnded(Stage stage)
 {
     EndWorker();
-    if (stage == Stage::PatchFinished)
+    const qel::Outcome outcome = manager_->GetOutcome();
+    if (outcome.IsDone())
         return OnPatched();
 
     KillTimer(timer_);
@@ -247,10 +212,9 @@ void CMainPatchPane::OnEnded(Stage stage)
     {
         CExtraFrame(FrameWindow()).ShowPatchDriveLack(shortages);
     }
-    else
+    else if (outcome.IsFailed())
     {
-        // Whatever stage it left: a worker that has gone without success or a cancel has failed.
-        OnFailed();
+        OnFailed(outcome.Why());
     }
     RequestClose();
 }
@@ -262,18 +226,17 @@ void CMainPatchPane::OnPatched()
     ShowButtons(ButtonRow::Start);
 }
 
-void CMainPatchPane::OnFailed()
+void CMainPatchPane::OnFailed(const Failure& failure)
 {
     ShowFailedState(ForReason(Text::PatchFailed));
 
-    const JobFailure failure = GetJobLastError();
-    Reporter().SetProgress(failure.stage);
-    if (failure.stage != Stage::Downloading && !failure.IsDiskFull())
+    const Failure job_failure = manager_->LastError();
+    Reporter().SetProgress(job_failure.stage);
+    if (job_failure.stage != Stage::Downloading && !job_failure.IsDiskFull())
         LogRunningProcesses(order_->params.install_folder);
-    ReportPatchError(failure);
 
-    if (!failure.IsFileInUse() || !ExplainRunningGame())
-        ShowFailure();
+    if (!job_failure.IsFileInUse() || !ExplainRunningGame())
+        ShowFailure(failure);
 }
 
 /// False when the game itself isn't what holds its files.

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/job/job_error.h"
 #include "engine/job/job_progress.h"
-#include "foundation/base/thread.h"
+#include "engine/patch/patch_manager.h"
 #include "games/game.h"
 #include "games/job_params.h"
 #include "windows/panes/main_pane.h"
@@ -26,7 +25,7 @@ struct PatchOrder
     PatchReason reason = PatchReason::Ordinary;
 };
 
-/// Takes the engine, runs a patch on a worker of its own and shows how it goes.
+/// Shows how a patch that its manager runs goes, and tells the player how it ended.
 class CMainPatchPane : public CMainPane
 {
 public:
@@ -48,22 +47,20 @@ protected:
 
 private:
     bool BeginPatch();
-    void Refuse(ErrorResult error, Text header);
-    void RunPatch() const;
+    void Refuse(Text header);
     void EndWorker();
 
     void ShowPatchStage(const JobProgress& progress);
     void OnEnded(Stage stage);
     void OnPatched();
-    void OnFailed();
+    void OnFailed(const Failure& failure);
     bool ExplainRunningGame() const;
     Text ForReason(Text text) const;
 
     std::optional<PatchOrder> order_;
-    bool job_taken_ = false;
+    std::optional<PatchManager> manager_;
     TimerId timer_ = 0;
     std::optional<Stage> shown_stage_;
-    Thread worker_;
 };
 
 } // namespace qel

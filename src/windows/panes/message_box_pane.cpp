@@ -77,9 +77,10 @@ void CExtraPaneMessageBox::OnConfirm()
     Close(Answer::Confirm);
 }
 
-void CExtraPaneMessageBox::OpenErrorPage()
+void CExtraPaneMessageBox::OpenErrorPage() const
 {
-    ShellOpen(GetErrorPageUrl(CQELLogReporter::GetInstance().GetErrorInfo()));
+    if (!error_page_.empty())
+        ShellOpen(error_page_);
 }
 
 } // namespace qel

@@ -11,6 +11,9 @@ public:
 
     void Setup(std::wstring_view html, Buttons buttons, Look look);
 
+    /// Where the help button leads, for a box that offers one.
+    void OfferErrorPage(std::wstring address) { error_page_ = std::move(address); }
+
     /// Cancels once `event` is set, from any thread.
     void CloseWhenSet(HANDLE event);
 
@@ -19,9 +22,10 @@ private:
     void OnConfirm() override;
     void OnTimer(TimerId timer, uint32_t cookie) override;
 
-    static void OpenErrorPage();
+    void OpenErrorPage() const;
 
     HANDLE auto_close_ = nullptr;
+    std::wstring error_page_;
 };
 
 } // namespace qel

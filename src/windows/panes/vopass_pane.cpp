@@ -82,7 +82,7 @@ void CExtraPaneVopass::HandleAnswer(const VopassResult& answer)
     {
     case VopassCode::Confirmed:
         KillTimer(timer_);
-        CQELLogReporter::GetInstance().ClearError();
+        failure_.reset();
         game_token_ = answer.passport;
         return Close(Answer::Confirm);
 
@@ -109,8 +109,9 @@ void CExtraPaneVopass::HandleAnswer(const VopassResult& answer)
 void CExtraPaneVopass::Fail(std::optional<VopassCode> code)
 {
     KillTimer(timer_);
-    CQELLogReporter::GetInstance().SetError(ErrorCode::OneTimeCode, ErrorResult::OneTimeCode,
-                                            code ? ToNumber(*code) : kNoAnswerDetail);
+    failure_ = CQELLogReporter::GetInstance().InCurrentStage({.detail = code ? ToNumber(*code) : kNoAnswerDetail,
+                                                              .result = ErrorResult::OneTimeCode,
+                                                              .code = ErrorCode::OneTimeCode});
     if (const std::wstring message = code ? ExplainFailure(*code) : std::wstring(); !message.empty())
         Ask(message, Buttons::Ok, Look::Plain);
     Close(Answer::Cancel);

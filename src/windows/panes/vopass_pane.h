@@ -18,6 +18,9 @@ public:
     /// Empty unless the code was confirmed.
     const std::optional<std::wstring>& GameToken() const { return game_token_; }
 
+    /// Why the code couldn't be confirmed, once that is so.
+    const std::optional<Failure>& Failed() const { return failure_; }
+
 private:
     static constexpr uint32_t kFullSeconds = 60;
 
@@ -37,6 +40,7 @@ private:
     uint32_t seconds_left_ = kFullSeconds;
     uint32_t wrong_entries_ = 0;
     std::optional<std::wstring> game_token_;
+    std::optional<Failure> failure_;
 };
 
 } // namespace qel

@@ -61,7 +61,8 @@ void WebViewOnlyPane::ReportInstallProgress(TimerId timer)
     case InstallPhase::Failed:
         KillTimer(timer);
         SetOutcome(Outcome::Failed);
-        ShowFailure();
+        if (const qel::Outcome outcome = manager_->GetOutcome(); outcome.IsFailed())
+            ShowFailure(outcome.Why());
         return RequestClose();
 
     default:

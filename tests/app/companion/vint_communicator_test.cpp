@@ -6,6 +6,7 @@
 #include "foundation/base/enums.h"
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
+#include "foundation/log/error_info.h"
 #include "foundation/log/log_reporter.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
@@ -118,9 +119,10 @@ LRESULT SendFromOutside(VintCommand command, LPARAM data = 0)
     return SendMessageW(FindLinkWindow(), 8024, ToNumber(command), data);
 }
 
-LRESULT Ask(Buttons buttons, Look look = Look::Plain, std::wstring text = L"Go on?")
+LRESULT Ask(Buttons buttons, Look look = Look::Plain, std::wstring text = L"Go on?",
+            std::optional<Failure> failure = {})
 {
-    const CompanionQuestion question{std::move(text), buttons, look};
+    const CompanionQuestion question{std::move(text), buttons, look, std::move(failure)};
     return SendCompanionCommand(VintCommand::Dialog, &question);
 }
 
@@ -309,15 +311,16 @@ TEST_F(VintLink, QuestionsGetTheCompanionsAnswer)
     EXPECT_EQ(Ask(Buttons::Ok), 1) << "one button has one id";
     companion_.NextEvent();
 
-    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    reporter.SetError(ErrorCode::Patch, ErrorResult::WriteFile, 5'000'000'000);
+    // The box tells of the failure that it was given, whatever another writer kept meanwhile.
+    const Failure failure{
+        .detail = 5'000'000'000, .result = ErrorResult::WriteFile, .stage = Stage::Starting, .code = ErrorCode::Patch};
+    CQELLogReporter::GetInstance().SetError(ErrorCode::Recover);
     companion_.AnswerWith(L"yesOrOkEventId");
-    EXPECT_EQ(Ask(Buttons::ErrorPage, Look::Error), 1);
+    EXPECT_EQ(Ask(Buttons::ErrorPage, Look::Error, L"Go on?", failure), 1);
     EXPECT_THAT(companion_.NextEvent(),
                 HasSubstr(R"("details" : {"errorCode" : -50,"subCode1" : 10000,"subCode2" : 103,)"
                           R"("subCode3" : 5000000000,"errorPageUrl" : "https://)"));
-    EXPECT_THAT(machine_.ShellRequests(),
-                ElementsAre(testing::Field(&ShellRequest::file, GetErrorPageUrl(reporter.GetErrorInfo()))));
+    EXPECT_THAT(machine_.ShellRequests(), ElementsAre(testing::Field(&ShellRequest::file, GetErrorPageUrl(failure))));
 }
 
 TEST_F(VintLink, AWarningDescribesTheGameAndTheMachine)
@@ -379,7 +382,8 @@ TEST_F(VintLink, ACompanionThatDiesCancelsTheRun)
 TEST_F(VintLink, APauseHoldsTheWorkerUntilAResumeOrACancel)
 {
     const Frame frame;
-    ASSERT_TRUE(BeginJob(JobKind::Patch));
+    JobLease job = TakeJob(JobKind::Patch);
+    ASSERT_TRUE(job);
     EXPECT_EQ(SendFromOutside(VintCommand::Pause), 0) << "no worker is registered";
     SendCompanionCommand(VintCommand::RegisterWorker, GetCurrentThread());
 

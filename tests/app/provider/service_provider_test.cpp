@@ -24,7 +24,7 @@ public:
     MOCK_METHOD(void, ShowOtpAlert, (const LoginContext&), (override));
     MOCK_METHOD(void, ShowGameRestrictionAlert, (const LoginContext&, const std::wstring&, GameRestrictionKind),
                 (override));
-    MOCK_METHOD(std::optional<std::wstring>, ShowVopass, (const LoginContext&, const std::wstring&), (override));
+    MOCK_METHOD(VopassAnswer, ShowVopass, (const LoginContext&, const std::wstring&), (override));
     MOCK_METHOD(NoticeChoice, ShowVopassComplete, (HWND), (override));
     MOCK_METHOD(NoticeChoice, ShowRegisteredPC, (HWND), (override));
 };

@@ -90,8 +90,8 @@ TEST_F(ServerDownload, TheServerMustHaveTheFileAtTheListedSize)
 {
     record_.size += 1;
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::RemoteFileInvalid);
-    EXPECT_EQ(GetJobLastError().sub_code, 0);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::RemoteFileInvalid);
+    EXPECT_EQ(static_cast<int32_t>(GetJobLastError().detail), 0);
     EXPECT_EQ(download_->GetProgressInfo().end_state, DownloadEndState::Failed);
 
     // Any length will do, but not an error page.
@@ -112,8 +112,8 @@ TEST_F(ServerDownload, ARequestThatTimesOutGetsFiveAttempts)
     Inject(L"*", L"silence", {{L"times", 9}});
     EXPECT_FALSE(Download({.timeout = 500ms}));
     EXPECT_THAT(sandbox::Requests(), SizeIs(5));
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::RemoteFileInvalid);
-    EXPECT_EQ(GetJobLastError().sub_code, static_cast<int32_t>(CHTTPClient::kErrorTimeout));
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::RemoteFileInvalid);
+    EXPECT_EQ(static_cast<int32_t>(GetJobLastError().detail), static_cast<int32_t>(CHTTPClient::kErrorTimeout));
     EXPECT_TRUE(Download({.timeout = 500ms}));
 }
 
@@ -123,7 +123,7 @@ TEST_F(ServerDownload, ACancelDeletesThePartialFileAndStartsNoFallback)
     EXPECT_FALSE(CancelWhen([] { return Job().GetDoneBytes() != 0; }, [&] { return Download({.timeout = 1h}); }));
     EXPECT_FALSE(Exists(target_));
     EXPECT_THAT(FetchedPaths(L"*"), SizeIs(1));
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::None);
 }
 
 TEST_F(ServerDownload, TheFallbackNamesAFileThatCantBeWrittenAsTheCause)
@@ -133,21 +133,21 @@ TEST_F(ServerDownload, TheFallbackNamesAFileThatCantBeWrittenAsTheCause)
     DownloadPosition position;
     EXPECT_FALSE(CWinHTTPStrategy(sandbox::Url(L"/files"))
                      .DownloadFile(read_only, UrlEscape(record_.name), {record_.size, record_.checksum}, position));
-    const JobFailure failure = GetJobLastError();
-    EXPECT_EQ(failure.code, ErrorResult::WriteFile);
+    const Failure failure = GetJobLastError();
+    EXPECT_EQ(failure.result, ErrorResult::WriteFile);
 
     // Not the status of the server, which answered well.
     const std::wstring log = log_.Text();
     EXPECT_EQ(log.substr(log.rfind(L"Error - ")),
-              Format(L"Error - DownloadUsingWinHTTP Fail (%d) - %s\n", failure.sub_code,
-                     GetSystemErrorText(static_cast<uint32_t>(failure.sub_code))));
+              Format(L"Error - DownloadUsingWinHTTP Fail (%d) - %s\n", static_cast<int32_t>(failure.detail),
+                     GetSystemErrorText(static_cast<uint32_t>(failure.detail))));
 }
 
 TEST_F(ServerDownload, RefusesANameThatLeavesTheFolder)
 {
     record_.name = L"..\\files\\sub\\a b.cab";
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
     EXPECT_THAT(sandbox::Requests(), IsEmpty());
 }
 

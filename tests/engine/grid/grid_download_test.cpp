@@ -37,7 +37,7 @@ protected:
         return CGridDownload(L"").DownloadFiles(url_, game_, files_, {});
     }
 
-    static JobFailure Failure(ErrorResult code, int32_t sub_code) { return {Stage::Downloading, code, sub_code}; }
+    static Failure Failed(ErrorResult code, int32_t sub_code) { return JobFailed(Stage::Downloading, code, sub_code); }
     static bool IsStalledAtC() { return registered_job && !FetchedPaths(L"/www/c").empty(); }
 
     StandIn library_{L"zrDownload.dll"};
@@ -83,10 +83,10 @@ TEST_F(GridDownload, EachFailureHasItsCodeAndLeavesNothingRunning)
 {
     EXPECT_FALSE(PauseGridJob(nullptr));
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError(), Failure(ErrorResult::GridInitialize, 0));
+    EXPECT_EQ(GetJobLastError(), Failed(ErrorResult::GridInitialize, 0));
     library_.Provide("GridDown_GetUserData");
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError(), Failure(ErrorResult::GridInitialize, 1));
+    EXPECT_EQ(GetJobLastError(), Failed(ErrorResult::GridInitialize, 1));
 
     library_.Provide();
     const std::tuple<const wchar_t*, int, ErrorResult, int32_t, size_t> faults[] = {
@@ -104,7 +104,7 @@ TEST_F(GridDownload, EachFailureHasItsCodeAndLeavesNothingRunning)
         SCOPED_TRACE(ToUtf8String(name));
         library_.Fail(name, value);
         EXPECT_FALSE(Download());
-        EXPECT_EQ(GetJobLastError(), Failure(code, sub_code));
+        EXPECT_EQ(GetJobLastError(), Failed(code, sub_code));
         EXPECT_EQ(library_.Calls("DestroyJob"), jobs);
         EXPECT_EQ(library_.Calls("Finalize"), 1u);
     }
@@ -122,7 +122,7 @@ TEST_F(GridDownload, RefusesBadNamesAndWrongContent)
     {
         files_ = {file};
         EXPECT_FALSE(Download());
-        EXPECT_EQ(GetJobLastError().code, code);
+        EXPECT_EQ(GetJobLastError().result, code);
         EXPECT_TRUE(GameIs({}));
     }
 }
@@ -136,7 +136,7 @@ TEST_F(GridDownload, OutlastsAShortLossOfTheNetworkButNotALongOne)
 
     sandbox::Inject(L"/www/c", L"cut", {{L"after", 10}});
     EXPECT_FALSE(Download());
-    EXPECT_EQ(GetJobLastError(), Failure(ErrorResult::GridFailed, GRID_NETWORK_LOST));
+    EXPECT_EQ(GetJobLastError(), Failed(ErrorResult::GridFailed, GRID_NETWORK_LOST));
 }
 
 TEST_F(GridDownload, GoesOnAfterAPause)
@@ -156,7 +156,7 @@ TEST_F(GridDownload, ACancelEndsAPausedJobAndDestroysOneThatHasNotStarted)
     library_.Provide();
     sandbox::Inject(L"/www/c", L"stall", {{L"after", 10}});
     EXPECT_FALSE(CancelWhen([] { return IsStalledAtC() && PauseGridJob(registered_job); }, [&] { return Download(); }));
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::None);
     EXPECT_THAT(library_.Journal(), EndsWith("StopJob()\nGridDown_DestroyJob()\nGridDown_Finalize()\n"));
 
     EXPECT_FALSE(Download());
@@ -178,8 +178,8 @@ protected:
     {
         library_.ClearJournal();
         EXPECT_FALSE(RunJob());
-        EXPECT_EQ(GetJobLastError().code, code);
-        EXPECT_EQ(GetJobLastError().sub_code, sub_code);
+        EXPECT_EQ(GetJobLastError().result, code);
+        EXPECT_EQ(static_cast<int32_t>(GetJobLastError().detail), sub_code);
         EXPECT_EQ(library_.Calls("Finalize"), finalized);
     }
 

@@ -60,11 +60,11 @@ TEST_F(DamagedArchive, NoNameLeadsOutOfTheInstallFolder)
 
         Publish(L"evil.zip", options);
         EXPECT_FALSE(ExtractZip(Parts({L"evil.zip"}), ZipLayout::Files, folder_));
-        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractZip, -103}));
+        EXPECT_EQ(Job().GetError(), JobFailed(Stage::Installing, ErrorResult::ExtractZip, -103));
 
         Publish(L"evil.cab", options);
         EXPECT_FALSE(ExtractCab(Parts({L"evil.cab"}), folder_, InstallType::Web));
-        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractCabinet, ERROR_INVALID_NAME}));
+        EXPECT_EQ(Job().GetError(), JobFailed(Stage::Installing, ErrorResult::ExtractCabinet, ERROR_INVALID_NAME));
 
         EXPECT_EQ(ReadTree(temp_ / L"games"), (Tree{{L"canary.txt", "untouched"}}));
     }
@@ -99,14 +99,14 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileOrTheLaunchersAreRefusedBe
 
         Publish(L"one.zip", {{L"rename", rename}});
         EXPECT_FALSE(ExtractZip(Parts({L"one.zip"}), ZipLayout::Files, folder_));
-        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractZip, -103}));
+        EXPECT_EQ(Job().GetError(), JobFailed(Stage::Installing, ErrorResult::ExtractZip, -103));
         EXPECT_THAT(ReadTree(folder_), IsEmpty());
 
         Publish(L"one.cab", {{L"rename", rename}, {L"part_size", 70'000}});
         EXPECT_FALSE(ExtractCab(Parts({L"one.cab", L"one.c01"}), folder_, InstallType::Web));
         const DWORD reason = log_line.starts_with(L"File Name is wrong") ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
-        EXPECT_EQ(Job().GetError().sub_code, static_cast<int32_t>(reason));
-        EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractCabinet);
+        EXPECT_EQ(static_cast<int32_t>(Job().GetError().detail), static_cast<int32_t>(reason));
+        EXPECT_EQ(Job().GetError().result, ErrorResult::ExtractCabinet);
         EXPECT_THAT(ReadTree(folder_), IsEmpty());
         EXPECT_THAT(ToUtf8String(CQELLog::GetInstance().GetLogText()), HasSubstr(ToUtf8String(log_line)));
     }
@@ -131,7 +131,7 @@ TEST_F(DamagedArchive, ANameThatReachesAnotherFileByItsAliasIsRefused)
         PutTree(folder_, before);
         Publish(L"alias.zip", options);
         EXPECT_FALSE(ExtractZip(Parts({L"alias.zip"}), ZipLayout::Files, folder_));
-        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractZip, -103}));
+        EXPECT_EQ(Job().GetError(), JobFailed(Stage::Installing, ErrorResult::ExtractZip, -103));
         const Tree kept = was_there ? before : Tree{{L"longfilename.txt", tree_[L"longfilename.txt"]}};
         EXPECT_TRUE(HoldsTree(folder_, kept));
 
@@ -139,7 +139,7 @@ TEST_F(DamagedArchive, ANameThatReachesAnotherFileByItsAliasIsRefused)
         PutTree(folder_, before);
         Publish(L"alias.cab", options);
         EXPECT_FALSE(ExtractCab(Parts({L"alias.cab"}), folder_, InstallType::Web));
-        EXPECT_EQ(Job().GetError(), (JobFailure{Stage::Installing, ErrorResult::ExtractCabinet, ERROR_FILE_EXISTS}));
+        EXPECT_EQ(Job().GetError(), JobFailed(Stage::Installing, ErrorResult::ExtractCabinet, ERROR_FILE_EXISTS));
         EXPECT_TRUE(HoldsTree(folder_, kept));
         EXPECT_THAT(ToUtf8String(CQELLog::GetInstance().GetLogText()), HasSubstr(ToUtf8String(line)));
     }
@@ -217,11 +217,11 @@ TEST_F(DamagedArchive, AZipPartThatIsMissingOrCutIsAnError)
 
     Put(parts[0].path, Contents(parts[0].path).substr(0, 400'000));
     EXPECT_FALSE(ExtractZip(parts, ZipLayout::Files, folder_));
-    EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractZip);
+    EXPECT_EQ(Job().GetError().result, ErrorResult::ExtractZip);
 
     RemoveFile(parts[0].path);
     EXPECT_FALSE(ExtractZip(parts, ZipLayout::Files, folder_));
-    EXPECT_EQ(Job().GetError().sub_code, -110);
+    EXPECT_EQ(static_cast<int32_t>(Job().GetError().detail), -110);
 }
 
 TEST_F(DamagedArchive, AMissingPartIsNamedForWhatItWasWantedFor)
@@ -312,7 +312,7 @@ TEST_F(DamagedArchive, ADamagedCabinetShowsItsFirstBytesUnlessALocalPackageHolds
 
         EXPECT_FALSE(
             ExtractCab({{.path = path, .data_offset = each.offset, .size = cabinet.size()}}, folder_, each.type));
-        EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractCabinet);
+        EXPECT_EQ(Job().GetError().result, ErrorResult::ExtractCabinet);
         const bool dumped = CQELLog::GetInstance().GetLogText().find(L"File Path : " + path) != std::wstring::npos;
         EXPECT_EQ(dumped, each.dumped);
     }
@@ -336,16 +336,16 @@ TEST_F(DamagedArchive, ADamagedCabinetIsBlamedOnItsChecksumWhenItHasOne)
         Put(parts[0].path, bad);
         parts[0].checksum = 0;
         EXPECT_FALSE(ExtractCab(parts, folder_, InstallType::Web));
-        EXPECT_EQ(Job().GetError().code, ErrorResult::ExtractCabinet);
+        EXPECT_EQ(Job().GetError().result, ErrorResult::ExtractCabinet);
 
         parts[0].checksum = checksum;
         EXPECT_FALSE(ExtractCab(parts, folder_, InstallType::Web));
-        EXPECT_EQ(Job().GetError().code, ErrorResult::ChecksumMismatch);
+        EXPECT_EQ(Job().GetError().result, ErrorResult::ChecksumMismatch);
     }
 
     RemoveFile(parts[0].path);
     EXPECT_FALSE(ExtractCab(parts, folder_, InstallType::Web));
-    EXPECT_EQ(Job().GetError().code, ErrorResult::OpenCabinet);
+    EXPECT_EQ(Job().GetError().result, ErrorResult::OpenCabinet);
 }
 
 TEST_F(DamagedArchive, TheNextCabinetMustBeThereAndSafelyNamed)
@@ -358,14 +358,14 @@ TEST_F(DamagedArchive, TheNextCabinetMustBeThereAndSafelyNamed)
     Put(temp_ / L"x.c1", Contents(set[1].path));
     Put(set[0].path, std::string(first).replace(first.find("set.c01"), 7, "..\\x.c1"));
     EXPECT_FALSE(ExtractCab({set[0]}, folder_, InstallType::Web));
-    EXPECT_EQ(Job().GetError().sub_code, ERROR_INVALID_NAME);
+    EXPECT_EQ(static_cast<int32_t>(Job().GetError().detail), ERROR_INVALID_NAME);
 
     Put(set[0].path, first);
     EXPECT_FALSE(ExtractCab({set[0], set[2]}, folder_, InstallType::Web));
 
     RemoveFile(set[1].path);
     EXPECT_FALSE(ExtractCab({set[0]}, folder_, InstallType::Web));
-    EXPECT_EQ(Job().GetError().sub_code, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(static_cast<int32_t>(Job().GetError().detail), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(DamagedArchive, ARollbackSparesFilesThatWereThereBefore)
@@ -397,7 +397,7 @@ TEST_F(DamagedArchive, ACancelEndsAfterTheFileInHandWithoutAnError)
     DeleteFolderTree(folder_);
     EXPECT_FALSE(ExtractZip(Parts({L"game.zip"}), ZipLayout::Files, folder_));
     EXPECT_EQ(ReadTree(folder_), (Tree{{L"a", tree_[L"a"]}}));
-    EXPECT_EQ(Job().GetError().code, ErrorResult::None);
+    EXPECT_EQ(Job().GetError().result, ErrorResult::None);
 }
 
 } // namespace

@@ -84,11 +84,10 @@ void InstallTest::MakeSetup(InstallType type, JsonObject options)
 
 bool InstallTest::RunJob()
 {
-    EXPECT_TRUE(BeginJob(JobKind::Install));
+    JobLease job = TakeJob(JobKind::Install);
+    EXPECT_TRUE(job);
     SetJobLogSink(&CQELLog::GetInstance());
-    const bool installed = CQELInstallObject::GetInstance().StartInstall(params_);
-    EndJob();
-    return installed;
+    return CQELInstallObject::GetInstance().StartInstall(params_);
 }
 
 testing::AssertionResult InstallTest::IsInstalled() const

@@ -23,10 +23,11 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Return;
 
-ErrorCode ReportedError()
+/// What the install's outcome tells the player.
+ErrorCode ReportedError(const InstallManager& manager)
 {
-    const CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    return reporter.HasError() ? reporter.GetErrorInfo().code : ErrorCode::None;
+    const Outcome outcome = manager.GetOutcome();
+    return outcome.IsFailed() ? outcome.Why().code : ErrorCode::None;
 }
 
 bool HasEnded(const InstallManager& manager)
@@ -50,7 +51,6 @@ protected:
 
     void Prepare(InstallPromptInterface* prompts)
     {
-        CQELLogReporter::GetInstance().ClearError();
         info_.setup_file_url = params_.download_locations;
         manager_ = InstallManager::Create(CGame(info_), params_, prompts);
         EXPECT_TRUE(manager_->Init() && manager_->Prepare());
@@ -104,7 +104,7 @@ TEST_F(Manager, AWebInstallGoesWhereThePlayerSaysAndIsRecorded)
     EXPECT_EQ(RegQueryValueByFullPath(MakeDownloadLibraryValuePath(L"Zorun")).Text(), temp_ / L"chosen");
     EXPECT_FALSE(Exists(downloads_));
     EXPECT_EQ(GetActiveJobKind(), JobKind::None);
-    EXPECT_EQ(ReportedError(), ErrorCode::None);
+    EXPECT_EQ(ReportedError(*manager_), ErrorCode::None);
 }
 
 TEST_F(Manager, OnlyAnInstallWithAWindowHasAWorkerForTheCompanion)
@@ -169,7 +169,7 @@ TEST_F(Manager, ACancelIsNeverLostAndIsNoError)
     });
     EXPECT_FALSE(Install());
     EXPECT_EQ(manager_->Phase(), InstallPhase::Prerequisites);
-    EXPECT_EQ(ReportedError(), ErrorCode::None);
+    EXPECT_EQ(ReportedError(*manager_), ErrorCode::None);
     EXPECT_FALSE(IsRegistered());
 }
 
@@ -200,7 +200,7 @@ TEST_F(Manager, TheWindowShowsAtOnceWhileTheListServerIsSilentAndACancelEndsTheW
     EXPECT_FALSE(Install());
     EXPECT_LT(Clock::now() - cancelled, kAtOnce);
     EXPECT_TRUE(Exists(downloads_ + L"\\4242\\install\\202001010000\\game.z01"));
-    EXPECT_EQ(ReportedError(), ErrorCode::None);
+    EXPECT_EQ(ReportedError(*manager_), ErrorCode::None);
 }
 
 TEST_F(Manager, AnEarlierDownloadOfThisReleaseIsTakenUpOrDeletedAsThePlayerSays)
@@ -244,9 +244,10 @@ TEST_F(Manager, AnEarlierDownloadOfThisReleaseIsTakenUpOrDeletedAsThePlayerSays)
 TEST_F(Manager, AnotherJobIsLeftAlone)
 {
     Publish(L"game.zip");
-    ASSERT_TRUE(BeginJob(JobKind::Patch));
+    JobLease job = TakeJob(JobKind::Patch);
+    ASSERT_TRUE(job);
     EXPECT_FALSE(Install());
-    EXPECT_EQ(manager_->LastError().code, ErrorResult::JobNotStarted);
+    EXPECT_EQ(manager_->LastError().result, ErrorResult::JobNotStarted);
 
     manager_->Cancel();
     EXPECT_EQ(GetActiveJobKind(), JobKind::Patch);
@@ -283,13 +284,13 @@ TEST_F(Manager, EachFailureIsReportedAsWhatItIsAndLeavesNoRecords)
 
         EXPECT_FALSE(Install());
         EXPECT_EQ(manager_->Phase(), InstallPhase::Failed);
-        EXPECT_EQ(manager_->LastError().code, failure.code);
-        EXPECT_EQ(ReportedError(), failure.reported);
+        EXPECT_EQ(manager_->LastError().result, failure.code);
+        EXPECT_EQ(ReportedError(*manager_), failure.reported);
         EXPECT_FALSE(IsRegistered());
     }
 
-    ReportInstallError({Stage::InstallingPrerequisites, ErrorResult::NotInstalled, ERROR_DISK_FULL}, true);
-    EXPECT_EQ(ReportedError(), ErrorCode::DiskFull);
+    const Failure disk_full{.detail = ERROR_DISK_FULL, .result = ErrorResult::NotInstalled};
+    EXPECT_EQ(AsReported(disk_full, ErrorCode::Install, true).code, ErrorCode::DiskFull);
 }
 
 TEST_F(Manager, AGameThatIsNotThereAfterwardsKeepsTheDetailOfAnEarlierTrouble)
@@ -301,8 +302,8 @@ TEST_F(Manager, AGameThatIsNotThereAfterwardsKeepsTheDetailOfAnEarlierTrouble)
     info_.executable_file_name = L"Other.exe";
 
     EXPECT_FALSE(Install());
-    EXPECT_EQ(manager_->LastError().code, ErrorResult::NotInstalled);
-    EXPECT_NE(manager_->LastError().sub_code, 0u);
+    EXPECT_EQ(manager_->LastError().result, ErrorResult::NotInstalled);
+    EXPECT_NE(manager_->LastError().detail, 0u);
 }
 
 TEST_F(Manager, APackageBringsTheLauncherThatWillUninstallItsGame)
@@ -361,7 +362,7 @@ TEST_F(Manager, ALauncherFileMayStayOnlyWhenItIsAsGoodAsThePackagedOne)
     File in_use = File::Open(installed, File::Mode::Read);
     EXPECT_TRUE(install("no version either"));
     EXPECT_FALSE(install(versioned));
-    EXPECT_EQ(manager_->LastError().code, ErrorResult::ExtractResource);
+    EXPECT_EQ(manager_->LastError().result, ErrorResult::ExtractResource);
 
     in_use.Close();
     EXPECT_TRUE(install(versioned));

@@ -172,7 +172,7 @@ TEST_F(LocalPackage, AFaultyPackageIsRefusedBeforeAnythingIsDeleted)
         MakeSetup(InstallType::LocalPackage, {{L"part_size", kPartSize}});
         spoil();
         EXPECT_FALSE(RunJob());
-        EXPECT_EQ(GetJobLastError().code, error);
+        EXPECT_EQ(GetJobLastError().result, error);
         EXPECT_EQ(GetJobProgress().stage, Stage::InstallFailed);
         EXPECT_THAT(ReadTree(folder_), ElementsAre(Key(L"save.dat")));
     }
@@ -217,7 +217,7 @@ TEST_F(LocalPackage, AManualPatchIsUnpackedAmongTheDownloadsAndRecorded)
 
     params_.download_folder.clear();
     EXPECT_FALSE(RunJob());
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::BadParameter);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::BadParameter);
 }
 
 TEST_F(LocalPackage, AManualPatchBlamesTheRegistryOnlyWhenItRefused)
@@ -249,7 +249,7 @@ TEST_F(LocalPackage, AManualPatchBlamesTheRegistryOnlyWhenItRefused)
             make(archive);
             spoil();
             EXPECT_FALSE(RunJob());
-            EXPECT_EQ(GetJobLastError().code, error);
+            EXPECT_EQ(GetJobLastError().result, error);
         }
     }
     // Too long a folder is refused before anything is unpacked.

@@ -147,7 +147,7 @@ TEST_F(SetupFolders, ACompanionAppChoosesWithoutAQuestion)
         SetupManager& setup = Make();
         EXPECT_CALL(prompts_, ShowHddLack).Times(each.install_path.empty());
 
-        ASSERT_EQ(setup.ChooseFolders(), !each.install_path.empty());
+        ASSERT_EQ(setup.ChooseFolders().IsDone(), !each.install_path.empty());
         EXPECT_EQ(setup.ChosenDownloadPath(), each.download_path);
         EXPECT_EQ(setup.State().install_path, each.install_path.empty() ? folder_ : each.install_path);
         testing::Mock::VerifyAndClearExpectations(&prompts_);
@@ -163,13 +163,13 @@ TEST_F(SetupFolders, WithoutAChoiceTheDefaultFolderMustFit)
     request_.required_size = 100;
     const FakeDrives machine({100});
     EXPECT_CALL(prompts_, ShowHddLack(testing::Field(&SetupState::drive_count, 1u)));
-    EXPECT_FALSE(Make().ChooseFolders());
+    EXPECT_FALSE(Make().ChooseFolders().IsDone());
 
     request_.required_size = 99;
-    EXPECT_TRUE(Make().ChooseFolders());
+    EXPECT_TRUE(Make().ChooseFolders().IsDone());
 
     info_.default_install_root_path = L"relative";
-    EXPECT_FALSE(Make().ChooseFolders());
+    EXPECT_FALSE(Make().ChooseFolders().IsDone());
 }
 
 UniqueHandle StartIdleProgram(const std::wstring& path)
@@ -191,12 +191,12 @@ TEST_F(SetupFolders, ProgramsAreEndedOnlyInTheFolderItselfAndOnlyOnAYes)
     EXPECT_CALL(prompts_, Confirm(AllOf(HasSubstr(L"inside.exe"), Not(HasSubstr(L"beside.exe")))))
         .WillOnce(Return(false));
     EXPECT_CALL(prompts_, ShowSetupPath).WillOnce(Return(false));
-    EXPECT_FALSE(Make().ChooseFolders());
+    EXPECT_FALSE(Make().ChooseFolders().IsDone());
     EXPECT_FALSE(has_ended(inside));
 
     EXPECT_CALL(prompts_, ShowSetupPath).WillOnce(Return(true));
     EXPECT_CALL(prompts_, Confirm).WillOnce(Return(true));
-    EXPECT_TRUE(Make().ChooseFolders());
+    EXPECT_TRUE(Make().ChooseFolders().IsDone());
     EXPECT_TRUE(WaitForAny({inside.Get()}, 60s));
     EXPECT_FALSE(has_ended(beside));
     TerminateProcess(beside.Get(), 0);
@@ -207,7 +207,7 @@ TEST_F(SetupFolders, ProgramsAreEndedOnlyInTheFolderItselfAndOnlyOnAYes)
         return true;
     });
     EXPECT_CALL(prompts_, Confirm(Not(HasSubstr(L".exe")))).WillOnce(Return(true));
-    EXPECT_TRUE(Make().ChooseFolders());
+    EXPECT_TRUE(Make().ChooseFolders().IsDone());
 }
 
 using SetupQuestions = SetupManagerTest;
@@ -216,23 +216,23 @@ TEST_F(SetupQuestions, TermsAreShownForPackagesOfGamesThatHaveThem)
 {
     request_.is_local = true;
     request_.install_type = InstallType::LocalPackage;
-    EXPECT_TRUE(Make().ConfirmTerms());
+    EXPECT_TRUE(Make().ConfirmTerms().IsDone());
 
     info_.flags = ToNumber(GameFlag::UseStipulation);
     EXPECT_CALL(prompts_, ShowStipulation(HasSubstr(L"/terms")))
         .WillOnce(Return(TermsAnswer::Accepted))
         .WillOnce(Return(TermsAnswer::Declined))
         .WillOnce(Return(TermsAnswer::Unavailable));
-    EXPECT_TRUE(Make().ConfirmTerms());
-    EXPECT_FALSE(Make().ConfirmTerms());
-    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
-    EXPECT_FALSE(Make().ConfirmTerms());
-    EXPECT_EQ(CQELLogReporter::GetInstance().GetErrorInfo().code, ErrorCode::TermsUnavailable);
+    EXPECT_TRUE(Make().ConfirmTerms().IsDone());
+    EXPECT_EQ(Make().ConfirmTerms().GetKind(), Outcome::Kind::Ended) << "a no is the player's choice, not a failure";
+    const Outcome unavailable = Make().ConfirmTerms();
+    ASSERT_TRUE(unavailable.IsFailed());
+    EXPECT_EQ(unavailable.Why().code, ErrorCode::TermsUnavailable);
 
     request_.install_type = InstallType::ManualPatch;
-    EXPECT_TRUE(Make().ConfirmTerms());
+    EXPECT_TRUE(Make().ConfirmTerms().IsDone());
     request_ = {.install_type = InstallType::Web};
-    EXPECT_TRUE(Make().ConfirmTerms());
+    EXPECT_TRUE(Make().ConfirmTerms().IsDone());
 }
 
 TEST_F(SetupQuestions, AnEngineInstallIsTakenUpOnlyWhileItStillFits)

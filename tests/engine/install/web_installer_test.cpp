@@ -69,7 +69,7 @@ TEST_F(WebInstaller, ABadLocationFailsBeforeAnythingIsDeleted)
         SCOPED_TRACE(ToUtf8String(location));
         params_.download_locations = location;
         EXPECT_FALSE(RunJob());
-        EXPECT_EQ(GetJobLastError().code, error);
+        EXPECT_EQ(GetJobLastError().result, error);
         EXPECT_THAT(ReadTree(folder_), ElementsAre(Key(L"save.dat")));
         EXPECT_EQ(ReadTree(downloads_), downloads);
     }
@@ -169,7 +169,7 @@ TEST_F(SetupPrograms, NothingRunsThatCouldHaveBeenChangedOnTheWay)
     {
         params_.download_locations = location() + arguments_;
         EXPECT_FALSE(RunJob());
-        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Installing, ErrorResult::StartProgram, kUntrustedCodeError}));
+        EXPECT_EQ(GetJobLastError(), JobFailed(Stage::Installing, ErrorResult::StartProgram, kUntrustedCodeError));
     }
 
     qellib::ThirdPartyInstaller prerequisites;

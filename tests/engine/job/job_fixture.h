@@ -43,7 +43,7 @@ class JobTest : public testing::Test
 protected:
     JobTest()
     {
-        EXPECT_TRUE(BeginJob(JobKind::Patch));
+        EXPECT_TRUE(job_);
         SetJobLogSink(&log_);
     }
 
@@ -66,6 +66,7 @@ protected:
         return result;
     }
 
+    JobLease job_ = TakeJob(JobKind::Patch);
     RecordedLog log_;
     TempFolder temp_;
 };

@@ -30,7 +30,20 @@ TEST(ReportedErrorCode, TellsThePlayerMostAndElseTheJobsOwnCode)
         {Stage::Applying, ErrorResult::WriteFile, 5, false, ErrorCode::Patch},
     };
     for (const auto& [stage, result, sub_code, is_local, expected] : cases)
-        EXPECT_EQ(ReportedErrorCode(stage, result, sub_code, ErrorCode::Patch, is_local), expected) << ToNumber(result);
+    {
+        const Failure failure{.what = L"part", .detail = sub_code, .result = result, .stage = stage};
+        const Failure told = AsReported(failure, ErrorCode::Patch, is_local);
+        EXPECT_EQ(told.code, expected) << ToNumber(result);
+
+        // The codes that name the trouble themselves go without the numbers; only a prerequisite keeps its name.
+        const bool keeps_details = TakesDetails(expected);
+        EXPECT_EQ(told.result, keeps_details ? result : ErrorResult::None) << ToNumber(result);
+        EXPECT_EQ(told.detail, keeps_details ? sub_code : 0) << ToNumber(result);
+        EXPECT_EQ(told.what, expected == ErrorCode::Prerequisite ? L"part" : L"") << ToNumber(result);
+        EXPECT_EQ(told.stage, stage);
+    }
+    EXPECT_EQ(JobFailed(Stage::Installing, ErrorResult::ExtractZip, -103).detail, 0xFFFFFF99u)
+        << "a job's sub-code goes on as the 32 bits that the engine recorded";
 }
 
 TEST(Permille, FollowsEachStageOfAPatch)
@@ -61,10 +74,11 @@ TEST(JobFacades, ActOnlyOnTheOneActiveJob)
     EXPECT_FALSE(CancelJob());
     EXPECT_TRUE(IsJobCancelled());
     EXPECT_FALSE(GetActiveJobLastError());
-    EXPECT_FALSE(BeginJob(JobKind{3}));
+    EXPECT_FALSE(TakeJob(JobKind{3}));
 
-    ASSERT_TRUE(BeginJob(JobKind::Install));
-    EXPECT_FALSE(BeginJob(JobKind::Patch));
+    const JobLease install = TakeJob(JobKind::Install);
+    ASSERT_TRUE(install);
+    EXPECT_FALSE(TakeJob(JobKind::Patch));
     EXPECT_FALSE(IsJobCancelled());
     EXPECT_FALSE(PatchFolderFromUrl(sandbox::Url(L"/game"), L"C:\\Game"));
     EXPECT_THAT(sandbox::Requests(), IsEmpty());
@@ -72,22 +86,55 @@ TEST(JobFacades, ActOnlyOnTheOneActiveJob)
     EXPECT_TRUE(IsJobCancelled());
 }
 
+TEST(JobLease, TheEngineIsFreeOnceItsHolderLetsGoAndOnlyThen)
+{
+    JobLease outer;
+    {
+        JobLease patch = TakeJob(JobKind::Patch);
+        ASSERT_TRUE(patch);
+        {
+            const JobLease refused = TakeJob(JobKind::Install);
+            EXPECT_FALSE(refused);
+        }
+        EXPECT_EQ(GetActiveJobKind(), JobKind::Patch) << "a refused take must not free another's job";
+
+        outer = std::move(patch);
+    }
+    EXPECT_EQ(GetActiveJobKind(), JobKind::Patch) << "a moved-from lease frees nothing";
+
+    outer = TakeJob(JobKind::Install);
+    EXPECT_FALSE(outer) << "the engine was still ours when the new take was made";
+    EXPECT_EQ(GetActiveJobKind(), JobKind::None) << "assigning over a lease lets the old one go";
+
+    const auto run = [](bool fails) {
+        const JobLease job = TakeJob(JobKind::Install);
+        if (fails)
+            throw std::runtime_error("failed");
+        return static_cast<bool>(job);
+    };
+    EXPECT_TRUE(run(false));
+    EXPECT_THROW(run(true), std::runtime_error);
+    EXPECT_EQ(GetActiveJobKind(), JobKind::None);
+    EXPECT_TRUE(TakeJob(JobKind::Patch));
+}
+
 TEST_F(JobTest, ANewJobInheritsNothingFromTheLast)
 {
     Job().SetStageAndReset(Stage::FileListDownloaded, 10);
     Job().SetRetrying();
     Job().SetError(ErrorResult::Download, 5);
-    EXPECT_EQ(GetActiveJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::Download, 5}));
+    EXPECT_EQ(GetActiveJobLastError(), JobFailed(Stage::FileListDownloaded, ErrorResult::Download, 5));
     EXPECT_EQ(GetJobStatusLine(), L"ErrCode : 33000 - 917 - 5");
     CancelJob();
-    EndJob();
+    job_.Release();
 
-    ASSERT_TRUE(BeginJob(JobKind::Patch));
+    const JobLease next = TakeJob(JobKind::Patch);
+    ASSERT_TRUE(next);
     const JobProgress progress = GetJobProgress();
     EXPECT_EQ(progress.stage, Stage::None);
     EXPECT_EQ(progress.total_bytes, 0u);
     EXPECT_FALSE(progress.retrying);
-    EXPECT_EQ(GetJobLastError(), JobFailure{});
+    EXPECT_EQ(GetJobLastError(), Failure{});
     EXPECT_FALSE(Job().Transfer().IsCancelled());
 }
 

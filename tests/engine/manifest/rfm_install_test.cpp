@@ -101,7 +101,7 @@ TEST_F(ManifestInstall, KeepsTheFolderWithoutAManifest)
     Put(folder_ + L"\\Game.exe", "old");
     EXPECT_FALSE(Prepare(L"missing", nullptr));
     EXPECT_FALSE(RunJob());
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
     EXPECT_EQ(Contents(folder_ + L"\\Game.exe"), "old");
 }
 

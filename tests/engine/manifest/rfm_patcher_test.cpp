@@ -80,7 +80,7 @@ protected:
         sandbox::Inject(ObjectPath(L"z.pak", L"1"), L"silence");
         EXPECT_FALSE(CancelWhen([&] { return GetFileSizeByName(folder_ + temporary) == kObjectSize; },
                                 [&] { return Patch(name); }));
-        EXPECT_EQ(GetJobLastError(), JobFailure());
+        EXPECT_EQ(GetJobLastError(), Failure());
         sandbox::ClearFaults();
     }
 
@@ -155,7 +155,7 @@ TEST_F(ManifestPatch, FallsBackToWholeObjectsOverATamperedBase)
         RemoveFile(folder_ + L"\\same.txt");
 
         EXPECT_THAT(PatchAndCheck(name), SizeIs(3));
-        EXPECT_EQ(GetJobLastError(), JobFailure());
+        EXPECT_EQ(GetJobLastError(), Failure());
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(ManifestPatch, LeavesTheOldFilesWhenTheServerIsHostile)
     {
         misbehave();
         EXPECT_FALSE(Patch(L"B"));
-        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Applying, error}));
+        EXPECT_EQ(GetJobLastError(), JobFailed(Stage::Applying, error));
         sandbox::ClearFaults();
 
         Tree found = ReadTree(folder_);
@@ -264,7 +264,7 @@ TEST_F(ManifestPatch, ANameThatReachesAnotherFileByItsAliasChangesNothingOfThatF
         if (kept != "released")
             Put(folder_ + L"\\longfilename.txt", kept);
         EXPECT_FALSE(Patch(L"B"));
-        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+        EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
 
         Tree wanted = releases_[L"A"];
         wanted[L"longfilename.txt"] = kept;
@@ -278,7 +278,7 @@ TEST_F(ManifestPatch, AReleaseThatNamesAFileOfTheLaunchersChangesNothing)
     {
         PublishByHand(L"B", {{L"z.pak", "new"}, {name, "the release's"}});
         EXPECT_FALSE(Patch(L"B"));
-        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
+        EXPECT_EQ(GetJobLastError(), JobFailed(Stage::FileListDownloaded, ErrorResult::BadList));
         EXPECT_EQ(Digests(ReadTree(folder_)), Digests(releases_[L"A"]));
         EXPECT_TRUE(RFMManifest().Load(kGameCode, folder_));
     }
@@ -314,7 +314,7 @@ TEST_F(ManifestPatch, EndsWhenAWriteFailsWhileTheDownloadIsFarAhead)
     const File held = File::Open(folder_ + L"\\same.txt", File::Mode::Read);
 
     EXPECT_FALSE(Patch(L"B"));
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::MoveFile);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::MoveFile);
     EXPECT_LT(FetchedPaths(ObjectPath(L"z.pak")).size(), 12u);
 }
 

@@ -116,7 +116,7 @@ TEST_F(Applier, AWrongDeltaLeavesTheOldFile)
         EXPECT_EQ(ReadTree(temp_ / L"game"), (Tree{{L"a.bin", "old file"}}));
         EXPECT_FALSE(HasListTime());
     }
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::None);
 }
 
 TEST_F(Applier, ACopyThatRunsPastTheOldFileGivesWhatIsThere)
@@ -153,7 +153,7 @@ TEST_F(Applier, EachFailureHasItsCode)
 {
     const auto code = [](ApplyResult result) {
         EXPECT_EQ(result, ApplyResult::Failed);
-        return GetJobLastError().code;
+        return GetJobLastError().result;
     };
     EXPECT_EQ(code(DecompressGzFile(patch_, target_, EntryOf("x"))), ErrorResult::OpenCompressed);
     EXPECT_EQ(code(Delta("\x01x", "x")), ErrorResult::OpenFile);

@@ -54,7 +54,7 @@ TEST_P(PatchByVersion, FetchesOnlyWhatDiffersAndASecondRunOnlyTheLists)
 
     EXPECT_EQ(GetJobProgress().stage, Stage::PatchFinished);
     EXPECT_FALSE(GetJobProgress().retrying);
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::None);
     EXPECT_EQ(GetJobProgressInfo().end_state, DownloadEndState::Succeeded);
     EXPECT_EQ(GetJobProgressInfo().server_ip, L"127.0.0.1");
     EXPECT_TRUE(WaitUntil([] { return !sandbox::Requests(L"/ifc/qelcore.aspx").empty(); }));
@@ -143,7 +143,7 @@ TEST_F(Update, AListThatIsCutShortOrNamesNoFileIsNoRelease)
     {
         Inject(L"/game/files.nfo2", kind, {{L"after", one_line}, {L"skip", 1}});
         EXPECT_FALSE(Patch(release_.url)) << kind;
-        EXPECT_EQ(GetJobLastError().code, ErrorResult::Download) << kind;
+        EXPECT_EQ(GetJobLastError().result, ErrorResult::Download) << kind;
         EXPECT_TRUE(GameIs(old_)) << kind;
         EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty()) << kind;
         sandbox::ClearFaults();
@@ -151,7 +151,7 @@ TEST_F(Update, AListThatIsCutShortOrNamesNoFileIsNoRelease)
 
     sandbox::Serve(L"/game/files.nfo2", list.substr(0, list.find('\n') + 1));
     EXPECT_FALSE(Patch(release_.url));
-    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
+    EXPECT_EQ(GetJobLastError(), JobFailed(Stage::FileListDownloaded, ErrorResult::BadList));
     EXPECT_TRUE(log_.Has(L"files.nfo names no file"));
     for (const auto& [name, content] : old_)
         EXPECT_TRUE(Contents(game_ + L'\\' + name) == content) << name;
@@ -169,7 +169,7 @@ TEST_F(Update, APortalsPageInPlaceOfAPatchFileIsToldAsOne)
     Inject(L"*.zrgz", L"status", {{L"status", 200}});
     Inject(L"*.delta", L"status", {{L"status", 200}});
     EXPECT_FALSE(Patch(release_.url));
-    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Downloading, ErrorResult::WebPage}));
+    EXPECT_EQ(GetJobLastError(), JobFailed(Stage::Downloading, ErrorResult::WebPage));
     for (const auto& [name, content] : old_)
         EXPECT_TRUE(Contents(game_ + L'\\' + name) == content) << name;
 }
@@ -207,7 +207,7 @@ TEST_F(Update, FourFailedAttemptsPutTheLastFileBack)
 
     EXPECT_FALSE(Patch(release_.url));
     EXPECT_EQ(GetJobProgress().stage, Stage::PatchFailed);
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::Download);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::Download);
     EXPECT_THAT(FetchedPaths(L"*.zrgz"), SizeIs(8));
     EXPECT_TRUE(Contents(game_ + L"\\whole.bin") == old_.at(L"whole.bin"));
 
@@ -231,7 +231,7 @@ TEST_F(Update, ACancelWakesAStalledTransferAndLeavesTheRestoreFlag)
             CancelWhen([&] { return FetchedPaths(stalled).size() > before; }, [&] { return Patch(release_.url); }));
         EXPECT_THAT(FetchedPaths(stalled), SizeIs(before + 1));
         EXPECT_EQ(GetJobProgress().stage, Stage::Cancelled);
-        EXPECT_EQ(GetJobLastError().code, ErrorResult::None);
+        EXPECT_EQ(GetJobLastError().result, ErrorResult::None);
         EXPECT_TRUE(Contents(game_ + L"\\whole.bin") == old_.at(L"whole.bin"));
 
         const RestoreFlag flag = ReadRestoreFlag(kPatchedGame, game_);
@@ -277,7 +277,7 @@ TEST_F(Update, AFileThatIsHeldForAMomentIsWaitedFor)
     ASSERT_TRUE(worker.Start([&] { patched = Patch(release_.url); }));
 
     EXPECT_TRUE(WaitUntil([&] { return log_.Has(L"Check Result(1)"); }));
-    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::CheckingFiles, ErrorResult::CreateFile, ERROR_SHARING_VIOLATION}));
+    EXPECT_EQ(GetJobLastError(), JobFailed(Stage::CheckingFiles, ErrorResult::CreateFile, ERROR_SHARING_VIOLATION));
     held.Reset();
     worker.Join();
     EXPECT_TRUE(patched);
@@ -442,7 +442,7 @@ TEST_F(PatchTest, AWholeFileThatInflatesToAnotherChecksumIsAnErrorOfItsOwn)
                                             std::to_string(packed.size()) + ",30973889,0,0,0");
 
     EXPECT_FALSE(Patch(sandbox::Url(L"/game")));
-    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::Downloading, ErrorResult::ChecksumMismatch}));
+    EXPECT_EQ(GetJobLastError(), JobFailed(Stage::Downloading, ErrorResult::ChecksumMismatch));
     EXPECT_TRUE(log_.Has(L"File CRC Mismatch at Decompress (" + game_ + L"\\a) : src(1) vs local(" +
                          std::to_wstring(Adler32(AsBytes(content))) + L")"));
 }
@@ -534,7 +534,7 @@ TEST_F(DeleteList, OneThatIsNoWholeListIsRefusedWholeAndFailsThePatch)
     {
         prepare();
         EXPECT_FALSE(Patch(release_.url)) << name;
-        EXPECT_EQ(GetJobLastError().code, result) << name;
+        EXPECT_EQ(GetJobLastError().result, result) << name;
         EXPECT_TRUE(Untouched()) << name;
         EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty()) << name;
         sandbox::ClearFaults();
@@ -553,7 +553,7 @@ TEST_F(PatchTest, AHostileListChangesNothing)
 
     sandbox::Serve(L"/game/files.nfo2", list + "\"..\\" + list.substr(list.find("canary")));
     EXPECT_FALSE(Patch(release.url));
-    EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
+    EXPECT_EQ(GetJobLastError(), JobFailed(Stage::FileListDownloaded, ErrorResult::BadList));
     EXPECT_TRUE(log_.Has(L"Error Line : \"..\\canary\""));
     EXPECT_EQ(Contents(temp_ / L"canary"), "alive");
     EXPECT_FALSE(Exists(game_ + L"\\canary"));
@@ -583,7 +583,7 @@ TEST_F(PatchTest, AListThatNamesOneFileTwiceLeavesTheGameAsItWas)
     {
         sandbox::Serve(L"/game/files.nfo2", with_copy(name, other));
         EXPECT_FALSE(Patch(release.url));
-        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
+        EXPECT_EQ(GetJobLastError(), JobFailed(Stage::FileListDownloaded, ErrorResult::BadList));
         EXPECT_TRUE(log_.Has(line)) << line;
         EXPECT_TRUE(GameIs(game));
     }
@@ -605,7 +605,7 @@ TEST_F(PatchTest, AListedNameThatReachesAnotherFileByItsAliasChangesNothingOfTha
         DeleteFolderTree(game_);
         PutTree(game_, before);
         EXPECT_FALSE(Patch(release.url));
-        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+        EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
         EXPECT_TRUE(HoldsTree(game_, before.empty() ? Tree{{L"longfilename.txt", "released"}} : before));
     }
     EXPECT_TRUE(log_.Has(
@@ -639,7 +639,7 @@ TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWrit
         std::wstring copy = line;
         sandbox::Serve(L"/game/files.nfo2", WideToAnsi(list + copy.replace(1, 12, name)));
         EXPECT_FALSE(Patch(release.url));
-        EXPECT_EQ(GetJobLastError(), (JobFailure{Stage::FileListDownloaded, ErrorResult::BadList}));
+        EXPECT_EQ(GetJobLastError(), JobFailed(Stage::FileListDownloaded, ErrorResult::BadList));
         EXPECT_TRUE(log_.Has(L"files.nfo names a file of the launcher's : " + clash)) << ToUtf8String(clash);
         EXPECT_TRUE(GameIs(game));
         EXPECT_EQ(Contents(state_file), "the launcher's");
@@ -657,7 +657,7 @@ TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersIsRefusedWhole)
         const std::wstring url = PublishRelease(L"/game", {{L"kept.txt", "listed"}}).url;
         sandbox::Serve(L"/game/delete-files.nfo2", list);
         EXPECT_FALSE(Patch(url)) << list;
-        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList) << list;
+        EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList) << list;
         EXPECT_TRUE(Exists(game_ + L"\\old.dll")) << list;
         EXPECT_TRUE(Exists(game_ + L"\\Download\\4660\\install\\part")) << list;
     }
@@ -679,7 +679,7 @@ TEST_F(PatchTest, ADeleteListThatReachesAFileOrFolderByItsAliasIsRefusedWhole)
         sandbox::Serve(L"/game/delete-files.nfo2", "old.dll\n" + ToUtf8String(alias) + "\n");
 
         EXPECT_FALSE(Patch(url));
-        EXPECT_EQ(GetJobLastError().code, ErrorResult::BadList);
+        EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
         EXPECT_TRUE(GameIs(old));
         EXPECT_TRUE(log_.Has(
             Format(L"delete-files.nfo2 reaches another file than it names : %s / %s\\%s", alias, game_, name)));
@@ -693,7 +693,7 @@ TEST_F(PatchTest, AGzipBombStopsAtTheListedSizeAndNeverCountsAsCurrent)
     sandbox::Serve(L"/game/files.nfo2", "NFO300\na,a.gz,0,1000," + std::to_string(bomb.size()) + ",30973889,0,0,0");
 
     EXPECT_FALSE(CancelWhen([] { return GetJobProgress().retrying; }, [&] { return Patch(sandbox::Url(L"/game")); }));
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::Download);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::Download);
     EXPECT_LE(GetFileInfo(game_ + L"\\a")->size, 1000u);
     EXPECT_NE(GetFileInfo(game_ + L"\\a")->last_write.dwHighDateTime, 30973889u);
 }
@@ -701,11 +701,11 @@ TEST_F(PatchTest, AGzipBombStopsAtTheListedSizeAndNeverCountsAsCurrent)
 TEST_F(PatchTest, MissingParametersAndListsHaveTheirCodes)
 {
     EXPECT_FALSE(Patch(L""));
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::BadParameter);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::BadParameter);
     EXPECT_FALSE(Patch(sandbox::Url(L"/missing")));
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::Download);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::Download);
     EXPECT_FALSE(PatchFolderFromUrl(PublishRelease(L"/game", {{L"a", "a"}}).url, L""));
-    EXPECT_EQ(GetJobLastError().code, ErrorResult::BadParameter);
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::BadParameter);
     EXPECT_EQ(GetJobProgress().stage, Stage::PatchFailed);
 }
 

@@ -194,7 +194,8 @@ TEST_F(ModuleUpdaterTest, LeavesAWebViewPackThatIsUnsafeOrWouldHaveToWait)
 
     PublishPack(64, url, L"core.dll", "core");
     WhileLocked([&] { UpdatePack(); });
-    ASSERT_TRUE(BeginJob(JobKind::Patch));
+    JobLease job = TakeJob(JobKind::Patch);
+    ASSERT_TRUE(job);
     UpdatePack();
 
     EXPECT_EQ(GetActiveJobKind(), JobKind::Patch);

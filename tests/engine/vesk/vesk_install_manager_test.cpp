@@ -28,7 +28,6 @@ protected:
     bool Init()
     {
         manager_.reset();
-        CQELLogReporter::GetInstance().ClearError();
         manager_ = InstallManager::Create(CGame(info_), params_, &prompts_);
         return manager_->Init();
     }
@@ -94,7 +93,9 @@ TEST_F(EngineInstall, EachFailureIsReported)
 {
     const auto expect_error = [&](ErrorCode code, uint64_t detail) {
         EXPECT_FALSE(Install());
-        const ReporterErrorInfo error = CQELLogReporter::GetInstance().GetErrorInfo();
+        const Outcome outcome = manager_->GetOutcome();
+        ASSERT_TRUE(outcome.IsFailed());
+        const Failure& error = outcome.Why();
         EXPECT_EQ(std::tuple(error.code, error.result, error.detail),
                   std::tuple(code, ErrorResult::InstallerEngine, detail));
     };
@@ -124,7 +125,7 @@ TEST_F(EngineInstall, ACancelledInstallIsNoErrorAndResumesWithoutEmptyingTheFold
     engine_.Provide();
     Interrupt();
     EXPECT_EQ(manager_->Phase(), InstallPhase::Installing);
-    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
+    EXPECT_EQ(manager_->GetOutcome().GetKind(), Outcome::Kind::Ended);
 
     Put(folder_ + L"\\kept", tree_[L"kept"] = "mine");
     params_.install_companion = true;

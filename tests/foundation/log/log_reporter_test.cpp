@@ -2,6 +2,7 @@
 
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
+#include "foundation/log/error_info.h"
 #include "foundation/log/log.h"
 #include "foundation/log/secrets.h"
 #include "foundation/process/companion.h"
@@ -42,8 +43,18 @@ protected:
     /// Records a step, and gives its report.
     sandbox::Request Report(Step step, std::optional<Stage> stage = {})
     {
+        return Await([&] { reporter_.SetStep(step, stage); });
+    }
+
+    sandbox::Request Report(Step step, const Failure& failure)
+    {
+        return Await([&] { reporter_.SetStep(step, failure); });
+    }
+
+    static sandbox::Request Await(const std::function<void()>& set_step)
+    {
         const size_t earlier = sandbox::Requests().size();
-        reporter_.SetStep(step, stage);
+        set_step();
         EXPECT_TRUE(WaitUntil([&] { return sandbox::Requests().size() > earlier; }));
         return sandbox::Requests().at(earlier);
     }
@@ -99,24 +110,40 @@ TEST_F(Reporter, SendsTheRunsIdentityInCookies)
     EXPECT_THAT(cookies.at(L"md"), StartsWith(L"SANDBOX-"));
 }
 
-TEST_F(Reporter, PostsTheLogWhileAnErrorIsRecorded)
+TEST_F(Reporter, PostsTheLogWithTheStepThatAFailureEnded)
+{
+    reporter_.Start(L"", L"", L"");
+    reporter_.SetProgress(Stage::Downloading);
+    const Failure failure{.what = L"100%s 실패",
+                          .detail = 0x2'0000'0001,
+                          .result = ErrorResult::ManifestUnavailable,
+                          .stage = Stage::Applying,
+                          .code = ErrorCode::Patch};
+
+    const sandbox::Request report = Report(Step::PatchFailed, failure);
+    EXPECT_EQ(report.method + L' ' + report.version, L"POST HTTP/1.0");
+    EXPECT_THAT(report.headers.at(L"cookie"), HasSubstr(L"ec1=-50; ec2=930; ec3=8589934593;"));
+    EXPECT_EQ(report.cookies.at(L"st"), L"43000") << "the run's stage, as ever";
+    EXPECT_EQ(WideFromBytes(AsBytes(report.body)), LogText());
+
+    // Nothing of it stays: the next step is reported without it, and no other writer's failure can linger.
+    const sandbox::Request next = Report(Step::PatchEnded);
+    EXPECT_EQ(next.method + L' ' + next.cookies.at(L"ec1") + L' ' + next.cookies.at(L"ec3"), L"GET 0 0");
+
+    // Without a log to send, a failed step sends nothing.
+    CQELLog::GetInstance().Close();
+    reporter_.SetStep(Step::PatchStartFailed, failure);
+    EXPECT_EQ(Report(Step::PatchNotStarted).method, L"GET");
+    EXPECT_THAT(sandbox::ReportedSteps(), ElementsAre(24, 23, 63));
+}
+
+TEST_F(Reporter, AKeptErrorGoesWithEveryLaterStep)
 {
     reporter_.Start(L"", L"", L"");
     reporter_.SetError(ErrorCode::Patch, ErrorResult::ManifestUnavailable, 0x2'0000'0001, L"100%s 실패");
-
-    const sandbox::Request report = Report(Step::PatchFailed);
-    EXPECT_EQ(report.method + L' ' + report.version, L"POST HTTP/1.0");
-    EXPECT_THAT(report.headers.at(L"cookie"), HasSubstr(L"ec1=-50; ec2=930; ec3=8589934593;"));
-    EXPECT_EQ(WideFromBytes(AsBytes(report.body)), LogText());
     EXPECT_THAT(LogText(), HasSubstr(L"100%s 실패"));
+    EXPECT_THAT(Report(Step::PatchFailed).headers.at(L"cookie"), HasSubstr(L"ec1=-50; ec2=930; ec3=8589934593;"));
     EXPECT_EQ(Report(Step::PatchEnded).method, L"POST");
-
-    CQELLog::GetInstance().Close();
-    reporter_.SetStep(Step::PatchStartFailed);
-    reporter_.ClearError();
-    const sandbox::Request cleared = Report(Step::PatchNotStarted);
-    EXPECT_EQ(cleared.method + L' ' + cleared.cookies.at(L"ec3"), L"GET 0");
-    EXPECT_THAT(sandbox::ReportedSteps(), ElementsAre(24, 23, 63));
 }
 
 TEST_F(Reporter, ASilentHostHoldsNoStepAndLaterGetsThemInOrder)
@@ -171,33 +198,32 @@ TEST(Secrets, AreMaskedInCommandLines)
 
 TEST_F(Reporter, DescribesErrorsToThePlayer)
 {
-    const std::pair<ReporterErrorInfo, Text> kCases[] = {
-        {{.code = ErrorCode::Prerequisite, .text = L"NVIDIA PhysX"}, Text::ErrorPhysX},
-        {{.code = ErrorCode::Prerequisite, .text = L"physx"}, Text::ErrorInstall},
-        {{.code = ErrorCode::Install, .result = ErrorResult::PackagePartMissing}, Text::ErrorPackagePartMissing},
-        {{.code = ErrorCode::Install, .result = ErrorResult::InstallerEngine}, Text::ErrorInstall},
-        {{.code = ErrorCode::GameStart, .result = ErrorResult::UnsupportedArchitecture, .text = L"unused"},
+    const std::pair<Failure, Text> kCases[] = {
+        {{.what = L"NVIDIA PhysX", .code = ErrorCode::Prerequisite}, Text::ErrorPhysX},
+        {{.what = L"physx", .code = ErrorCode::Prerequisite}, Text::ErrorInstall},
+        {{.result = ErrorResult::PackagePartMissing, .code = ErrorCode::Install}, Text::ErrorPackagePartMissing},
+        {{.result = ErrorResult::InstallerEngine, .code = ErrorCode::Install}, Text::ErrorInstall},
+        {{.what = L"unused", .result = ErrorResult::UnsupportedArchitecture, .code = ErrorCode::GameStart},
          Text::ErrorUnsupportedArchitecture},
         // A server whose file isn't the listed one, or that hasn't it, against one that can't be reached.
-        {{.code = ErrorCode::Download, .result = ErrorResult::RemoteFileInvalid}, Text::ErrorServerFile},
-        {{.code = ErrorCode::Download, .result = ErrorResult::RemoteFileInvalid, .detail = 404}, Text::ErrorServerFile},
-        {{.code = ErrorCode::Download, .result = ErrorResult::WebPage}, Text::ErrorWebPage},
-        {{.code = ErrorCode::Patch, .result = ErrorResult::WebPage}, Text::ErrorWebPage},
-        {{.code = ErrorCode::Download, .result = ErrorResult::RemoteFileInvalid, .detail = 12029}, Text::ErrorDownload},
-        {{.code = ErrorCode::Download, .result = ErrorResult::ChecksumMismatch}, Text::ErrorDownload},
+        {{.result = ErrorResult::RemoteFileInvalid, .code = ErrorCode::Download}, Text::ErrorServerFile},
+        {{.detail = 404, .result = ErrorResult::RemoteFileInvalid, .code = ErrorCode::Download}, Text::ErrorServerFile},
+        {{.result = ErrorResult::WebPage, .code = ErrorCode::Download}, Text::ErrorWebPage},
+        {{.result = ErrorResult::WebPage, .code = ErrorCode::Patch}, Text::ErrorWebPage},
+        {{.detail = 12029, .result = ErrorResult::RemoteFileInvalid, .code = ErrorCode::Download}, Text::ErrorDownload},
+        {{.result = ErrorResult::ChecksumMismatch, .code = ErrorCode::Download}, Text::ErrorDownload},
     };
     for (const auto& [error, text] : kCases)
         EXPECT_EQ(GetErrorMessage(error), LoadString(text)) << ToNumber(text);
 
     const std::wstring path = L"C:\\" + std::wstring(900, L'a') + L"\\game.exe";
-    const std::wstring message = GetErrorMessage({.code = ErrorCode::GameStart, .text = path});
+    const std::wstring message = GetErrorMessage({.what = path, .code = ErrorCode::GameStart});
     EXPECT_THAT(message, EndsWith(L"...\\game.exe"));
     EXPECT_EQ(message.substr(message.find(L"C:\\")).size(), 38u);
-    EXPECT_THAT(GetErrorMessage({.code = ErrorCode::UnstableDisk, .text = path}), EndsWith(path));
+    EXPECT_THAT(GetErrorMessage({.what = path, .code = ErrorCode::UnstableDisk}), EndsWith(path));
 
-    reporter_.SetError(ErrorCode::DiskFull, ErrorResult::NotInstalled, 112);
-    reporter_.SetProgress(Stage::Downloading);
-    const ReporterErrorInfo error = reporter_.GetErrorInfo();
+    const Failure error{
+        .detail = 112, .result = ErrorResult::NotInstalled, .stage = Stage::Downloading, .code = ErrorCode::DiskFull};
     EXPECT_EQ(GetErrorCodeText(error), L"ERROR CODE = -61 (43914, 112)");
     EXPECT_EQ(GetErrorMessageText(error), LoadString(Text::ErrorDiskFull) + L"\r\n\r\n" + GetErrorCodeText(error));
     EXPECT_EQ(GetErrorPageUrl(error),

@@ -133,7 +133,7 @@ TEST(DiskRelatedError, GoesByResultAndDetails)
         {InstallerEngine, 17, false},
     };
     for (const auto& [result, detail, related] : cases)
-        EXPECT_EQ(IsDiskRelatedError({.result = result, .detail = detail}), related)
+        EXPECT_EQ(IsDiskRelatedError({.detail = detail, .result = result}), related)
             << ToNumber(result) << ' ' << detail;
 }
 

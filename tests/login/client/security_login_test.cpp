@@ -28,7 +28,7 @@ protected:
 
     LoginOutcome LogIn(VerifyText verify_text = VerifyText::FromServer)
     {
-        return CSecurityLogin::GetGameToken(login_, verify_text, prompt_);
+        return CSecurityLogin::Login(login_, verify_text, prompt_);
     }
 
     /// Logs in against a server that gives this result once.
@@ -39,8 +39,14 @@ protected:
         return LogIn(verify_text);
     }
 
-    static auto Proceeds(const std::wstring& token) { return FieldsAre(true, token); }
-    static auto Stops() { return FieldsAre(false, L""); }
+    static auto Proceeds(const std::wstring& token) { return FieldsAre(true, token, std::nullopt); }
+    static auto Stops() { return FieldsAre(false, L"", std::nullopt); }
+
+    /// Stops on a failure that the player is told of.
+    static auto Fails(ErrorCode code, ErrorResult result, uint64_t detail)
+    {
+        return FieldsAre(false, L"", Optional(FieldsAre(L"", detail, result, _, code)));
+    }
     auto ThisLogin() const { return FieldsAre(login_.passport, login_.game_code, login_.owner); }
 
     const LoginContext login_{kPassport, 4242, GetDesktopWindow()};
@@ -55,9 +61,8 @@ TEST_F(SecurityLogin, SomeResultsShowNothing)
         EXPECT_THAT(Answer(result, {{L"flags", 0x3FF}}), Proceeds(L"")) << result;
     EXPECT_FALSE(reporter_.HasError());
 
-    EXPECT_THAT(Answer(20038), Stops());
-    EXPECT_THAT(reporter_.GetErrorInfo(),
-                FieldsAre(ErrorCode::LoginRefused, _, ErrorResult::LoginRefused, 20038u, L""));
+    EXPECT_THAT(Answer(20038), Fails(ErrorCode::LoginRefused, ErrorResult::LoginRefused, 20038));
+    EXPECT_FALSE(reporter_.HasError()) << "the failure is returned, not kept";
     EXPECT_EQ(LoginRequests().size(), 6u);
 }
 
@@ -129,8 +134,8 @@ TEST_F(SecurityLogin, EachNoticeIsShownUntilItIsSwitchedOff)
 {
     const JsonObject wants_code{{L"flags", 0x400}};
     EXPECT_CALL(prompt_, ShowVopass(ThisLogin(), _))
-        .WillOnce(Return(std::nullopt))
-        .WillRepeatedly(Return(L"confirmed"));
+        .WillOnce(Return(VopassAnswer(std::nullopt)))
+        .WillRepeatedly(Return(VopassAnswer(L"confirmed")));
     EXPECT_THAT(Answer(20040, wants_code), Stops());
 
     EXPECT_CALL(prompt_, ShowRegisteredPC(login_.owner))

@@ -54,7 +54,10 @@ int Run(const Reader& reader, uint32_t seed, uint32_t count)
     const std::vector<Bytes> samples = LoadSamples(reader);
     CurrentInput* const current = MapCurrentInput();
     uint8_t* const fence = AllocateFence();
-    if (samples.empty() || !current || !BeginJob(JobKind::Patch))
+    if (samples.empty() || !current)
+        return EXIT_FAILURE;
+    const JobLease job = TakeJob(JobKind::Patch);
+    if (!job)
         return EXIT_FAILURE;
 
     const auto feed = [&](uint32_t number, ByteView input) {

@@ -24,7 +24,10 @@ int wmain(int count, wchar_t** arguments)
         std::puts("current");
         return EXIT_SUCCESS;
     }
-    if (!pair.current.Download(params.download_locations) || !BeginJob(JobKind::Patch))
+    if (!pair.current.Download(params.download_locations))
+        return EXIT_FAILURE;
+    const JobLease job = TakeJob(JobKind::Patch);
+    if (!job)
         return EXIT_FAILURE;
 
     pair.AdoptCurrentName();
@@ -34,7 +37,8 @@ int wmain(int count, wchar_t** arguments)
         pair.stored.header.origin.clear();
     pair.stored.Save(params.game_code, params.install_folder);
 
-    const JobFailure failure = GetJobLastError();
-    std::printf("%u %d %d\n", ToNumber(GetJobProgress().stage), ToNumber(failure.code), failure.sub_code);
+    const Failure failure = GetJobLastError();
+    std::printf("%u %d %d\n", ToNumber(GetJobProgress().stage), ToNumber(failure.result),
+                static_cast<int32_t>(failure.detail));
     return patched ? EXIT_SUCCESS : EXIT_FAILURE;
 }

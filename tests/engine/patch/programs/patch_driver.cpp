@@ -20,11 +20,15 @@ int wmain(int count, wchar_t** arguments)
         if (held && WriteWholeFile(path + L".held", {}))
             Sleep(INFINITE);
     }
-    if (count != 4 || !BeginJob(JobKind::Patch))
+    if (count != 4)
+        return EXIT_FAILURE;
+    const JobLease job = TakeJob(JobKind::Patch);
+    if (!job)
         return EXIT_FAILURE;
 
     const bool patched = PatchFolderFromUrl(arguments[3], arguments[2]);
-    const JobFailure failure = GetJobLastError();
-    std::printf("%u %d %d\n", ToNumber(GetJobProgress().stage), ToNumber(failure.code), failure.sub_code);
+    const Failure failure = GetJobLastError();
+    std::printf("%u %d %d\n", ToNumber(GetJobProgress().stage), ToNumber(failure.result),
+                static_cast<int32_t>(failure.detail));
     return patched ? EXIT_SUCCESS : EXIT_FAILURE;
 }
