@@ -36,7 +36,10 @@ bool RunJob(JobKind kind, const std::wstring& url, const std::wstring& release, 
 
     pair.stored.Load(kGameCode, folder);
     pair.AdoptCurrentName();
-    return pair.current.Download(url) && BeginJob(kind) &&
+    if (!pair.current.Download(url))
+        return false;
+    const JobLease job = TakeJob(kind);
+    return job &&
            (kind == JobKind::Install ? CQELInstallObject::GetInstance().StartInstall(params)
                                      : CQELPatchObject::GetInstance().StartPatch(params)) &&
            pair.stored.Save(kGameCode, folder);

@@ -119,7 +119,10 @@ bool AskSizeAndTime(const std::wstring& path)
 int Run(const std::wstring& role, std::span<const std::wstring> arguments)
 {
     if (role == L"patch")
-        return Measure([&] { return BeginJob(JobKind::Patch) && PatchFolderFromUrl(arguments[0], arguments[1]); });
+        return Measure([&] {
+            const JobLease job = TakeJob(JobKind::Patch);
+            return job && PatchFolderFromUrl(arguments[0], arguments[1]);
+        });
 
     if (role == L"delta")
     {
