@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +52,14 @@ public:
 private:
     using Listing = std::map<std::wstring, FolderEntry, std::less<>>; // by key
 
-    const Listing& ListingOf(const std::wstring& folder);
+    /// The path below the root that the first elements of a name lead to.
+    std::wstring PathOf(std::span<const std::wstring_view> elements) const;
+
+    /// The listing of the folder that `elements` lead to, whose key below the root is `folder_key`.
+    const Listing& ListingOf(std::wstring_view folder_key, std::span<const std::wstring_view> elements);
 
     std::wstring root_;
-    std::map<std::wstring, Listing, std::less<>> listings_; // by the folder's key
+    std::map<std::wstring, Listing, std::less<>> listings_; // by the folder's key below the root
 };
 
 /// The clean names of one list, archive or manifest, which is refused whole when two of them reach one file.
@@ -87,7 +92,18 @@ public:
     /// The names as they were added, in the order of their keys.
     std::vector<std::wstring_view> Names() const;
 
+    /// The same by key, for the many lookups of one set: `FileNameKey` of a name's first characters is the first
+    /// characters of its key.
+    const std::wstring* FindByKey(std::wstring_view key) const;
+
+    /// Each key with its name, in the order of the keys.
+    auto begin() const { return names_.begin(); }
+    auto end() const { return names_.end(); }
+
 private:
+    const std::wstring* FindInsideByKey(std::wstring_view key) const;
+    const std::wstring* FindAboveByKey(std::wstring_view key) const;
+
     Holds holds_;
     std::map<std::wstring, std::wstring, std::less<>> names_; // by key
 };

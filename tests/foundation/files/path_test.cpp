@@ -196,6 +196,8 @@ TEST(UntrustedName, ASetTellsWhichEarlierNameReachesAFileOrLiesInAFolder)
     EXPECT_EQ(*names.FindInside(L"DATA"), LR"(Data\Map.bin)");
     EXPECT_EQ(names.FindInside(L"Dat"), nullptr);
     EXPECT_EQ(names.FindInside(LR"(Data\Map.bin)"), nullptr);
+    EXPECT_EQ(names.Add(L"Data b.txt"), std::nullopt); // sorts between the folder and what it holds
+    EXPECT_EQ(*names.FindInside(L"data"), LR"(Data\Map.bin)");
 
     // A file can't be a folder too, whichever comes first; a set of what is to go may hold both.
     EXPECT_EQ(names.Add(L"DATA"), LR"(Data\Map.bin)");
