@@ -105,7 +105,7 @@ std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, s
         const bool is_last = element + 1 == elements.size();
         const std::wstring_view folder_key =
             TrimRight(std::wstring_view(key).substr(0, keys[element].data() - key.data()), kPathSeparators);
-        const Listing& listing = ListingOf(folder_key, std::span(elements).first(element));
+        Listing& listing = ListingOf(folder_key, std::span(elements).first(element));
         if (const auto listed = listing.find(keys[element]); listed != listing.end())
         {
             if (found && is_last)
@@ -113,14 +113,20 @@ std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, s
             continue;
         }
 
-        // What the folder doesn't list under the name's key may still be found by another of its names.
-        std::optional<FolderEntry> entry = FindEntry(PathOf(std::span(elements).first(element + 1)));
+        // What the folder didn't list under the name's key may have been made since, or be found by another of its
+        // names. Most such names are new, and a look at attributes tells that fastest.
+        const std::wstring path = PathOf(std::span(elements).first(element + 1));
+        if (IsSurelyMissing(path))
+            return std::nullopt;
+        std::optional<FolderEntry> entry = FindEntry(path);
         if (!entry)
             return std::nullopt;
         if (FileNameKey(entry->name) != keys[element])
             return JoinWithBackslash(PathOf(std::span(elements).first(element)), entry->name);
+
+        const FolderEntry& kept = listing.emplace(keys[element], std::move(*entry)).first->second;
         if (found && is_last)
-            *found = std::move(entry);
+            *found = kept;
     }
     return std::nullopt;
 }
@@ -133,8 +139,7 @@ std::wstring ReachCheck::PathOf(std::span<const std::wstring_view> elements) con
     return path;
 }
 
-const ReachCheck::Listing& ReachCheck::ListingOf(std::wstring_view folder_key,
-                                                 std::span<const std::wstring_view> elements)
+ReachCheck::Listing& ReachCheck::ListingOf(std::wstring_view folder_key, std::span<const std::wstring_view> elements)
 {
     if (const auto known = listings_.find(folder_key); known != listings_.end())
         return known->second;

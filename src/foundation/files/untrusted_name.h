@@ -37,7 +37,8 @@ std::wstring FileNameKey(std::wstring_view name);
 std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, std::wstring_view name);
 
 /// `FindElementReachedInstead` for the many names of one list below one root. Each folder is read whole once, so that
-/// a name found there under its own key costs nothing more; only a name that isn't is looked up.
+/// a name found there under its own key costs nothing more; only a name that isn't is looked up, and listed when it
+/// turns out to be there under its own key, such as a folder that a writer made meanwhile.
 class ReachCheck
 {
 public:
@@ -56,7 +57,7 @@ private:
     std::wstring PathOf(std::span<const std::wstring_view> elements) const;
 
     /// The listing of the folder that `elements` lead to, whose key below the root is `folder_key`.
-    const Listing& ListingOf(std::wstring_view folder_key, std::span<const std::wstring_view> elements);
+    Listing& ListingOf(std::wstring_view folder_key, std::span<const std::wstring_view> elements);
 
     std::wstring root_;
     std::map<std::wstring, Listing, std::less<>> listings_; // by the folder's key below the root

@@ -140,6 +140,16 @@ TEST(UntrustedName, ANameReachesOnlyTheElementThatItNames)
     EXPECT_EQ(found->name, L"Map.bin");
     EXPECT_EQ(found->size, 4u);
     EXPECT_EQ(check.ReachedInstead(alias), temp / L"longfilename.txt");
+
+    // What is made after a folder was read is judged as what was there before.
+    const std::wstring later_alias = AliasOf(L"made later");
+    EXPECT_EQ(check.ReachedInstead(L"made later\\a.bin"), std::nullopt);
+    PutTree(temp.Path(), {{L"made later\\a.bin", "new"}});
+    EXPECT_EQ(check.ReachedInstead(later_alias + L"\\a.bin"), temp / L"made later");
+    EXPECT_EQ(check.ReachedInstead(L"MADE LATER\\A.BIN", &found), std::nullopt);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, L"a.bin");
+    EXPECT_EQ(found->size, 3u);
 }
 
 /// One character as UTF-16.
