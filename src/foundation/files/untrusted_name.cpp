@@ -181,15 +181,6 @@ const std::wstring* FileNameSet::FindAbove(std::wstring_view name) const
     return FindAboveByKey(FileNameKey(name));
 }
 
-std::vector<std::wstring_view> FileNameSet::Names() const
-{
-    std::vector<std::wstring_view> names;
-    names.reserve(names_.size());
-    for (const auto& [key, name] : names_)
-        names.emplace_back(name);
-    return names;
-}
-
 const std::wstring* FileNameSet::FindByKey(std::wstring_view key) const
 {
     const auto found = names_.find(key);

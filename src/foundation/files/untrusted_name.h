@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qel {
 
@@ -82,6 +81,10 @@ public:
     /// The name that reaches the same file as `name`, or null.
     const std::wstring* Find(std::wstring_view name) const;
 
+    /// `Find` by a key, for the many lookups of one set: the key of a name's first characters is the first characters
+    /// of its key.
+    const std::wstring* FindByKey(std::wstring_view key) const;
+
     /// A name that lies inside the folder `name`, or null.
     const std::wstring* FindInside(std::wstring_view name) const;
 
@@ -90,14 +93,7 @@ public:
 
     size_t size() const { return names_.size(); }
 
-    /// The names as they were added, in the order of their keys.
-    std::vector<std::wstring_view> Names() const;
-
-    /// The same by key, for the many lookups of one set: `FileNameKey` of a name's first characters is the first
-    /// characters of its key.
-    const std::wstring* FindByKey(std::wstring_view key) const;
-
-    /// Each key with its name, in the order of the keys.
+    /// Each key with the name as it was added, in the order of the keys.
     auto begin() const { return names_.begin(); }
     auto end() const { return names_.end(); }
 
