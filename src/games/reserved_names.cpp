@@ -5,7 +5,7 @@
 #include "foundation/text/strings.h"
 #include "games/game_info.h"
 
-#include <array>
+#include <vector>
 
 namespace qel {
 namespace {
@@ -13,49 +13,74 @@ namespace {
 constexpr std::wstring_view kPatchWorkFolder = L"QEL_patch";
 constexpr std::wstring_view kDownloadFolder = L"Download";
 
-bool IsSameName(std::wstring_view name, std::wstring_view reserved)
+/// One of the launcher's names, with its key.
+struct OwnName
 {
-    return FileNameKey(name) == FileNameKey(reserved);
+    std::wstring name;
+    std::wstring key;
+};
+
+/// The launcher's own names in one game's folder, made once for all the names of a set.
+struct OwnNames
+{
+    std::vector<OwnName> folders; ///< What lies inside them is the launcher's too.
+    std::vector<OwnName> files;
+    std::wstring service_prefix; ///< `<code>_`; empty in a folder of no game's.
+};
+
+OwnName Own(std::wstring name)
+{
+    std::wstring key = FileNameKey(name);
+    return {std::move(name), std::move(key)};
 }
 
-bool IsSameOrInside(std::wstring_view name, std::wstring_view folder)
+OwnNames OwnNamesOf(uint32_t game_code)
 {
-    return IsSameName(name, folder) || FileNameKey(name).starts_with(FileNameKey(folder) + L'\\');
+    OwnNames own;
+    own.folders.push_back(Own(std::wstring(kPatchWorkFolder)));
+    if (game_code == 0)
+        return own;
+
+    const std::wstring code = Format(L"%u", game_code);
+    own.folders.push_back(Own(JoinWithBackslash(kDownloadFolder, code)));
+    for (std::wstring file : {code + kFileListCacheSuffix, code + kRestoreFlagSuffix, kManifestRecordPrefix + code,
+                              GameInfoKey(game_code, 0) + L".dat"})
+        own.files.push_back(Own(std::move(file)));
+    own.service_prefix = code + L'_';
+    return own;
+}
+
+bool IsSameOrInside(std::wstring_view key, std::wstring_view folder_key)
+{
+    return key.starts_with(folder_key) && (key.size() == folder_key.size() || key[folder_key.size()] == L'\\');
 }
 
 /// `<code>_<two digits>.dat`, the information of one of the game's services.
-bool IsServiceInformation(std::wstring_view name, uint32_t game_code)
+bool IsServiceInformation(std::wstring_view name, std::wstring_view prefix)
 {
-    const std::wstring prefix = Format(L"%u_", game_code);
     constexpr std::wstring_view kSuffix = L".dat";
     constexpr size_t kDigits = 2;
-    if (name.size() != prefix.size() + kDigits + kSuffix.size() || !StartsWithNoCase(name, prefix) ||
+    if (prefix.empty() || name.size() != prefix.size() + kDigits + kSuffix.size() || !StartsWithNoCase(name, prefix) ||
         !EndsWithNoCase(name, kSuffix))
         return false;
     const std::wstring_view digits = name.substr(prefix.size(), kDigits);
     return digits.find_first_not_of(L"0123456789") == digits.npos;
 }
 
-/// The launcher's file that `name` reaches in the game's folder.
-std::optional<std::wstring> FindOwnFile(std::wstring_view name, uint32_t game_code)
+/// The launcher's file that `name`, of key `key`, reaches in the game's folder.
+std::optional<std::wstring> FindOwnFile(std::wstring_view name, std::wstring_view key, const OwnNames& own)
 {
-    if (IsSameOrInside(name, kPatchWorkFolder))
-        return std::wstring(kPatchWorkFolder);
-    if (game_code == 0)
-        return std::nullopt;
-
-    const std::wstring code = Format(L"%u", game_code);
-    if (const std::wstring work = JoinWithBackslash(kDownloadFolder, code); IsSameOrInside(name, work))
-        return work;
-
-    const std::array<std::wstring, 4> files = {code + kFileListCacheSuffix, code + kRestoreFlagSuffix,
-                                               kManifestRecordPrefix + code, GameInfoKey(game_code, 0) + L".dat"};
-    for (const std::wstring& file : files)
+    for (const OwnName& folder : own.folders)
     {
-        if (IsSameName(name, file))
-            return file;
+        if (IsSameOrInside(key, folder.key))
+            return folder.name;
     }
-    if (IsServiceInformation(name, game_code))
+    for (const OwnName& file : own.files)
+    {
+        if (key == file.key)
+            return file.name;
+    }
+    if (IsServiceInformation(name, own.service_prefix))
         return std::wstring(name);
     return std::nullopt;
 }
@@ -85,14 +110,17 @@ std::optional<std::wstring_view> FindBuiltFrom(std::wstring_view name)
 
 std::optional<ReservedNameClash> FindReservedName(const FileNameSet& names, uint32_t game_code)
 {
-    for (const std::wstring_view name : names.Names())
+    const OwnNames own = OwnNamesOf(game_code);
+    for (const auto& [key, name] : names)
     {
-        if (std::optional<std::wstring> own = FindOwnFile(name, game_code))
-            return ReservedNameClash{std::wstring(name), std::move(*own)};
+        if (std::optional<std::wstring> found = FindOwnFile(name, key, own))
+            return ReservedNameClash{name, std::move(*found)};
 
+        // Cutting a suffix off the name cuts it off the key.
         const std::optional<std::wstring_view> built_from = FindBuiltFrom(name);
-        if (const std::wstring* other = built_from ? names.Find(*built_from) : nullptr)
-            return ReservedNameClash{std::wstring(name), *other};
+        const std::wstring_view built_from_key = std::wstring_view(key).substr(0, built_from ? built_from->size() : 0);
+        if (const std::wstring* other = built_from ? names.FindByKey(built_from_key) : nullptr)
+            return ReservedNameClash{name, *other};
     }
     return std::nullopt;
 }

@@ -93,23 +93,27 @@ bool DropWorkOfRefusedList(const CPatchDownInfo& info)
     return false;
 }
 
-/// Whether the list is a release that may be applied to the game's folder; when not, the job's error says why.
-bool IsApplicableRelease(const FileList& list, uint32_t game_code)
+/// The list, when it is the format's and a release that may be applied to the game's folder; when not, the job's
+/// error says why.
+std::optional<FileList> ReadApplicableRelease(ByteView bytes, uint32_t game_code)
 {
-    if (list.entries.empty())
+    FileNameSet names;
+    std::optional<FileList> list = ReadFileList(bytes, &names);
+    if (!list)
+        return std::nullopt;
+    if (list->entries.empty())
     {
         Job().Log(L"files.nfo names no file");
-        return Job().Fail(ErrorResult::BadList);
+        Job().Fail(ErrorResult::BadList);
+        return std::nullopt;
     }
 
-    FileNameSet names;
-    for (const FileListEntry& entry : list.entries)
-        names.Add(entry.path);
     const std::optional<ReservedNameClash> clash = FindReservedName(names, game_code);
     if (!clash)
-        return true;
+        return list;
     Job().Log(L"files.nfo names a file of the launcher's : %s / %s", clash->name, clash->launchers);
-    return Job().Fail(ErrorResult::BadList);
+    Job().Fail(ErrorResult::BadList);
+    return std::nullopt;
 }
 
 void RetryAsWholeFiles(CPatchDownInfo& info, std::vector<FileListEntry> failed)
@@ -194,8 +198,8 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     Job().SetStage(Stage::FileListDownloaded);
 
     // Judged before anything is written: a list that is refused leaves the game's folder as it was.
-    std::optional<FileList> list = ReadFileList(fetched->body);
-    if (!list || !IsApplicableRelease(*list, params_.game_code))
+    std::optional<FileList> list = ReadApplicableRelease(fetched->body, params_.game_code);
+    if (!list)
         return false;
 
     // The server may have had another release when it answered the first request.

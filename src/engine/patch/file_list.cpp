@@ -99,7 +99,7 @@ std::optional<FileListEntry> ReadEntry(std::wstring_view line, ListVersion versi
 
 } // namespace
 
-std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault)
+std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault, FileNameSet* names)
 {
     const std::wstring_view header = TakeListLine(text);
     FileList list{ReadHeader(header), {}};
@@ -110,7 +110,8 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
     }
 
     std::wstring_view faulty_line;
-    FileNameSet names;
+    FileNameSet own_names;
+    FileNameSet& judged = names ? *names : own_names;
     for (std::wstring_view line = TakeListLine(text); !line.empty(); line = TakeListLine(text))
     {
         std::optional<FileListEntry> entry = ReadEntry(line, list.version);
@@ -118,7 +119,7 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
         {
             faulty_line = line;
         }
-        else if (std::optional<std::wstring> earlier = names.Add(entry->path))
+        else if (std::optional<std::wstring> earlier = judged.Add(entry->path))
         {
             faulty_line = line;
             fault.same_file.emplace(std::move(*earlier), entry->path);
@@ -135,10 +136,10 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
     return std::nullopt;
 }
 
-std::optional<FileList> ReadFileList(ByteView bytes)
+std::optional<FileList> ReadFileList(ByteView bytes, FileNameSet* names)
 {
     FileListFault fault;
-    std::optional<FileList> list = ParseFileList(AnsiToWide(AsText(bytes)), fault);
+    std::optional<FileList> list = ParseFileList(AnsiToWide(AsText(bytes)), fault, names);
     if (!list)
     {
         if (!fault.in_header)

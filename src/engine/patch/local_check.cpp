@@ -79,17 +79,17 @@ private:
     /// Nearly every file is settled here, by what its folder says about it.
     bool CheckEntry(const FileListEntry& entry)
     {
-        const std::wstring path = JoinPath(folder_, entry.path);
         std::optional<FolderEntry> local;
         if (const std::optional<std::wstring> reached = reach_.ReachedInstead(entry.path, &local))
         {
-            Job().Log(L"files.nfo names a file that reaches another : %s / %s", path, *reached);
+            Job().Log(L"files.nfo names a file that reaches another : %s / %s", JoinPath(folder_, entry.path),
+                      *reached);
             return Job().Fail(ErrorResult::BadList);
         }
         if (!local || local->IsFolder())
             AddToPatchList(entry, 0, std::nullopt);
         else if (!HasListedSizeAndTime(*local, entry))
-            return CheckContent(entry, path);
+            return CheckContent(entry, JoinPath(folder_, entry.path));
 
         Job().AddDoneBytes(entry.size);
         return true;

@@ -95,6 +95,11 @@ bool FileExists(const std::wstring& path)
     return info && !info->IsFolder();
 }
 
+bool IsSurelyMissing(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && MeansMissing(GetLastError());
+}
+
 bool IsFolder(const std::wstring& path)
 {
     const std::optional<FileInfo> info = GetFileInfo(path);

@@ -37,6 +37,10 @@ bool PathExists(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 
+/// True only when nothing is found under `path` by any of the names that the file system keeps; false also when the
+/// look itself fails, as for want of access.
+bool IsSurelyMissing(const std::wstring& path);
+
 /// What its folder records of one entry, with the name under which the folder keeps it: that may differ from the last
 /// element of `path`, by case or because the file system found the entry by an alias. Empty when there is none.
 std::optional<FolderEntry> FindEntry(const std::wstring& path);

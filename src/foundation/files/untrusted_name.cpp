@@ -96,82 +96,110 @@ std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, st
 
 std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found)
 {
-    std::wstring path = root_;
+    // Case is folded character by character, so each element's key is that element of the name's key.
+    const std::wstring key = FileNameKey(name);
     const std::vector<std::wstring_view> elements = SplitNonEmpty(name, kPathSeparators);
-    for (const std::wstring_view element : elements)
+    const std::vector<std::wstring_view> keys = SplitNonEmpty(key, kPathSeparators);
+    for (size_t element = 0; element < elements.size(); ++element)
     {
-        const std::wstring parent = std::exchange(path, JoinWithBackslash(path, element));
-        const std::wstring key = FileNameKey(element);
-        const Listing& listing = ListingOf(parent);
-        const auto listed = listing.find(key);
+        const bool is_last = element + 1 == elements.size();
+        const std::wstring_view folder_key =
+            TrimRight(std::wstring_view(key).substr(0, keys[element].data() - key.data()), kPathSeparators);
+        Listing& listing = ListingOf(folder_key, std::span(elements).first(element));
+        if (const auto listed = listing.find(keys[element]); listed != listing.end())
+        {
+            if (found && is_last)
+                *found = listed->second;
+            continue;
+        }
 
-        // What the folder doesn't list under the name's key may still be found by another of its names.
-        std::optional<FolderEntry> entry = listed != listing.end() ? std::optional(listed->second) : FindEntry(path);
+        // What the folder didn't list under the name's key may have been made since, or be found by another of its
+        // names. Most such names are new, and a look at attributes tells that fastest.
+        const std::wstring path = PathOf(std::span(elements).first(element + 1));
+        if (IsSurelyMissing(path))
+            return std::nullopt;
+        std::optional<FolderEntry> entry = FindEntry(path);
         if (!entry)
             return std::nullopt;
-        if (FileNameKey(entry->name) != key)
-            return JoinWithBackslash(parent, entry->name);
-        if (found && element.data() == elements.back().data())
-            *found = std::move(entry);
+        if (FileNameKey(entry->name) != keys[element])
+            return JoinWithBackslash(PathOf(std::span(elements).first(element)), entry->name);
+
+        const FolderEntry& kept = listing.emplace(keys[element], std::move(*entry)).first->second;
+        if (found && is_last)
+            *found = kept;
     }
     return std::nullopt;
 }
 
-const ReachCheck::Listing& ReachCheck::ListingOf(const std::wstring& folder)
+std::wstring ReachCheck::PathOf(std::span<const std::wstring_view> elements) const
 {
-    const auto [slot, is_new] = listings_.try_emplace(FileNameKey(folder));
-    if (is_new)
+    std::wstring path = root_;
+    for (const std::wstring_view element : elements)
+        path = JoinWithBackslash(path, element);
+    return path;
+}
+
+ReachCheck::Listing& ReachCheck::ListingOf(std::wstring_view folder_key, std::span<const std::wstring_view> elements)
+{
+    if (const auto known = listings_.find(folder_key); known != listings_.end())
+        return known->second;
+
+    Listing& listing = listings_[std::wstring(folder_key)];
+    for (FolderEntry& entry : ListFolder(PathOf(elements)))
     {
-        for (FolderEntry& entry : ListFolder(folder))
-        {
-            std::wstring key = FileNameKey(entry.name);
-            slot->second.emplace(std::move(key), std::move(entry));
-        }
+        std::wstring key = FileNameKey(entry.name);
+        listing.emplace(std::move(key), std::move(entry));
     }
-    return slot->second;
+    return listing;
 }
 
 std::optional<std::wstring> FileNameSet::Add(std::wstring_view name)
 {
-    const std::wstring* clash = Find(name);
+    std::wstring key = FileNameKey(name);
+    const std::wstring* clash = FindByKey(key);
     if (!clash && holds_ == Holds::Files)
-        clash = FindInside(name) ? FindInside(name) : FindAbove(name);
+        clash = FindInsideByKey(key) ? FindInsideByKey(key) : FindAboveByKey(key);
     if (clash)
         return *clash;
 
-    names_.emplace(FileNameKey(name), name);
+    names_.emplace(std::move(key), name);
     return std::nullopt;
 }
 
 const std::wstring* FileNameSet::Find(std::wstring_view name) const
 {
-    const auto found = names_.find(FileNameKey(name));
-    return found == names_.end() ? nullptr : &found->second;
+    return FindByKey(FileNameKey(name));
 }
 
 const std::wstring* FileNameSet::FindInside(std::wstring_view name) const
 {
-    // A folder's key begins the keys of all that it holds, and these sort right after it.
-    const std::wstring folder = FileNameKey(name) + L'\\';
-    const auto found = names_.lower_bound(folder);
-    return found != names_.end() && found->first.starts_with(folder) ? &found->second : nullptr;
-}
-
-std::vector<std::wstring_view> FileNameSet::Names() const
-{
-    std::vector<std::wstring_view> names;
-    names.reserve(names_.size());
-    for (const auto& [key, name] : names_)
-        names.emplace_back(name);
-    return names;
+    return FindInsideByKey(FileNameKey(name));
 }
 
 const std::wstring* FileNameSet::FindAbove(std::wstring_view name) const
 {
-    const std::wstring key = FileNameKey(name);
+    return FindAboveByKey(FileNameKey(name));
+}
+
+const std::wstring* FileNameSet::FindByKey(std::wstring_view key) const
+{
+    const auto found = names_.find(key);
+    return found == names_.end() ? nullptr : &found->second;
+}
+
+const std::wstring* FileNameSet::FindInsideByKey(std::wstring_view key) const
+{
+    // A folder's key begins the keys of all that it holds, and these sort right after it.
+    const std::wstring folder = std::wstring(key) + L'\\';
+    const auto found = names_.lower_bound(folder);
+    return found != names_.end() && found->first.starts_with(folder) ? &found->second : nullptr;
+}
+
+const std::wstring* FileNameSet::FindAboveByKey(std::wstring_view key) const
+{
     for (size_t end = key.find(L'\\'); end != key.npos; end = key.find(L'\\', end + 1))
     {
-        if (const auto found = names_.find(std::wstring_view(key).substr(0, end)); found != names_.end())
+        if (const auto found = names_.find(key.substr(0, end)); found != names_.end())
             return &found->second;
     }
     return nullptr;

@@ -4,9 +4,9 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qel {
 
@@ -36,7 +36,8 @@ std::wstring FileNameKey(std::wstring_view name);
 std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, std::wstring_view name);
 
 /// `FindElementReachedInstead` for the many names of one list below one root. Each folder is read whole once, so that
-/// a name found there under its own key costs nothing more; only a name that isn't is looked up.
+/// a name found there under its own key costs nothing more; only a name that isn't is looked up, and listed when it
+/// turns out to be there under its own key, such as a folder that a writer made meanwhile.
 class ReachCheck
 {
 public:
@@ -51,10 +52,14 @@ public:
 private:
     using Listing = std::map<std::wstring, FolderEntry, std::less<>>; // by key
 
-    const Listing& ListingOf(const std::wstring& folder);
+    /// The path below the root that the first elements of a name lead to.
+    std::wstring PathOf(std::span<const std::wstring_view> elements) const;
+
+    /// The listing of the folder that `elements` lead to, whose key below the root is `folder_key`.
+    Listing& ListingOf(std::wstring_view folder_key, std::span<const std::wstring_view> elements);
 
     std::wstring root_;
-    std::map<std::wstring, Listing, std::less<>> listings_; // by the folder's key
+    std::map<std::wstring, Listing, std::less<>> listings_; // by the folder's key below the root
 };
 
 /// The clean names of one list, archive or manifest, which is refused whole when two of them reach one file.
@@ -76,6 +81,10 @@ public:
     /// The name that reaches the same file as `name`, or null.
     const std::wstring* Find(std::wstring_view name) const;
 
+    /// `Find` by a key, for the many lookups of one set: the key of a name's first characters is the first characters
+    /// of its key.
+    const std::wstring* FindByKey(std::wstring_view key) const;
+
     /// A name that lies inside the folder `name`, or null.
     const std::wstring* FindInside(std::wstring_view name) const;
 
@@ -84,10 +93,14 @@ public:
 
     size_t size() const { return names_.size(); }
 
-    /// The names as they were added, in the order of their keys.
-    std::vector<std::wstring_view> Names() const;
+    /// Each key with the name as it was added, in the order of the keys.
+    auto begin() const { return names_.begin(); }
+    auto end() const { return names_.end(); }
 
 private:
+    const std::wstring* FindInsideByKey(std::wstring_view key) const;
+    const std::wstring* FindAboveByKey(std::wstring_view key) const;
+
     Holds holds_;
     std::map<std::wstring, std::wstring, std::less<>> names_; // by key
 };

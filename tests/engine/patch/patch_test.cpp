@@ -592,24 +592,30 @@ TEST_F(PatchTest, AListThatNamesOneFileTwiceLeavesTheGameAsItWas)
 TEST_F(PatchTest, AListedNameThatReachesAnotherFileByItsAliasChangesNothingOfThatFile)
 {
     // The alias's line is a copy of the long name's, after it: a player's file of the long name is there, or the
-    // patch itself writes it first.
-    const std::wstring alias = AliasOf(L"longfilename.txt");
-    const sandbox::Release release = PublishRelease(L"/game", {{L"longfilename.txt", "released"}});
-    const std::wstring list = AnsiToWide(Contents(release.folder + L"\\files.nfo2"));
-    const size_t start = list.find(L"\"longfilename.txt\"");
-    std::wstring line = list.substr(start, list.find(L'\n', start) + 1 - start);
-    sandbox::Serve(L"/game/files.nfo2", WideToAnsi(list + line.replace(1, 16, alias)));
-
-    for (const Tree& before : {Tree{{L"longfilename.txt", "the player's"}}, Tree{}})
+    // patch itself writes it first. The alias may be the file's own or its folder's.
+    const std::tuple<std::wstring, std::wstring, std::wstring> cases[] = {
+        {L"longfilename.txt", AliasOf(L"longfilename.txt"), L"longfilename.txt"},
+        {L"a long folder\\map.bin", AliasOf(L"a long folder") + L"\\map.bin", L"a long folder"},
+    };
+    for (const auto& [name, alias, reached] : cases)
     {
-        DeleteFolderTree(game_);
-        PutTree(game_, before);
-        EXPECT_FALSE(Patch(release.url));
-        EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
-        EXPECT_TRUE(HoldsTree(game_, before.empty() ? Tree{{L"longfilename.txt", "released"}} : before));
+        const sandbox::Release release = PublishRelease(L"/game", {{name, "released"}});
+        const std::wstring list = AnsiToWide(Contents(release.folder + L"\\files.nfo2"));
+        const size_t start = list.find(L'"' + name + L'"');
+        std::wstring line = list.substr(start, list.find(L'\n', start) + 1 - start);
+        sandbox::Serve(L"/game/files.nfo2", WideToAnsi(list + line.replace(1, name.size(), alias)));
+
+        for (const Tree& before : {Tree{{name, "the player's"}}, Tree{}})
+        {
+            DeleteFolderTree(game_);
+            PutTree(game_, before);
+            EXPECT_FALSE(Patch(release.url)) << ToUtf8String(alias);
+            EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList) << ToUtf8String(alias);
+            EXPECT_TRUE(HoldsTree(game_, before.empty() ? Tree{{name, "released"}} : before)) << ToUtf8String(alias);
+        }
+        EXPECT_TRUE(log_.Has(
+            Format(L"files.nfo names a file that reaches another : %s\\%s / %s\\%s", game_, alias, game_, reached)));
     }
-    EXPECT_TRUE(log_.Has(
-        Format(L"files.nfo names a file that reaches another : %s\\%s / %s\\longfilename.txt", game_, alias, game_)));
 }
 
 TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWritten)

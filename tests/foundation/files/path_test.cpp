@@ -140,6 +140,16 @@ TEST(UntrustedName, ANameReachesOnlyTheElementThatItNames)
     EXPECT_EQ(found->name, L"Map.bin");
     EXPECT_EQ(found->size, 4u);
     EXPECT_EQ(check.ReachedInstead(alias), temp / L"longfilename.txt");
+
+    // What is made after a folder was read is judged as what was there before.
+    const std::wstring later_alias = AliasOf(L"made later");
+    EXPECT_EQ(check.ReachedInstead(L"made later\\a.bin"), std::nullopt);
+    PutTree(temp.Path(), {{L"made later\\a.bin", "new"}});
+    EXPECT_EQ(check.ReachedInstead(later_alias + L"\\a.bin"), temp / L"made later");
+    EXPECT_EQ(check.ReachedInstead(L"MADE LATER\\A.BIN", &found), std::nullopt);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, L"a.bin");
+    EXPECT_EQ(found->size, 3u);
 }
 
 /// One character as UTF-16.
@@ -196,6 +206,8 @@ TEST(UntrustedName, ASetTellsWhichEarlierNameReachesAFileOrLiesInAFolder)
     EXPECT_EQ(*names.FindInside(L"DATA"), LR"(Data\Map.bin)");
     EXPECT_EQ(names.FindInside(L"Dat"), nullptr);
     EXPECT_EQ(names.FindInside(LR"(Data\Map.bin)"), nullptr);
+    EXPECT_EQ(names.Add(L"Data b.txt"), std::nullopt); // sorts between the folder and what it holds
+    EXPECT_EQ(*names.FindInside(L"data"), LR"(Data\Map.bin)");
 
     // A file can't be a folder too, whichever comes first; a set of what is to go may hold both.
     EXPECT_EQ(names.Add(L"DATA"), LR"(Data\Map.bin)");
