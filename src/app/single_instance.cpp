@@ -1,7 +1,7 @@
 #include "app/single_instance.h"
 
-#include "foundation/process/companion.h"
 #include "foundation/process/inter_proc_lock.h"
+#include "services/companion/companion.h"
 
 namespace qel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/job/job_facades.h"
 #include "foundation/base/thread.h"
-#include "foundation/process/companion.h"
+#include "services/companion/companion.h"
 #include "support/environment.h"
 #include "support/programs.h"
 #include "support/release.h"

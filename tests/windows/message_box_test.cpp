@@ -1,6 +1,6 @@
 #include "windows/windows_fixture.h"
 
-#include "foundation/process/companion.h"
+#include "services/companion/companion.h"
 
 namespace qel::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "windows/windows_fixture.h"
 
-#include "foundation/process/companion.h"
 #include "foundation/text/encoding.h"
+#include "services/companion/companion.h"
 #include "windows/panes/setup_pane.h"
 
 #include <commctrl.h>

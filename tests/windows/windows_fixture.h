@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/install/install_manager.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/text/encoding.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "support/fake_machine.h"
 #include "support/files.h"
 #include "support/sandbox.h"

@@ -4,10 +4,10 @@
 #include "foundation/base/enums.h"
 #include "foundation/base/immortal.h"
 #include "foundation/base/scope_exit.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/process/shell.h"
 #include "foundation/text/encoding.h"
 #include "foundation/window/message_loop.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 namespace {

@@ -5,9 +5,9 @@
 #include "foundation/base/recursive_lock.h"
 #include "foundation/base/thread.h"
 #include "foundation/base/tick_counter.h"
-#include "foundation/process/companion.h"
 #include "foundation/process/shared_memory.h"
 #include "foundation/window/window.h"
+#include "services/companion/companion.h"
 
 #include <list>
 

@@ -8,12 +8,12 @@
 #include "foundation/base/enums.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/process/inter_proc_lock.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/strings.h"
 #include "login/client/security_login.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "ui/toolkit.h"
 
 namespace qel {

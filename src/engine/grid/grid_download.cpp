@@ -4,10 +4,10 @@
 #include "engine/job/job_checksum.h"
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
-#include "foundation/process/companion.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
+#include "services/companion/companion.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "engine/install/install_error.h"
 
-#include "foundation/log/log_reporter.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 

@@ -2,11 +2,11 @@
 
 #include "engine/install/install_manager.h"
 #include "foundation/base/bytes.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/text/format.h"
 #include "foundation/text/html.h"
 #include "foundation/text/strings.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "ui/controls/html_ctrl.h"
 #include "ui/controls/qel_main_progress_ctrl.h"
 #include "ui/controls/qel_progress_ctrl.h"

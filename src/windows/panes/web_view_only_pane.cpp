@@ -2,8 +2,8 @@
 
 #include "engine/install/install_manager.h"
 #include "foundation/log/log.h"
-#include "foundation/process/companion.h"
 #include "foundation/text/strings.h"
+#include "services/companion/companion.h"
 #include "windows/webview/web_view.h"
 
 namespace qel {

@@ -3,7 +3,7 @@
 #include "engine/grid/grid_wrapper.h"
 #include "engine/grid/stand_ins.h"
 #include "engine/patch/patch_fixture.h"
-#include "foundation/process/companion.h"
+#include "services/companion/companion.h"
 
 namespace qel::test {
 namespace {

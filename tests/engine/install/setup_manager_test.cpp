@@ -2,10 +2,10 @@
 
 #include "engine/install/disk_plan.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/process/companion.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
+#include "services/companion/companion.h"
+#include "services/report/log_reporter.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/sandbox.h"
