@@ -12,7 +12,7 @@ bool CQELMain::CheckGameMaintenance()
         return true;
 
     if (const GameMaintenanceInfo& maintenance = game_.GetMaintenanceInfo();
-        !SendCompanionCommand(VintCommand::Maintenance, &maintenance))
+        !Companion().ReportMaintenance(maintenance))
         prompts_.ShowGameMaintenance(maintenance);
     return false;
 }

@@ -158,9 +158,9 @@ bool CGridDownload::RunJob(GridJob* job, const std::wstring& base_url)
     }
 
     // The link's own window knows the job, so no window is looked for by its class, which any program may register.
-    SendCompanionCommand(VintCommand::RegisterGridJob, job);
+    Companion().RegisterGridJob(job);
     const bool succeeded = events_->WaitForEnd();
-    SendCompanionCommand(VintCommand::RegisterGridJob, nullptr);
+    Companion().RegisterGridJob(nullptr);
 
     statistics_.End(succeeded ? DownloadEndState::Succeeded : DownloadEndState::Failed, Job().GetDoneBytes());
     if (!succeeded)

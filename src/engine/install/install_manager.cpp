@@ -207,13 +207,13 @@ void InstallManager::RunBesideWindow(const InstallFrame& frame)
     if (!worker.Start([this] { RunWithCom(); }))
         Fail({Stage::Starting, ErrorResult::StartProgram, GetLastError()});
 
-    const auto tell_companion = [&worker](VintCommand command) {
+    const auto tell_companion = [&worker](void (CompanionLink::*tell)(HANDLE)) {
         if (worker.Handle() && IsCompanionConnected())
-            SendCompanionCommand(command, worker.Handle());
+            (Companion().*tell)(worker.Handle());
     };
-    tell_companion(VintCommand::RegisterWorker);
+    tell_companion(&CompanionLink::RegisterWorker);
     prompts_->ShowInstall(*this, frame);
-    tell_companion(VintCommand::UnregisterWorker);
+    tell_companion(&CompanionLink::UnregisterWorker);
 }
 
 bool InstallManager::InstallPreliminaries()

@@ -104,7 +104,7 @@ bool SetupManager::SettleFolders()
 
 bool SetupManager::ChooseForCompanion()
 {
-    const std::wstring root = ReadCompanionReply();
+    const std::wstring root = Companion().ReadReply();
     if (root.empty() ? ChooseDrivesAutomatically() : ApplyCompanionRoot(root))
         return MayEmpty(state_.install_path);
 

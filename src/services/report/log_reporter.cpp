@@ -147,7 +147,7 @@ void CQELLogReporter::SetStep(Step step, std::optional<Stage> stage)
         const std::scoped_lock lock(mutex_);
         overdue_report_ = sent;
     }
-    SendCompanionCommand(VintCommand::ReportTick);
+    Companion().ReportStep();
 }
 
 void CQELLogReporter::SetStepInBackground(Step step, std::optional<Stage> stage)
@@ -183,7 +183,7 @@ void CQELLogReporter::SetProgress(Stage stage)
         const std::scoped_lock lock(mutex_);
         report_.stage = stage;
     }
-    SendCompanionCommand(VintCommand::ReportTick);
+    Companion().ReportStep();
 }
 
 void CQELLogReporter::RefreshElapsedSeconds()

@@ -35,12 +35,6 @@ class CExtraView : public CView
     }
 };
 
-std::optional<Answer> AskCompanion(VintCommand command, const void* question)
-{
-    const LRESULT answer = SendCompanionCommand(command, question);
-    return answer ? std::optional(static_cast<Answer>(answer)) : std::nullopt;
-}
-
 } // namespace
 
 void SetWebViewOnlyMode(bool on)
@@ -87,7 +81,7 @@ Answer CExtraFrame::ShowMessageBox(const std::wstring& html, Buttons buttons, Lo
 {
     if (const CompanionQuestion question{html, buttons, look}; !IsWindowVisible(owner_))
     {
-        if (const std::optional<Answer> answer = AskCompanion(VintCommand::Dialog, &question))
+        if (const std::optional<Answer> answer = Companion().Ask(question))
             return *answer;
     }
 
@@ -144,7 +138,7 @@ TermsAnswer CExtraFrame::ShowStipulation(const std::wstring& address)
 
 bool CExtraFrame::ShowSpecWarning(const SpecWarning& warning)
 {
-    std::optional<Answer> answer = AskCompanion(VintCommand::SpecWarning, &warning);
+    std::optional<Answer> answer = Companion().AskSpecWarning(warning);
     if (!answer)
         answer = Run<CExtraPaneSpecWarning>(Text::NoticeTitle, [&](auto& pane) { pane.SetContent(warning); });
     return answer == Answer::Confirm;
@@ -185,7 +179,7 @@ Answer CExtraFrame::ShowSetupForm(SetupState& state, bool& companion_ticked,
 void CExtraFrame::ShowHddLack(const SetupState& state)
 {
     const uint64_t both_sizes = state.download_size + state.required_size;
-    if (SendCompanionCommand(VintCommand::DiskSpaceNeeded, &both_sizes))
+    if (Companion().ReportDiskSpaceNeeded(both_sizes))
         return;
 
     const bool download_only = state.kind == SetupKind::NoRoomForDownload;
@@ -202,7 +196,7 @@ void CExtraFrame::ShowHddLack(const SetupState& state)
 
 void CExtraFrame::ShowPatchDriveLack(const std::vector<SizeShortage>& drives)
 {
-    if (SendCompanionCommand(VintCommand::DiskShortage, &drives))
+    if (Companion().ReportDiskShortage(drives))
         return;
 
     std::vector<DriveSpaceEntry> entries;

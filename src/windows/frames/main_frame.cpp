@@ -52,7 +52,7 @@ Size ComputeMainFrameSize(const PanelPage& page, bool available, Size work_area)
 Answer CProgressFrame::RunWith(CMainPane& pane)
 {
     pane_ = &pane;
-    SendCompanionCommand(VintCommand::RegisterFrame, Handle());
+    Companion().RegisterFrame(Handle());
     if (!IsCompanionConnected())
         ShowCentered();
 

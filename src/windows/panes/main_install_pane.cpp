@@ -85,7 +85,7 @@ void CMainInstallPane::EnterPhase(InstallPhase phase)
 void CMainInstallPane::ShowInstallProgress()
 {
     const InstallProgress progress = manager_->GetProgress();
-    if (SendCompanionCommand(VintCommand::InstallProgress, &progress))
+    if (Companion().ReportInstallProgress(progress))
         return;
 
     ShowInstallStage(progress.stage);

@@ -158,7 +158,7 @@ bool CMainPatchPane::BeginPatch()
         Refuse(ErrorResult::StartProgram, Text::PatchFailed);
         return false;
     }
-    SendCompanionCommand(VintCommand::RegisterWorker, worker_.Handle());
+    Companion().RegisterWorker(worker_.Handle());
     return true;
 }
 
@@ -188,7 +188,7 @@ void CMainPatchPane::EndWorker()
 
     if (worker_.IsRunning())
         CancelJob();
-    SendCompanionCommand(VintCommand::UnregisterWorker, worker_.Handle());
+    Companion().UnregisterWorker(worker_.Handle());
     worker_.Join();
     Reporter().RefreshElapsedSeconds();
 }
@@ -206,7 +206,7 @@ void CMainPatchPane::OnTimer(TimerId, uint32_t)
     const bool over = !worker_.IsRunning();
     const JobProgress progress = GetJobProgress();
     ShowPatchStage(progress);
-    ShowPatchProgress(progress, SendCompanionCommand(VintCommand::PatchProgress, &progress) != 0);
+    ShowPatchProgress(progress, Companion().ReportPatchProgress(progress));
     if (over && !WithdrawQuestion())
         OnEnded(progress.stage);
 }

@@ -47,8 +47,7 @@ void WebViewOnlyPane::ReportInstallProgress(TimerId timer)
         return SendProgress(L"preinstall", 0);
 
     case InstallPhase::Installing:
-        if (const InstallProgress progress = manager_->GetProgress();
-            !SendCompanionCommand(VintCommand::InstallProgress, &progress))
+        if (const InstallProgress progress = manager_->GetProgress(); !Companion().ReportInstallProgress(progress))
             SendProgress(L"install", progress.percent);
         return;
 

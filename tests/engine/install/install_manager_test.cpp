@@ -109,20 +109,23 @@ TEST_F(Manager, AWebInstallGoesWhereThePlayerSaysAndIsRecorded)
 
 TEST_F(Manager, OnlyAnInstallWithAWindowHasAWorkerForTheCompanion)
 {
-    static std::vector<VintCommand> commands;
+    static std::vector<std::string_view> commands;
+    struct WorkerRecorder final : CompanionLink
+    {
+        bool IsConnected() const override { return true; }
+        void RegisterWorker(HANDLE) override { commands.push_back("register"); }
+        void UnregisterWorker(HANDLE) override { commands.push_back("unregister"); }
+    };
+    static WorkerRecorder recorder;
     Publish(L"game.cab");
     Prepare(nullptr);
-    SetCompanionLink([](VintCommand command, LPARAM) -> LRESULT {
-        if (command == VintCommand::RegisterWorker || command == VintCommand::UnregisterWorker)
-            commands.push_back(command);
-        return TRUE;
-    });
+    SetCompanionLink(&recorder);
     EXPECT_TRUE(Run());
     EXPECT_TRUE(IsInstalled());
     EXPECT_THAT(commands, IsEmpty());
 
     EXPECT_TRUE(Install());
-    EXPECT_THAT(commands, ElementsAre(VintCommand::RegisterWorker, VintCommand::UnregisterWorker));
+    EXPECT_THAT(commands, ElementsAre("register", "unregister"));
 
     params_.install_type = InstallType::None;
     EXPECT_EQ(InstallManager::Create(CGame(info_), params_, nullptr), nullptr);

@@ -43,13 +43,15 @@ private:
 
 void ConnectCompanion(std::wstring reply)
 {
-    static std::wstring text;
-    text = std::move(reply);
-    SetCompanionLink([](VintCommand command, LPARAM data) -> LRESULT {
-        if (command == VintCommand::ReadReply)
-            *reinterpret_cast<std::wstring*>(data) = text;
-        return TRUE;
-    });
+    struct Replying final : CompanionLink
+    {
+        bool IsConnected() const override { return true; }
+        std::wstring ReadReply() override { return text; }
+        std::wstring text;
+    };
+    static Replying link;
+    link.text = std::move(reply);
+    SetCompanionLink(&link);
 }
 
 TEST(DiskPlan, FindsRoomForAnInstallOf100AndADownloadOf50)

@@ -20,13 +20,17 @@ using namespace testing;
 
 std::vector<std::pair<Step, Stage>> forwarded;
 
-LRESULT RecordTick(VintCommand command, LPARAM)
+class TickRecorder final : public CompanionLink
 {
-    const CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    if (command == VintCommand::ReportTick)
+    bool IsConnected() const override { return true; }
+
+    bool ReportStep() override
+    {
+        const CQELLogReporter& reporter = CQELLogReporter::GetInstance();
         forwarded.emplace_back(reporter.GetStep(), reporter.GetStage());
-    return 1;
-}
+        return true;
+    }
+};
 
 class Reporter : public Test
 {
@@ -56,7 +60,8 @@ protected:
 TEST_F(Reporter, OnlyTellsTheCompanionUntilStarted)
 {
     EXPECT_FALSE(IsCompanionConnected());
-    SetCompanionLink(RecordTick);
+    static TickRecorder recorder;
+    SetCompanionLink(&recorder);
     reporter_.SetStepInBackground(Step::PatchBegun);
     reporter_.SetProgress(Stage::Downloading);
     reporter_.SetStep(Step::PatchDone);
