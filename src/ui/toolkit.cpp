@@ -71,8 +71,7 @@ void Register(std::span<const Keyword> keywords)
 
 void InitControlEngine()
 {
-    // Neither is ever shut down: the shared images live as long as the process.
-    OleInitialize(nullptr);
+    // Never shut down: the shared images live as long as the process.
     static ULONG_PTR gdiplus_token = 0;
     if (gdiplus_token == 0)
     {

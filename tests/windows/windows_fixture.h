@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/install/install_manager.h"
+#include "foundation/base/com.h"
 #include "foundation/text/encoding.h"
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
@@ -75,6 +76,7 @@ protected:
     std::vector<std::wstring> Opened() const;
     static ReporterErrorInfo RecordedError() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
 
+    const ComApartment ole_{ComApartment::WithOle()}; ///< The windows' thread holds OLE, as the launcher's does.
     FakeMachine machine_;
     const TempFolder temp_;
     const std::wstring folder_ = temp_ / L"Games\\Sample Game";

@@ -13,6 +13,8 @@
 #include "engine/patch/delete_list.h"
 #include "engine/patch/delta.h"
 #include "engine/patch/file_list.h"
+#include "foundation/base/com.h"
+#include "foundation/base/immortal.h"
 #include "foundation/codec/checksum.h"
 #include "foundation/codec/sha1.h"
 #include "foundation/files/file_system.h"
@@ -326,6 +328,8 @@ bool ReadSkin(ByteView input)
 void StartUi()
 {
     static const bool started = [] {
+        // For the program's life, on its one thread: the toolkit leaves OLE to the thread's owner.
+        static const Immortal<ComApartment> ole{ComApartment::WithOle{}};
         InitControlEngine();
         RegisterLauncherControls();
         SetDefaultFontFace(L"Malgun Gothic");
