@@ -8,7 +8,7 @@ import pytest
 from sandbox import enumerations as cpp
 
 ROOT = Path(__file__).parents[2]
-HEADER = ROOT / "src" / "foundation" / "log" / "error_code.h"
+HEADER = ROOT / "src/foundation/base/error_code.h"
 DOCUMENT = ROOT / "docs" / "errors.md"
 
 # The column of a table that holds each family, and the words that name one in running text.
