@@ -1,7 +1,6 @@
 #include "foundation/net/download.h"
 
 #include "foundation/codec/checksum.h"
-#include "foundation/codec/compression.h"
 #include "foundation/files/file.h"
 #include "foundation/net/remote_file.h"
 #include "support/environment.h"
@@ -19,11 +18,6 @@ using testing::SizeIs;
 using testing::StartsWith;
 
 const std::string kNew = Noise(2 * kMiB + 5);
-
-std::string Gzip(std::string_view plain)
-{
-    return std::string(AsText(Deflate(AsBytes(plain), DeflateFormat::Gzip).value()));
-}
 
 class Download : public testing::Test
 {

@@ -1,7 +1,6 @@
 #include "services/trust/trusted_code.h"
 
 #include "foundation/codec/checksum.h"
-#include "foundation/codec/compression.h"
 #include "support/environment.h"
 #include "support/files.h"
 #include "support/result.h"
@@ -11,11 +10,6 @@
 
 namespace qel::test {
 namespace {
-
-std::string Gzip(std::string_view plain)
-{
-    return std::string(AsText(Deflate(AsBytes(plain), DeflateFormat::Gzip).value()));
-}
 
 class TrustedCode : public testing::Test
 {
