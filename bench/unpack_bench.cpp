@@ -7,8 +7,8 @@
 #include "foundation/base/byte_reader.h"
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
 
 #include <fdi.h>
 #include <zlib.h>

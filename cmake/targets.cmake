@@ -22,12 +22,15 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/precompiled.cpp CONTENT "")
 add_library(qel_precompiled OBJECT ${PROJECT_BINARY_DIR}/precompiled.cpp)
 target_precompile_headers(qel_precompiled PRIVATE ${QEL_COMMON_HEADERS})
 
-# qel_add_layer(NAME [LOWER_LAYER...]): the static library qel_NAME, from every source under src/NAME.
+# qel_add_layer(NAME [LOWER_LAYER...] [FOLDERS folder...]): the static library qel_NAME, from every source under src/NAME.
+# FOLDERS gives the order of the layer's folders, lowest first, which tools/check_layers.py holds their includes to.
 function(qel_add_layer name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS")
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
-    list(TRANSFORM ARGN PREPEND qel_)
+    set(lower ${arg_UNPARSED_ARGUMENTS})
+    list(TRANSFORM lower PREPEND qel_)
     add_library(qel_${name} STATIC ${sources} ${PROJECT_BINARY_DIR}/precompiled.cpp)
-    target_link_libraries(qel_${name} PUBLIC ${ARGN} ${QEL_SYSTEM_LIBRARIES})
+    target_link_libraries(qel_${name} PUBLIC ${lower} ${QEL_SYSTEM_LIBRARIES})
     target_precompile_headers(qel_${name} REUSE_FROM qel_precompiled)
     add_dependencies(qel_${name} generated)
     add_dependencies(libraries qel_${name})

@@ -1,6 +1,6 @@
 """Enumerations of the C++ sources, read by Python so that each number keeps its one definition in the header.
 
-    Step = enumerations.read(ROOT / "src/foundation/log/step.h", "Step")
+    Step = enumerations.read(ROOT / "src/services/report/step.h", "Step")
     assert launcher.steps() == [Step.InstallBegun, Step.InstallWindowShown]
 
 Each member must be `Name = number,`; a name that Python keeps for itself, such as `None`, gets an underscore after it.

@@ -3,10 +3,10 @@
 
 #include "foundation/base/thread.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/net/url.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "qel/grid_download.h"
 #include "stand_in.h"
 

@@ -5,9 +5,9 @@
 
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "stand_in.h"
 
 #include <atomic>

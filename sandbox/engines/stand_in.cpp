@@ -2,13 +2,13 @@
 
 #include "foundation/codec/sha1.h"
 #include "foundation/files/file.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/net/url.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "foundation/text/numbers.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 namespace qel::stand_in {

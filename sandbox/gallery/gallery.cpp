@@ -2,6 +2,7 @@
 
 #include "gallery_window.h"
 
+#include "foundation/base/com.h"
 #include "foundation/text/strings.h"
 #include "foundation/window/message_loop.h"
 #include "ui/controls/qel_game_logo_ctrl.h"
@@ -64,5 +65,6 @@ bool ShowLayout(std::wstring_view layout)
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t* command_line, int)
 {
+    const qel::ComApartment ole{qel::ComApartment::WithOle{}};
     return qel::ShowLayout(qel::Trim(command_line)) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

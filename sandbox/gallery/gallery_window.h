@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "ui/core/pane.h"
 #include "ui/core/view.h"
 #include "ui/toolkit.h"

@@ -1,4 +1,5 @@
 #include "../gallery/gallery_window.h"
+#include "foundation/base/com.h"
 #include "foundation/base/tick_counter.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
@@ -139,5 +140,6 @@ bool Play(const std::vector<std::wstring_view>& words)
 
 int wmain(int count, wchar_t** arguments)
 {
+    const qel::ComApartment ole{qel::ComApartment::WithOle{}};
     return qel::Play({arguments + 1, arguments + count}) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -11,7 +11,7 @@ from .routing import route
 STEP_PATH = "/ifc/qel.aspx"
 EVENT_PATH = "/ifc/qelcore.aspx"
 
-Step = enumerations.read(ROOT / "src/foundation/log/step.h", "Step")
+Step = enumerations.read(ROOT / "src/services/report/step.h", "Step")
 
 
 @dataclass(frozen=True)

@@ -14,7 +14,7 @@ KEY = r"HKEY_LOCAL_MACHINE\SOFTWARE\Zorun\QEL\Settings"
 
 def defaults() -> dict[str, str]:
     """Every setting, and every address of the resource library, as they are built in."""
-    table = (ROOT / "src/foundation/settings/settings.def").read_text(encoding="utf-8")
+    table = (ROOT / "src/services/settings/settings.def").read_text(encoding="utf-8")
     strings = make_strings.read_table(ROOT / "resources/strings.txt")
     addresses = {entry.name: entry.texts["en"] for entry in strings if entry.is_address}
     return dict(re.findall(r'^QEL_SETTING\((\w+),\s*L"(.*)"\)', table, re.MULTILINE)) | addresses

@@ -4,11 +4,11 @@
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/json/json.h"
 #include "foundation/process/shared_memory.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/window/message_loop.h"
 #include "foundation/window/window.h"
 

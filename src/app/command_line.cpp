@@ -1,10 +1,10 @@
 #include "app/command_line.h"
 
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/process/link_mark.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/text/launch_token.h"
+#include "foundation/process/launch_token.h"
 #include "games/game.h"
 #include "qel/setup_block.h"
 

@@ -1,13 +1,13 @@
 #include "app/launcher_uninstaller.h"
 
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/text/display.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/process/find_process.h"
-#include "foundation/window/message_prompt.h"
+#include "services/prompt/message_prompt.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "foundation/files/final_path.h"
 #include "foundation/files/image_machine.h"
-#include "foundation/files/path.h"
 #include "foundation/process/host_handover.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
 
 namespace qel {

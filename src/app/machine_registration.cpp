@@ -5,9 +5,9 @@
 #include "foundation/machine/machine_key_file.h"
 #include "foundation/machine/network_identity.h"
 #include "foundation/net/http_client.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
+#include "services/settings/settings.h"
 
 namespace qel {
 namespace {

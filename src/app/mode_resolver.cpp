@@ -8,14 +8,14 @@
 #include "engine/patch/restore_info.h"
 #include "foundation/base/thread.h"
 #include "foundation/files/file_system.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/process.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/strings.h"
 #include "games/special_games.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 namespace {

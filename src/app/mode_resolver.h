@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/mode_rules.h"
-#include "foundation/window/message_prompt.h"
+#include "services/prompt/message_prompt.h"
 
 #include <functional>
 #include <optional>

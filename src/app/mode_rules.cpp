@@ -1,11 +1,11 @@
 #include "app/mode_rules.h"
 
 #include "engine/install/setup_location.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/net/url.h"
-#include "foundation/settings/settings.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
+#include "services/locale/text_ids.h"
+#include "services/settings/settings.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/restore_info.h"
 #include "foundation/base/com.h"
-#include "foundation/log/log_reporter.h"
+#include "services/report/log_reporter.h"
 #include "windows/frames/main_frame.h"
 #include "windows/frames/skinned_prompts.h"
 

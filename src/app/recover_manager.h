@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/job/job_error.h"
-#include "foundation/window/message_prompt.h"
 #include "games/game.h"
+#include "services/prompt/message_prompt.h"
 #include "windows/frames/run_prompts.h"
 
 namespace qel {

@@ -2,8 +2,8 @@
 
 #include "foundation/base/byte_reader.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/safe_replace.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "app/single_instance.h"
 
-#include "foundation/process/companion.h"
 #include "foundation/process/inter_proc_lock.h"
+#include "services/companion/companion.h"
 
 namespace qel {
 namespace {
@@ -36,7 +36,7 @@ void Watch(const std::shared_ptr<const Event>& stop, HANDLE event, DWORD window_
 {
     while (WaitForAny({stop->Handle(), event}).value_or(0) != 0)
     {
-        if (!SendCompanionCommand(VintCommand::ComeForward))
+        if (!Companion().ComeForward())
             EnumThreadWindows(window_thread, RaiseWindow, 0);
     }
 }

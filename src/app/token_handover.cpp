@@ -3,10 +3,10 @@
 #include "foundation/base/random.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/security/security.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
 
 #include <sddl.h>

@@ -1,12 +1,12 @@
 #include "games/custom_scheme.h"
 
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/machine/os_version.h"
 #include "foundation/registry/registry.h"
+#include "foundation/system/os_version.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "services/locale/locale_manager.h"
 
 #include <algorithm>
 

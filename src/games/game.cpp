@@ -4,19 +4,19 @@
 
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/machine/os_version.h"
 #include "foundation/machine/system_info_reader.h"
 #include "foundation/net/url.h"
 #include "foundation/process/process.h"
 #include "foundation/registry/registry.h"
+#include "foundation/system/os_version.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/special_games.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "foundation/base/shared_tables.h"
 #include "foundation/json/json.h"
-#include "foundation/net/launcher_api.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "games/text_limits.h"
+#include "services/web/launcher_api.h"
 
 namespace qel {
 namespace {

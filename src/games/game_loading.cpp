@@ -4,13 +4,13 @@
 
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
 #include "foundation/net/download.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 namespace {

@@ -1,8 +1,8 @@
 #include "games/game_maintenance.h"
 
 #include "foundation/json/json.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/net/launcher_api.h"
+#include "services/locale/locale_manager.h"
+#include "services/web/launcher_api.h"
 
 namespace qel {
 namespace {

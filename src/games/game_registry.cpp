@@ -4,18 +4,18 @@
 
 #include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/registry/registry.h"
 #include "foundation/registry/registry_journal.h"
 #include "foundation/text/format.h"
 #include "foundation/text/numbers.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
 #include "games/special_games.h"
 #include "games/text_limits.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 
 #include <algorithm>
 

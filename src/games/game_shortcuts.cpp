@@ -2,13 +2,13 @@
 
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/files/shortcut.h"
 #include "foundation/registry/registry_value.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "services/settings/settings.h"
 
 #include <algorithm>
 #include <shlobj.h>

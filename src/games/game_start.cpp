@@ -3,20 +3,20 @@
 #include "games/game.h"
 
 #include "foundation/base/result.h"
-#include "foundation/files/path.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/machine/machine.h"
-#include "foundation/machine/os_version.h"
 #include "foundation/process/find_process.h"
 #include "foundation/process/process.h"
 #include "foundation/security/security.h"
-#include "foundation/settings/settings.h"
+#include "foundation/system/machine.h"
+#include "foundation/system/os_version.h"
+#include "foundation/text/path.h"
 #include "games/game_argument_channel.h"
 #include "games/game_command_line.h"
 #include "games/m3vt_manager.h"
 #include "games/special_games.h"
 #include "games/start_diagnostics.h"
+#include "services/report/log_reporter.h"
+#include "services/settings/settings.h"
 
 namespace qel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "foundation/base/lock.h"
 #include "foundation/base/result.h"
-#include "foundation/window/message_prompt.h"
 #include "games/game.h"
+#include "services/prompt/message_prompt.h"
 
 namespace qel {
 

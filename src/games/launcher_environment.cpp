@@ -5,18 +5,18 @@
 #include "foundation/files/file_version.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/image_machine.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/machine/machine.h"
-#include "foundation/machine/os_version.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/process/host_handover.h"
 #include "foundation/process/link_mark.h"
+#include "foundation/system/machine.h"
+#include "foundation/system/os_version.h"
 #include "foundation/text/display.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "games/game_info.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 namespace {

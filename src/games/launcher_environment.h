@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/base/win32.h"
-#include "foundation/window/message_prompt.h"
 #include "games/job_params.h"
+#include "services/prompt/message_prompt.h"
 
 #include <optional>
 #include <string_view>

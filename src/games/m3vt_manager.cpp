@@ -4,12 +4,12 @@
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/files/safe_replace.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 
 #include <bit>
 

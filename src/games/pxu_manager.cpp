@@ -3,12 +3,12 @@
 #include "foundation/codec/compression.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/files/resources.h"
 #include "foundation/files/safe_replace.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/machine/machine.h"
+#include "foundation/system/machine.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
+#include "services/locale/locale_manager.h"
 
 namespace qel {
 namespace {

@@ -1,7 +1,7 @@
 #include "games/reserved_names.h"
 
-#include "foundation/files/path.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/game_info.h"
 

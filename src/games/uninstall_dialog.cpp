@@ -1,9 +1,9 @@
 #include "games/uninstall_dialog.h"
 
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/text/format.h"
 #include "games/uninstall_dialog_ids.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 #include <algorithm>
 #include <commctrl.h>

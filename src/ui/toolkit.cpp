@@ -1,8 +1,8 @@
 #include "ui/toolkit.h"
 
 #include "foundation/base/module.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "ui/controls/blend_button_ctrl.h"
 #include "ui/controls/check_ctrl.h"
 #include "ui/controls/html_ctrl.h"
@@ -71,8 +71,7 @@ void Register(std::span<const Keyword> keywords)
 
 void InitControlEngine()
 {
-    // Neither is ever shut down: the shared images live as long as the process.
-    OleInitialize(nullptr);
+    // Never shut down: the shared images live as long as the process.
     static ULONG_PTR gdiplus_token = 0;
     if (gdiplus_token == 0)
     {

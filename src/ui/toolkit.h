@@ -5,11 +5,12 @@
 #include <string>
 
 // Starting the skinned user interface (docs/skins.md), on the thread that will show its windows and in this order.
-// Starting it again does no harm.
+// Starting it again does no harm. That thread's owner holds OLE for as long as the windows show
+// (`ComApartment(ComApartment::WithOle())`), as the web view and the rich text need it; the toolkit joins no apartment.
 
 namespace qel {
 
-/// Starts OLE and GDI+ for good, and registers the general controls.
+/// Starts GDI+ for good, and registers the general controls.
 void InitControlEngine();
 
 /// Takes the layouts and images of a resource library. Without them, every `CControl::Load` fails.

@@ -1,5 +1,5 @@
 #include "app/mode_rules.h"
-#include "foundation/locale/text_ids.h"
+#include "services/locale/text_ids.h"
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/run_history.h"
-#include "foundation/locale/locale_manager.h"
 #include "games/launcher_environment.h"
+#include "services/locale/locale_manager.h"
 #include "support/files.h"
 #include "support/wait.h"
 

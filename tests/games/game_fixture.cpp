@@ -2,9 +2,9 @@
 
 #include "foundation/base/thread.h"
 #include "foundation/files/file.h"
-#include "foundation/locale/locale_manager.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/strings.h"
+#include "services/locale/locale_manager.h"
 #include "support/environment.h"
 #include "support/sandbox.h"
 #include "support/wait.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/base/com.h"
 #include "foundation/json/json.h"
-#include "foundation/log/log_reporter.h"
 #include "games/game.h"
+#include "services/report/log_reporter.h"
 #include "support/files.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "games/launcher_environment.h"
 
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "games/game_fixture.h"
 #include "support/fake_machine.h"
 #include "support/fake_prompts.h"

@@ -1,8 +1,8 @@
 #include "login/login_rig.h"
 
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
+#include "foundation/text/path.h"
+#include "services/locale/locale_manager.h"
 
 #include <tlhelp32.h>
 

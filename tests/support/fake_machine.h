@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/base/lock.h"
-#include "foundation/machine/machine.h"
 #include "foundation/process/host_handover.h"
+#include "foundation/system/machine.h"
 
 namespace qel::test {
 

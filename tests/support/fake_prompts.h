@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/base/lock.h"
-#include "foundation/window/message_prompt.h"
+#include "services/prompt/message_prompt.h"
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include "foundation/base/win32.h"
+#include "foundation/codec/compression.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,11 @@ std::string Noise(size_t size, uint32_t seed)
     for (char& byte : bytes)
         byte = static_cast<char>(random());
     return bytes;
+}
+
+std::string Gzip(std::string_view plain)
+{
+    return std::string(AsText(Deflate(AsBytes(plain), DeflateFormat::Gzip).value()));
 }
 
 Tree EveryKindOfName(NameLetters letters)

@@ -35,6 +35,9 @@ std::wstring AliasOf(const std::wstring& long_name);
 /// Bytes that don't compress, the same for the same seed.
 std::string Noise(size_t size, uint32_t seed = 1);
 
+/// `plain` packed as a gzip file, as the publisher serves a packed download.
+std::string Gzip(std::string_view plain);
+
 /// The letters that a format can name files with: file lists are in the players' code page, manifests in Latin-1.
 enum class NameLetters
 {

@@ -2,10 +2,10 @@
 
 #include "foundation/base/unique.h"
 #include "foundation/codec/base64.h"
-#include "foundation/locale/locale_manager.h"
 #include "foundation/net/winsock.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
+#include "services/locale/locale_manager.h"
 #include "support/environment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/com.h"
 #include "gallery/gallery_window.h"
 #include "support/wait.h"
 #include "ui/core/canvas.h"
@@ -93,6 +94,7 @@ protected:
     /// Lets the engine's timers expire once, without waiting. False when none was running.
     bool Tick();
 
+    const ComApartment ole_{ComApartment::WithOle()}; ///< The windows' thread holds OLE, as the launcher's does.
     GalleryWindow window_;
     RecordingPane* pane_ = nullptr;
 };

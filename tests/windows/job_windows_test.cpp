@@ -2,7 +2,7 @@
 
 #include "engine/job/job_facades.h"
 #include "foundation/base/thread.h"
-#include "foundation/process/companion.h"
+#include "services/companion/companion.h"
 #include "support/environment.h"
 #include "support/programs.h"
 #include "support/release.h"
@@ -182,7 +182,12 @@ TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
     EXPECT_FALSE(IsJobCancelled());
     job.Release();
 
-    SetCompanionLink([](VintCommand, LPARAM) -> LRESULT { return TRUE; });
+    struct Attached final : CompanionLink
+    {
+        bool IsConnected() const override { return true; }
+    };
+    static Attached companion;
+    SetCompanionLink(&companion);
     patch_.download_locations.clear();
     EXPECT_EQ(ShowPatch(), Answer::Cancel);
     EXPECT_EQ(RecordedError().result, ErrorResult::BadParameter);
@@ -190,25 +195,28 @@ TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
 
 TEST_F(PatchWindow, WithTheCompanionAppTheWindowStaysHiddenAndReportsToIt)
 {
-    static std::vector<VintCommand> commands;
-    static HWND frame = nullptr;
-    SetCompanionLink([](VintCommand command, LPARAM data) -> LRESULT {
-        if (command == VintCommand::RegisterFrame)
-            frame = reinterpret_cast<HWND>(data);
-        if (command == VintCommand::PatchProgress)
+    static std::vector<std::string_view> commands;
+    struct Recorder final : CompanionLink
+    {
+        bool IsConnected() const override { return true; }
+        void RegisterWorker(HANDLE) override { commands.push_back("register"); }
+        void UnregisterWorker(HANDLE) override { commands.push_back("unregister"); }
+        bool RegisterFrame(HWND window) override { return (frame = window) != nullptr; }
+        bool ReportPatchProgress(const JobProgress&) override
         {
             EXPECT_TRUE(IsWindow(frame) && !IsWindowVisible(frame));
+            commands.push_back("progress");
+            return true;
         }
-        if (command >= VintCommand::RegisterWorker && command <= VintCommand::PatchProgress)
-            commands.push_back(command);
-        return TRUE;
-    });
+        HWND frame = nullptr;
+    };
+    static Recorder companion;
+    SetCompanionLink(&companion);
 
     patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
     EXPECT_EQ(ShowPatch(), Answer::Confirm);
     commands.erase(std::ranges::unique(commands).begin(), commands.end());
-    EXPECT_THAT(commands, testing::ElementsAre(VintCommand::RegisterWorker, VintCommand::PatchProgress,
-                                               VintCommand::UnregisterWorker));
+    EXPECT_THAT(commands, testing::ElementsAre("register", "progress", "unregister"));
 }
 
 class InstallWindow : public WindowsTest

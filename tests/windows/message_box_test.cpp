@@ -1,6 +1,6 @@
 #include "windows/windows_fixture.h"
 
-#include "foundation/process/companion.h"
+#include "services/companion/companion.h"
 
 namespace qel::test {
 namespace {
@@ -162,22 +162,28 @@ TEST_F(MessageBoxes, TheCompanionAppAnswersInPlaceOfAWindow)
     static std::vector<uint64_t> sizes_needed;
     static std::vector<std::vector<SizeShortage>> shortages;
     static bool takes_shortages = true;
-    SetCompanionLink([](VintCommand command, LPARAM data) -> LRESULT {
-        switch (command)
+    struct Answering final : CompanionLink
+    {
+        bool IsConnected() const override { return true; }
+        std::optional<Answer> Ask(const CompanionQuestion& question) override
         {
-        case VintCommand::Dialog:
-            asked = *reinterpret_cast<const CompanionQuestion*>(data);
-            return ToNumber(Answer::Cancel);
-        case VintCommand::DiskSpaceNeeded:
-            sizes_needed.push_back(*reinterpret_cast<const uint64_t*>(data));
-            return TRUE;
-        case VintCommand::DiskShortage:
-            shortages.push_back(*reinterpret_cast<const std::vector<SizeShortage>*>(data));
-            return takes_shortages;
-        default:
-            return TRUE;
+            asked = question;
+            return Answer::Cancel;
         }
-    });
+        std::optional<Answer> AskSpecWarning(const SpecWarning&) override { return Answer::Confirm; }
+        bool ReportDiskSpaceNeeded(uint64_t required_bytes) override
+        {
+            sizes_needed.push_back(required_bytes);
+            return true;
+        }
+        bool ReportDiskShortage(const std::vector<SizeShortage>& drives) override
+        {
+            shortages.push_back(drives);
+            return takes_shortages;
+        }
+    };
+    static Answering companion;
+    SetCompanionLink(&companion);
 
     EXPECT_EQ(CExtraFrame().ShowMessageBox(L"Well?", Buttons::YesNo), Answer::Cancel);
     EXPECT_EQ(asked.html, L"Well?");

@@ -1,7 +1,7 @@
 #include "windows/windows_fixture.h"
 
-#include "foundation/process/companion.h"
 #include "foundation/text/encoding.h"
+#include "services/companion/companion.h"
 #include "windows/panes/setup_pane.h"
 
 #include <commctrl.h>
@@ -238,11 +238,16 @@ TEST_F(FolderPane, TheShortFormGivesWayOnceAndOnlyToTheLongOne)
 TEST_F(FolderPane, PathsAreNoMarkupInTheQuestion)
 {
     static std::wstring question;
-    SetCompanionLink([](VintCommand command, LPARAM data) -> LRESULT {
-        if (command == VintCommand::Dialog)
-            question = reinterpret_cast<const CompanionQuestion*>(data)->html;
-        return command == VintCommand::Dialog ? ToNumber(Answer::Confirm) : 0;
-    });
+    struct Answering final : CompanionLink
+    {
+        std::optional<Answer> Ask(const CompanionQuestion& asked) override
+        {
+            question = asked.html;
+            return Answer::Confirm;
+        }
+    };
+    static Answering companion;
+    SetCompanionLink(&companion);
     EXPECT_TRUE(Show([&](const Screen& pane) {
         PickDownloadFolder(pane, L"C:\\R&amp;D");
         ShowWindow(pane.Frame(), SW_HIDE); // so that the question goes where it can be read

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/install/install_manager.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
-#include "foundation/log/log_reporter.h"
+#include "foundation/base/com.h"
 #include "foundation/text/encoding.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "support/fake_machine.h"
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -75,6 +76,7 @@ protected:
     std::vector<std::wstring> Opened() const;
     static Failure RecordedError() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
 
+    const ComApartment ole_{ComApartment::WithOle()}; ///< The windows' thread holds OLE, as the launcher's does.
     FakeMachine machine_;
     const TempFolder temp_;
     const std::wstring folder_ = temp_ / L"Games\\Sample Game";

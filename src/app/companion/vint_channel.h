@@ -10,6 +10,31 @@
 
 namespace qel {
 
+/// The commands of message 8024 to the launcher's link window and, for `ComeForward`, to the companion's. The
+/// companion app sends some of them itself, so the numbers are fixed. The launcher's own parts reach the link through
+/// `CompanionLink` rather than by these numbers.
+enum class VintCommand : uint32_t
+{
+    IsConnected = 1,
+    RegisterWorker = 2,
+    UnregisterWorker = 3,
+    PatchProgress = 4,
+    InstallProgress = 5,
+    ReportTick = 6,
+    Dialog = 7,
+    DiskSpaceNeeded = 8,
+    DiskShortage = 9,
+    SpecWarning = 10,
+    Pause = 11,
+    Resume = 12,
+    Cancel = 13,
+    RegisterFrame = 14,
+    RegisterGridJob = 15,
+    ComeForward = 16,
+    Maintenance = 17,
+    AnnouncementAnswer = 18,
+};
+
 enum class VintMessage : UINT
 {
     Command = 8024,

@@ -4,11 +4,10 @@
 #include "foundation/base/enums.h"
 #include "foundation/base/immortal.h"
 #include "foundation/base/scope_exit.h"
-#include "foundation/log/error_info.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/process/shell.h"
 #include "foundation/text/encoding.h"
 #include "foundation/window/message_loop.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 namespace {
@@ -28,17 +27,6 @@ constexpr Milliseconds kTimeToReadPostedEvent = 250ms;
 uint64_t AnswerId(const Event& event)
 {
     return static_cast<uint64_t>(reinterpret_cast<intptr_t>(event.Handle()));
-}
-
-LRESULT ToResult(std::optional<Answer> answer)
-{
-    return answer ? ToNumber(*answer) : 0;
-}
-
-template <typename Record>
-Record& RecordAt(LPARAM data)
-{
-    return *reinterpret_cast<Record*>(data);
 }
 
 } // namespace
@@ -62,7 +50,7 @@ bool VintCommunicator::Connect(uint32_t game_code, LaunchMode mode, std::wstring
 {
     CloseWindow();
     game_code_ = game_code;
-    SetCompanionLink([](VintCommand command, LPARAM data) { return GetInstance().RunCommand(command, data); });
+    SetCompanionLink(this);
     if (!OpenWindow())
         return true;
 
@@ -202,62 +190,71 @@ void VintCommunicator::EndRun()
     jobs_.CancelFrame();
 }
 
-LRESULT VintCommunicator::RunCommand(VintCommand command, LPARAM data)
+void VintCommunicator::RegisterWorker(HANDLE thread)
 {
-    switch (command)
-    {
-    case VintCommand::IsConnected:
-        return IsConnected();
-    case VintCommand::RegisterWorker:
-        jobs_.AddWorker(reinterpret_cast<HANDLE>(data));
-        return 0;
-    case VintCommand::UnregisterWorker:
-        jobs_.RemoveWorker(reinterpret_cast<HANDLE>(data));
-        return 0;
-    case VintCommand::RegisterGridJob:
-        // A job that ends is forgotten even if the companion has gone meanwhile.
-        jobs_.SetGridJob(IsConnected() ? reinterpret_cast<void*>(data) : nullptr);
-        return IsConnected();
-    default:
-        return IsConnected() ? RunAttachedCommand(command, data) : 0;
-    }
+    jobs_.AddWorker(thread);
 }
 
-LRESULT VintCommunicator::RunAttachedCommand(VintCommand command, LPARAM data)
+void VintCommunicator::UnregisterWorker(HANDLE thread)
 {
-    if (command == VintCommand::ReportTick)
-        return Deliver(MakeReportTickEvent());
-    if (command == VintCommand::ComeForward)
-        return SendToVint(FindVintMessageWindow(), VintMessage::Command, ToNumber(command), game_code_);
-    if (!data)
-        return 0;
+    jobs_.RemoveWorker(thread);
+}
 
-    switch (command)
-    {
-    case VintCommand::RegisterFrame:
-        jobs_.SetFrame(reinterpret_cast<HWND>(data));
-        return TRUE;
-    case VintCommand::PatchProgress:
-        return Deliver(MakePatchProgressEvent(RecordAt<const JobProgress>(data)));
-    case VintCommand::InstallProgress:
-        return Deliver(MakeInstallProgressEvent(RecordAt<const InstallProgress>(data)));
-    case VintCommand::DiskSpaceNeeded:
-        return Deliver(MakeDiskSpaceNeededEvent(RecordAt<const uint64_t>(data)));
-    case VintCommand::DiskShortage:
-        return Deliver(MakeDiskShortageEvent(RecordAt<const std::vector<SizeShortage>>(data)));
-    case VintCommand::Maintenance:
-        return Deliver(MakeAvailabilityEvent(RecordAt<const GameMaintenanceInfo>(data)),
-                       RecordAt<const GameMaintenanceInfo>(data).game_code);
-    case VintCommand::Dialog:
-        return ToResult(AskUser(RecordAt<const CompanionQuestion>(data)));
-    case VintCommand::SpecWarning:
-        return ToResult(AskSpecWarning(RecordAt<const SpecWarning>(data)));
-    case VintCommand::ReadReply:
-        RecordAt<std::wstring>(data) = ReadSharedText();
-        return TRUE;
-    default:
-        return 0;
-    }
+bool VintCommunicator::RegisterGridJob(void* job)
+{
+    // A job that ends is forgotten even if the companion has gone meanwhile.
+    const bool connected = IsConnected();
+    jobs_.SetGridJob(connected ? job : nullptr);
+    return connected;
+}
+
+bool VintCommunicator::RegisterFrame(HWND frame)
+{
+    if (!IsConnected() || !frame)
+        return false;
+    jobs_.SetFrame(frame);
+    return true;
+}
+
+bool VintCommunicator::ReportPatchProgress(const JobProgress& progress)
+{
+    return IsConnected() && Deliver(MakePatchProgressEvent(progress));
+}
+
+bool VintCommunicator::ReportInstallProgress(const InstallProgress& progress)
+{
+    return IsConnected() && Deliver(MakeInstallProgressEvent(progress));
+}
+
+bool VintCommunicator::ReportStep()
+{
+    return IsConnected() && Deliver(MakeReportTickEvent());
+}
+
+bool VintCommunicator::ReportDiskSpaceNeeded(uint64_t required_bytes)
+{
+    return IsConnected() && Deliver(MakeDiskSpaceNeededEvent(required_bytes));
+}
+
+bool VintCommunicator::ReportDiskShortage(const std::vector<SizeShortage>& shortages)
+{
+    return IsConnected() && Deliver(MakeDiskShortageEvent(shortages));
+}
+
+bool VintCommunicator::ReportMaintenance(const GameMaintenanceInfo& maintenance)
+{
+    return IsConnected() && Deliver(MakeAvailabilityEvent(maintenance), maintenance.game_code);
+}
+
+std::wstring VintCommunicator::ReadReply()
+{
+    return IsConnected() ? ReadSharedText() : std::wstring();
+}
+
+bool VintCommunicator::ComeForward()
+{
+    return IsConnected() &&
+           SendToVint(FindVintMessageWindow(), VintMessage::Command, ToNumber(VintCommand::ComeForward), game_code_);
 }
 
 bool VintCommunicator::Deliver(const VintEvent& event, uint32_t subject_game_code)
@@ -285,9 +282,9 @@ bool VintCommunicator::WriteEvent(const std::string& text)
     return event_memory_.Write(AsBytes(text + '\0'));
 }
 
-std::optional<Answer> VintCommunicator::AskUser(const CompanionQuestion& dialog)
+std::optional<Answer> VintCommunicator::Ask(const CompanionQuestion& dialog)
 {
-    if (dialog.buttons > Buttons::StartOrClose)
+    if (!IsConnected() || dialog.buttons > Buttons::StartOrClose)
         return std::nullopt;
 
     const auto make_event = [&dialog](VintAnswerIds ids) {
@@ -295,7 +292,7 @@ std::optional<Answer> VintCommunicator::AskUser(const CompanionQuestion& dialog)
             ids.decline = ids.accept;
         return MakeDialogEvent(dialog, ids);
     };
-    const Outcome outcome = Ask(make_event);
+    const Outcome outcome = AskAndWait(make_event);
     const bool offers_page = dialog.buttons == Buttons::ErrorPage;
     if (offers_page && outcome == Outcome::Accepted)
         ShellOpen(GetErrorPageUrl(dialog.failure.value_or(Failure())));
@@ -306,11 +303,13 @@ std::optional<Answer> VintCommunicator::AskUser(const CompanionQuestion& dialog)
 
 std::optional<Answer> VintCommunicator::AskSpecWarning(const SpecWarning& warning)
 {
-    const Outcome outcome = Ask([&warning](VintAnswerIds ids) { return MakeSpecWarningEvent(warning, ids); });
+    if (!IsConnected())
+        return std::nullopt;
+    const Outcome outcome = AskAndWait([&warning](VintAnswerIds ids) { return MakeSpecWarningEvent(warning, ids); });
     return ToAnswer(outcome, Answer::Cancel);
 }
 
-VintCommunicator::Outcome VintCommunicator::Ask(const std::function<VintEvent(VintAnswerIds)>& make_event)
+VintCommunicator::Outcome VintCommunicator::AskAndWait(const std::function<VintEvent(VintAnswerIds)>& make_event)
 {
     const Question question;
     const ScopeExit withdraw([&] {

@@ -5,9 +5,9 @@
 #include "foundation/base/recursive_lock.h"
 #include "foundation/base/thread.h"
 #include "foundation/base/tick_counter.h"
-#include "foundation/process/companion.h"
 #include "foundation/process/shared_memory.h"
 #include "foundation/window/window.h"
+#include "services/companion/companion.h"
 
 #include <list>
 
@@ -26,19 +26,33 @@ enum class LaunchMode : int32_t;
 
 /// The link to the companion app, which once attached shows progress and asks questions in the launcher's place.
 ///
-/// The launcher's own commands come through `SendCompanionCommand` and run on their caller's thread. The companion's
+/// The launcher's own calls come through `Companion()` and run on their caller's thread. The companion's commands
 /// come to a hidden window with a thread of its own. Any process can reach that, so it takes no command that has data
 /// to follow.
-class VintCommunicator
+class VintCommunicator final : public CompanionLink
 {
 public:
     static VintCommunicator& GetInstance();
 
-    /// Offers the run to the companion app. False when that has taken it over, and there is nothing left to do;
-    /// true to go on, attached or alone.
+    /// Offers the run to the companion app, and from then on is the link. False when that has taken the run over, and
+    /// there is nothing left to do; true to go on, attached or alone.
     bool Connect(uint32_t game_code, LaunchMode mode, std::wstring_view serial_text, std::wstring_view passport);
 
-    bool IsConnected() const { return state_ == VintLinkState::Attached; }
+    bool IsConnected() const override { return state_ == VintLinkState::Attached; }
+    void RegisterWorker(HANDLE thread) override;
+    void UnregisterWorker(HANDLE thread) override;
+    bool RegisterGridJob(void* job) override;
+    bool RegisterFrame(HWND frame) override;
+    bool ReportPatchProgress(const JobProgress& progress) override;
+    bool ReportInstallProgress(const InstallProgress& progress) override;
+    bool ReportStep() override;
+    bool ReportDiskSpaceNeeded(uint64_t required_bytes) override;
+    bool ReportDiskShortage(const std::vector<SizeShortage>& shortages) override;
+    bool ReportMaintenance(const GameMaintenanceInfo& maintenance) override;
+    std::optional<Answer> Ask(const CompanionQuestion& question) override;
+    std::optional<Answer> AskSpecWarning(const SpecWarning& warning) override;
+    std::wstring ReadReply() override;
+    bool ComeForward() override;
 
     /// The text that the companion app has left for the launcher; empty without one.
     static std::wstring ReadSharedText();
@@ -71,14 +85,10 @@ private:
     // The callers' threads
     bool OpenWindow();
     void CloseWindow();
-    LRESULT RunCommand(VintCommand command, LPARAM data);
-    LRESULT RunAttachedCommand(VintCommand command, LPARAM data);
     bool Deliver(const VintEvent& event) { return Deliver(event, game_code_); }
     bool Deliver(const VintEvent& event, uint32_t subject_game_code);
     bool WriteEvent(const std::string& text);
-    std::optional<Answer> AskUser(const CompanionQuestion& dialog);
-    std::optional<Answer> AskSpecWarning(const SpecWarning& warning);
-    Outcome Ask(const std::function<VintEvent(VintAnswerIds)>& make_event);
+    Outcome AskAndWait(const std::function<VintEvent(VintAnswerIds)>& make_event);
     static std::optional<Answer> ToAnswer(Outcome outcome, Answer if_abandoned);
 
     std::atomic<uint32_t> game_code_ = 0;

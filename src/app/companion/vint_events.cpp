@@ -2,14 +2,13 @@
 
 #include "foundation/base/enums.h"
 #include "foundation/base/shared_tables.h"
-#include "foundation/log/error_info.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/machine/drives.h"
-#include "foundation/machine/os_version.h"
 #include "foundation/machine/system_info_reader.h"
+#include "foundation/system/os_version.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "foundation/text/strings.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 namespace {

@@ -3,8 +3,8 @@
 #include "engine/install/install_progress.h"
 #include "engine/job/job_progress.h"
 #include "engine/job/size_account.h"
-#include "foundation/process/companion.h"
 #include "games/game.h"
+#include "services/companion/companion.h"
 
 // The JSON texts that tell the companion app what happens. Their layout is fixed to the byte (docs/formats.md).
 

@@ -1,12 +1,12 @@
 #include "app/qel_main.h"
 #include "app/update/extension_manager.h"
 #include "engine/install/install_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
 #include "foundation/process/shell.h"
 #include "foundation/registry/registry.h"
-#include "foundation/settings/settings.h"
 #include "games/special_games.h"
+#include "services/locale/text_ids.h"
+#include "services/settings/settings.h"
 #include "ui/html/page_address.h"
 
 namespace qel {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/log/step.h"
+#include "services/report/step.h"
 
 namespace qel {
 

@@ -2,12 +2,12 @@
 #include "app/extra_files.h"
 #include "app/qel_main.h"
 #include "app/token_handover.h"
-#include "foundation/process/companion.h"
 #include "foundation/process/shell.h"
 #include "games/pxu_manager.h"
 #include "games/special_games.h"
 #include "login/client/security_login.h"
 #include "login/services/ticket.h"
+#include "services/companion/companion.h"
 
 namespace qel {
 

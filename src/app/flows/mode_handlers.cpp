@@ -3,10 +3,10 @@
 #include "app/recover_manager.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
 #include "foundation/text/html.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 

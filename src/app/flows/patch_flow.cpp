@@ -4,17 +4,17 @@
 #include "engine/patch/patch_update.h"
 #include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
 #include "foundation/log/log.h"
 #include "foundation/process/host_handover.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/link_mark.h"
 #include "foundation/process/process.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
 #include "games/m3vt_manager.h"
+#include "services/locale/locale_manager.h"
 
 namespace qel {
 

@@ -4,11 +4,11 @@
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/security/security.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "ui/html/browser_emulation.h"
 
 namespace qel {

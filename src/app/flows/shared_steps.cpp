@@ -1,7 +1,7 @@
 #include "app/qel_main.h"
-#include "foundation/process/companion.h"
 #include "foundation/process/process.h"
 #include "foundation/text/format.h"
+#include "services/companion/companion.h"
 #include "windows/webview/launcher_links.h"
 
 namespace qel {
@@ -12,7 +12,7 @@ bool CQELMain::CheckGameMaintenance()
         return true;
 
     if (const GameMaintenanceInfo& maintenance = game_.GetMaintenanceInfo();
-        !SendCompanionCommand(VintCommand::Maintenance, &maintenance))
+        !Companion().ReportMaintenance(maintenance))
         prompts_.ShowGameMaintenance(maintenance);
     return false;
 }

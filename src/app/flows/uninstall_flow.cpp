@@ -5,9 +5,6 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/link_mark.h"
@@ -15,10 +12,13 @@
 #include "foundation/registry/registry.h"
 #include "foundation/text/format.h"
 #include "foundation/text/html.h"
+#include "foundation/text/path.h"
 #include "games/custom_scheme.h"
 #include "games/game_uninstaller.h"
 #include "games/launcher_environment.h"
 #include "games/uninstall_dialog.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "ui/html/browser_emulation.h"
 
 namespace qel {

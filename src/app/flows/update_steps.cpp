@@ -5,15 +5,15 @@
 #include "app/update/qel64_runner.h"
 #include "engine/update/module_updater.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/machine/os_version.h"
-#include "foundation/net/core_report.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/link_mark.h"
+#include "foundation/system/os_version.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/core_report.h"
 
 namespace qel {
 namespace {

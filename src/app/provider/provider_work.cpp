@@ -8,11 +8,11 @@
 #include "foundation/base/com.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/registry/registry.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel::provider {
 namespace {

@@ -5,15 +5,16 @@
 #include "engine/job/job_progress.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_info.h"
+#include "foundation/base/com.h"
 #include "foundation/base/enums.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/process/inter_proc_lock.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/strings.h"
 #include "login/client/security_login.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "ui/toolkit.h"
 
 namespace qel {
@@ -153,6 +154,8 @@ BOOL CQELServiceProvider::SetDownloadFolder(const wchar_t* folder)
 BOOL CQELServiceProvider::Login(const wchar_t* passport, uint32_t game_code, HWND owner, wchar_t* token,
                                 uint32_t capacity, uint32_t service_value)
 {
+    // The login's windows are the provider's only ones, and they live within this call on the host's thread.
+    const ComApartment ole{ComApartment::WithOle{}};
     const LoginContext login{passport ? std::wstring(passport) : std::wstring(), game_code, owner};
     const VerifyText verify_text = service_value == 0 ? VerifyText::FromServer : VerifyText::Local;
     const LoginOutcome outcome = CSecurityLogin::GetGameToken(login, verify_text, login_prompt_);

@@ -3,15 +3,15 @@
 #include "foundation/codec/hex.h"
 #include "foundation/json/json.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/machine/device_id.h"
 #include "foundation/machine/drives.h"
 #include "foundation/machine/system_info_reader.h"
 #include "foundation/net/transfer.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "games/special_games.h"
+#include "services/report/log_reporter.h"
+#include "services/settings/settings.h"
 
 namespace qel {
 namespace {

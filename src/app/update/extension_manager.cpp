@@ -4,15 +4,15 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/file_version.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/net/ajax_connector.h"
 #include "foundation/net/download.h"
-#include "foundation/net/trusted_code.h"
 #include "foundation/text/numbers.h"
+#include "foundation/text/path.h"
 #include "foundation/xml/xml_node.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/trust/trusted_code.h"
+#include "services/web/ajax_connector.h"
 
 namespace qel {
 namespace {

@@ -2,12 +2,13 @@
 
 #include "foundation/files/checksum.h"
 #include "foundation/files/file_system.h"
-#include "foundation/locale/locale_manager.h"
 #include "foundation/log/log.h"
-#include "foundation/net/ajax_connector.h"
 #include "foundation/net/download.h"
 #include "foundation/text/numbers.h"
 #include "foundation/xml/xml_node.h"
+#include "services/locale/locale_manager.h"
+#include "services/trust/trusted_code.h"
+#include "services/web/ajax_connector.h"
 #include "ui/core/resource_manager.h"
 
 #include <shlwapi.h>

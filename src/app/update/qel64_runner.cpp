@@ -2,19 +2,19 @@
 
 #include "engine/update/module_updater.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/machine/machine.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/process/firewall.h"
 #include "foundation/process/host_handover.h"
 #include "foundation/process/link_mark.h"
+#include "foundation/system/machine.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/custom_scheme.h"
 #include "games/launcher_environment.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 

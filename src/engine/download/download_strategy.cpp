@@ -1,10 +1,10 @@
 #include "engine/download/download_strategy.h"
 
 #include "engine/job/job_state.h"
-#include "foundation/files/path.h"
 #include "foundation/net/url.h"
 #include "foundation/text/display.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
 
 namespace qel {
 

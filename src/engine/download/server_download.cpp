@@ -6,9 +6,9 @@
 #include "engine/job/job_checksum.h"
 #include "engine/patch/patch_file.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
+#include "foundation/text/path.h"
 
 #include <algorithm>
 

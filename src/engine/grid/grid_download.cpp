@@ -4,10 +4,10 @@
 #include "engine/job/job_checksum.h"
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
-#include "foundation/process/companion.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
+#include "services/companion/companion.h"
 
 #include <algorithm>
 
@@ -158,9 +158,9 @@ bool CGridDownload::RunJob(GridJob* job, const std::wstring& base_url)
     }
 
     // The link's own window knows the job, so no window is looked for by its class, which any program may register.
-    SendCompanionCommand(VintCommand::RegisterGridJob, job);
+    Companion().RegisterGridJob(job);
     const bool succeeded = events_->WaitForEnd();
-    SendCompanionCommand(VintCommand::RegisterGridJob, nullptr);
+    Companion().RegisterGridJob(nullptr);
 
     statistics_.End(succeeded ? DownloadEndState::Succeeded : DownloadEndState::Failed, Job().GetDoneBytes());
     if (!succeeded)

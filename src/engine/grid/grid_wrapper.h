@@ -58,7 +58,7 @@ private:
     bool running_ = false;
 };
 
-/// For the companion link, from any thread, with the job that `VintCommand::RegisterGridJob` gave it.
+/// For the companion link, from any thread, with the job that `CompanionLink::RegisterGridJob` gave it.
 /// False when the library refuses, or isn't loaded.
 bool PauseGridJob(void* job);
 bool ResumeGridJob(void* job);

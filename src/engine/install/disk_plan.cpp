@@ -1,8 +1,8 @@
 #include "engine/install/disk_plan.h"
 
-#include "foundation/files/path.h"
 #include "foundation/log/log.h"
 #include "foundation/machine/drives.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 #include <array>

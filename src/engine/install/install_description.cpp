@@ -3,9 +3,9 @@
 #include "engine/install/setup_location.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/log/log.h"
-#include "foundation/net/ajax_connector.h"
 #include "foundation/text/strings.h"
 #include "foundation/xml/xml_node.h"
+#include "services/web/ajax_connector.h"
 
 #include <shlwapi.h>
 

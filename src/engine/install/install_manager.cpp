@@ -10,19 +10,19 @@
 #include "foundation/base/thread.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/machine/os_version.h"
-#include "foundation/net/core_report.h"
-#include "foundation/process/companion.h"
 #include "foundation/registry/registry.h"
 #include "foundation/registry/registry_journal.h"
+#include "foundation/system/os_version.h"
 #include "games/custom_scheme.h"
 #include "games/game_shortcuts.h"
 #include "games/launcher_environment.h"
 #include "games/special_games.h"
+#include "services/companion/companion.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/core_report.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 namespace {
@@ -211,13 +211,13 @@ void InstallManager::RunBesideWindow(const InstallFrame& frame)
     if (!worker.Start([this] { RunWithCom(); }))
         Fail({.detail = GetLastError(), .result = ErrorResult::StartProgram, .stage = Stage::Starting});
 
-    const auto tell_companion = [&worker](VintCommand command) {
+    const auto tell_companion = [&worker](void (CompanionLink::*tell)(HANDLE)) {
         if (worker.Handle() && IsCompanionConnected())
-            SendCompanionCommand(command, worker.Handle());
+            (Companion().*tell)(worker.Handle());
     };
-    tell_companion(VintCommand::RegisterWorker);
+    tell_companion(&CompanionLink::RegisterWorker);
     prompts_->ShowInstall(*this, frame);
-    tell_companion(VintCommand::UnregisterWorker);
+    tell_companion(&CompanionLink::UnregisterWorker);
 }
 
 bool InstallManager::InstallPreliminaries()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/install/setup_state.h"
-#include "foundation/window/message_prompt.h"
+#include "services/prompt/message_prompt.h"
 
 namespace qel {
 

@@ -7,8 +7,8 @@
 #include "engine/manifest/rfm_installer.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
-#include "foundation/files/path.h"
-#include "foundation/machine/machine.h"
+#include "foundation/system/machine.h"
+#include "foundation/text/path.h"
 
 namespace qel {
 

@@ -6,7 +6,7 @@
 #include "engine/job/job_state.h"
 #include "engine/patch/manual_patch.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 
 #include <algorithm>
 

@@ -8,12 +8,12 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/process/companion.h"
 #include "foundation/registry/registry.h"
+#include "services/companion/companion.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 

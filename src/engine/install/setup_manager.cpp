@@ -3,16 +3,16 @@
 #include "engine/install/disk_plan.h"
 #include "engine/job/job_error.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/process/companion.h"
 #include "foundation/process/find_process.h"
 #include "foundation/process/process.h"
 #include "foundation/text/display.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
+#include "services/companion/companion.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 
 #include <algorithm>
 
@@ -102,7 +102,7 @@ bool SetupManager::SettleFolders()
 
 bool SetupManager::ChooseForCompanion()
 {
-    const std::wstring root = ReadCompanionReply();
+    const std::wstring root = Companion().ReadReply();
     if (root.empty() ? ChooseDrivesAutomatically() : ApplyCompanionRoot(root))
         return MayEmpty(state_.install_path);
 

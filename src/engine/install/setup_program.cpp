@@ -2,8 +2,8 @@
 
 #include "foundation/base/event.h"
 #include "foundation/files/file.h"
-#include "foundation/machine/machine.h"
-#include "foundation/net/trusted_code.h"
+#include "foundation/system/machine.h"
+#include "services/trust/trusted_code.h"
 
 namespace qel {
 

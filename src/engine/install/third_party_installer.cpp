@@ -4,13 +4,13 @@
 #include "engine/install/setup_location.h"
 #include "engine/install/setup_program.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/files/scratch_folder.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/download.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/display.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 namespace qel::qellib {

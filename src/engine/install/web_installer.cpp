@@ -9,15 +9,15 @@
 #include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/guarded_delete.h"
-#include "foundation/files/path.h"
 #include "foundation/files/scratch_folder.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/download.h"
 #include "foundation/net/remote_file.h"
-#include "foundation/net/trusted_code.h"
 #include "foundation/text/display.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "services/trust/trusted_code.h"
 
 #include <algorithm>
 

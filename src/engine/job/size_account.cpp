@@ -1,8 +1,8 @@
 #include "engine/job/size_account.h"
 
 #include "engine/patch/file_list.h"
-#include "foundation/files/path.h"
 #include "foundation/machine/drives.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "engine/install/install_size.h"
 #include "engine/manifest/rfm_manifest.h"
-#include "foundation/files/path.h"
-#include "foundation/log/log_reporter.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 

@@ -3,12 +3,12 @@
 #include "engine/patch/file_list.h"
 #include "foundation/codec/compression.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/json/json.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/serial/stream_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "games/reserved_names.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "engine/job/job_state.h"
 #include "engine/manifest/rfm_pipeline.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 
 namespace qel {
 

@@ -4,8 +4,8 @@
 #include "engine/patch/file_list.h"
 #include "foundation/base/thread.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/net/remote_file.h"
+#include "foundation/text/path.h"
 
 #include <array>
 #include <deque>

@@ -1,5 +1,5 @@
 #include "engine/patch/basic_patch_strategy.h"
-#include "foundation/log/log_reporter.h"
+#include "services/report/log_reporter.h"
 
 #include "engine/job/job_state.h"
 #include "engine/patch/delete_list.h"
@@ -11,18 +11,18 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
-#include "foundation/files/path.h"
 #include "foundation/files/safe_replace.h"
 #include "foundation/files/untrusted_name.h"
-#include "foundation/net/core_report.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/process/find_process.h"
 #include "foundation/process/process.h"
 #include "foundation/text/display.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
 #include "games/reserved_names.h"
+#include "services/report/core_report.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "engine/job/job_state.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/reserved_names.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/job/job_state.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 
 namespace qel {
 namespace {

@@ -6,9 +6,9 @@
 #include "engine/patch/patch_file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
+#include "foundation/text/path.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "engine/job/job_state.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/registry/registry.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "foundation/base/scope_exit.h"
 #include "foundation/codec/checksum.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
+#include "foundation/text/path.h"
 #include "games/reserved_names.h"
 
 #include <algorithm>

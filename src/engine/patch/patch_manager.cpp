@@ -3,8 +3,8 @@
 #include "engine/job/job_error.h"
 #include "engine/job/job_facades.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/process/companion.h"
+#include "services/companion/companion.h"
+#include "services/report/log_reporter.h"
 
 #include <utility>
 
@@ -34,7 +34,7 @@ Result<> PatchManager::Start()
     if (!job_ || !worker_.Start([this] { Run(); }))
         return Refuse({.result = ErrorResult::StartProgram});
 
-    SendCompanionCommand(VintCommand::RegisterWorker, worker_.Handle());
+    Companion().RegisterWorker(worker_.Handle());
     return {};
 }
 
@@ -60,7 +60,7 @@ void PatchManager::Stop()
 
     if (worker_.IsRunning())
         CancelJob();
-    SendCompanionCommand(VintCommand::UnregisterWorker, worker_.Handle());
+    Companion().UnregisterWorker(worker_.Handle());
     worker_.Join();
     CQELLogReporter::GetInstance().RefreshElapsedSeconds();
 

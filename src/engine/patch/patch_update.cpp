@@ -3,8 +3,8 @@
 #include "engine/patch/file_list_cache.h"
 #include "engine/patch/patch_locations.h"
 #include "engine/patch/restore_flag.h"
-#include "foundation/net/launcher_api.h"
 #include "foundation/net/remote_file.h"
+#include "services/web/launcher_api.h"
 
 namespace qel {
 namespace {

@@ -3,14 +3,14 @@
 #include "engine/install/setup_location.h"
 #include "engine/patch/file_list_cache.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
-#include "foundation/net/ajax_connector.h"
 #include "foundation/net/http_client.h"
 #include "foundation/process/inter_proc_lock.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "foundation/xml/xml_node.h"
 #include "games/game.h"
+#include "services/web/ajax_connector.h"
 
 #include <shlwapi.h>
 

@@ -1,9 +1,9 @@
 #include "engine/patch/state_file.h"
 
-#include "foundation/files/path.h"
 #include "foundation/serial/object_stream.h"
 #include "foundation/serial/stream_file.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 
 namespace qel {
 

@@ -3,16 +3,16 @@
 #include "engine/job/job_facades.h"
 #include "foundation/files/checksum.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/json/json.h"
-#include "foundation/machine/os_version.h"
 #include "foundation/net/download.h"
 #include "foundation/net/remote_file.h"
-#include "foundation/net/trusted_code.h"
+#include "foundation/system/os_version.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "services/trust/trusted_code.h"
 
 #include <algorithm>
 

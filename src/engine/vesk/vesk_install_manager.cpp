@@ -8,12 +8,12 @@
 #include "foundation/base/thread.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "services/report/log_reporter.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "engine/vesk/vesk_installer.h"
 
 #include "foundation/base/module.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 namespace qel::kelvane {

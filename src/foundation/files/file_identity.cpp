@@ -1,6 +1,6 @@
 #include "foundation/files/file_identity.h"
 
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 namespace qel {

@@ -2,9 +2,9 @@
 
 #include "foundation/base/event.h"
 #include "foundation/base/last_error.h"
-#include "foundation/files/path.h"
-#include "foundation/machine/os_version.h"
 #include "foundation/security/security.h"
+#include "foundation/system/os_version.h"
+#include "foundation/text/path.h"
 
 namespace qel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "foundation/files/file_identity.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "foundation/text/system_text.h"
 
 namespace qel {

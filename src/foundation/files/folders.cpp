@@ -2,10 +2,10 @@
 
 #include "foundation/base/module.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
-#include "foundation/machine/machine.h"
 #include "foundation/registry/registry.h"
+#include "foundation/system/machine.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/system_text.h"
 

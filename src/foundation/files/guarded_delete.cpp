@@ -6,7 +6,7 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/final_path.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/system_text.h"
 

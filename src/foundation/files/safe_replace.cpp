@@ -2,9 +2,9 @@
 
 #include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/security/security.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 
 #include <atomic>
 

@@ -5,8 +5,8 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
-#include "foundation/files/path.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 
 namespace qel {
 

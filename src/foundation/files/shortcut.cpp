@@ -3,7 +3,7 @@
 #include "foundation/base/com.h"
 #include "foundation/base/unique.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 #include <intshcut.h>

@@ -1,6 +1,6 @@
 #include "foundation/files/untrusted_name.h"
 
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 #include <algorithm>

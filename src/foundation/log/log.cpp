@@ -2,9 +2,9 @@
 
 #include "foundation/base/immortal.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/log/win_log_file.h"
 #include "foundation/security/security.h"
+#include "foundation/text/path.h"
 
 namespace qel {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/base/byte_reader.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 
 #include <iphlpapi.h>
 

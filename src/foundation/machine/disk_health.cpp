@@ -1,32 +1,10 @@
 #include "foundation/machine/disk_health.h"
 
-#include "foundation/base/failure.h"
 #include "foundation/log/log.h"
 #include "foundation/machine/drives.h"
 #include "foundation/machine/physical_drive.h"
 
 namespace qel {
-
-bool IsDiskRelatedError(const Failure& error)
-{
-    // What the external installer engine answers when the disk lets it down.
-    constexpr int32_t kEngineDiskResult = -20;
-    constexpr uint16_t kEngineDiskDetail = 17;
-
-    const ULARGE_INTEGER detail{.QuadPart = error.detail};
-    switch (error.result)
-    {
-    case ErrorResult::ReadFile:
-        return error.detail == ERROR_CRC;
-    case ErrorResult::ChecksumMismatch:
-        return true;
-    case ErrorResult::InstallerEngine:
-        return static_cast<int32_t>(detail.LowPart) == kEngineDiskResult ||
-               LOWORD(detail.HighPart) == kEngineDiskDetail;
-    default:
-        return false;
-    }
-}
 
 namespace smart {
 namespace {

@@ -7,11 +7,6 @@
 
 namespace qel {
 
-struct Failure;
-
-/// Whether a failure is of a kind that a failing disk causes, so that the drives are worth asking.
-bool IsDiskRelatedError(const Failure& failure);
-
 namespace smart {
 
 /// The fixed drives ("C:") whose S.M.A.R.T. attributes report trouble. A drive that can't be asked counts as sound.

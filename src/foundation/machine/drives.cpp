@@ -1,8 +1,8 @@
 #include "foundation/machine/drives.h"
 
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/machine/machine.h"
+#include "foundation/system/machine.h"
+#include "foundation/text/path.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "foundation/base/random.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/files/safe_replace.h"
+#include "foundation/text/path.h"
 
 #include <shlobj.h>
 

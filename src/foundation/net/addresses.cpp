@@ -3,7 +3,6 @@
 #include "foundation/base/win32.h"
 #include "foundation/net/url.h"
 #include "foundation/net/winsock.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 
@@ -23,20 +22,6 @@ std::wstring ResolveHostAddress(std::wstring_view address)
 
     const auto* octets = reinterpret_cast<const uint8_t*>(host->h_addr_list[0]);
     return Format(L"%d.%d.%d.%d", octets[0], octets[1], octets[2], octets[3]);
-}
-
-std::wstring BuildWebLoginUrl(std::wstring_view redirect, std::wstring_view passport, uint32_t game_code,
-                              std::wstring_view hand_off)
-{
-    constexpr size_t kLongestRedirect = 2083;
-    const std::wstring escaped = EscapeUrlComponent(redirect);
-    if (escaped.empty() || escaped.size() > kLongestRedirect)
-        return {};
-
-    // Every value escaped: a token holding "&" or "#" would otherwise add parameters or cut them off.
-    return Format(L"%s/login/page/loginmes.aspx?redirect=%s&Passport=%s&maskGameCode=%d&M3VT=%s",
-                  GetSetting(Setting::WebLoginUrl), escaped, EscapeUrlComponent(passport), game_code,
-                  EscapeUrlComponent(hand_off));
 }
 
 } // namespace qel

@@ -4,7 +4,6 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/safe_replace.h"
 #include "foundation/net/http_client.h"
-#include "foundation/net/trusted_code.h"
 #include "foundation/net/winhttp_client.h"
 #include "foundation/text/format.h"
 
@@ -144,13 +143,6 @@ Result<> DownloadAndReplaceFile(std::wstring_view url, const std::wstring& targe
     const Transfer transfer{url, target, staged, options};
     const Result<> result = packing == Packing::Gzip ? DownloadAndUnpack(transfer) : DownloadByEitherStack(transfer);
     return result ? CheckAndCommit(transfer, check) : result;
-}
-
-Result<> DownloadAndReplaceModule(std::wstring_view url, const std::wstring& target, std::optional<uint32_t> checksum,
-                                  const TransferOptions& options)
-{
-    const auto is_trusted = [&](const std::wstring& path) { return IsTrustedCode(path, url, checksum); };
-    return DownloadAndReplaceFile(url, target, PackingOf(url), is_trusted, options);
 }
 
 } // namespace qel

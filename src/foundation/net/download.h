@@ -32,8 +32,4 @@ using DownloadCheck = std::function<bool(const std::wstring& path)>;
 Result<> DownloadAndReplaceFile(std::wstring_view url, const std::wstring& target, Packing packing,
                                 const DownloadCheck& check = {}, const TransferOptions& options = {10s});
 
-/// `DownloadAndReplaceFile` for a program or library, which must pass `IsTrustedCode`.
-Result<> DownloadAndReplaceModule(std::wstring_view url, const std::wstring& target, std::optional<uint32_t> checksum,
-                                  const TransferOptions& options = {10s});
-
 } // namespace qel

@@ -2,10 +2,10 @@
 
 #include "foundation/base/immortal.h"
 #include "foundation/base/unique.h"
-#include "foundation/files/path.h"
-#include "foundation/machine/machine.h"
 #include "foundation/process/open_files.h"
 #include "foundation/process/process.h"
+#include "foundation/system/machine.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/system_text.h"
 

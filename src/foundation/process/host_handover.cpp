@@ -1,8 +1,8 @@
 #include "foundation/process/host_handover.h"
 
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/system_text.h"
 
 namespace qel {

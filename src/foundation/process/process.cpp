@@ -3,7 +3,7 @@
 #include "foundation/base/event.h"
 #include "foundation/files/file.h"
 #include "foundation/files/final_path.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/system_text.h"
 

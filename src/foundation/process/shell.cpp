@@ -1,7 +1,7 @@
 #include "foundation/process/shell.h"
 
 #include "foundation/base/com.h"
-#include "foundation/machine/machine.h"
+#include "foundation/system/machine.h"
 
 #include <shldisp.h>
 

@@ -3,9 +3,9 @@
 #include "foundation/base/immortal.h"
 #include "foundation/base/last_error.h"
 #include "foundation/base/unique.h"
-#include "foundation/files/path.h"
-#include "foundation/machine/machine.h"
+#include "foundation/system/machine.h"
 #include "foundation/text/format.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 #include <algorithm>
@@ -280,9 +280,15 @@ bool RegSetDwordByFullPath(std::wstring_view path, uint32_t value)
     return RegSetValueByFullPath(path, value, RegistryView::Own);
 }
 
-std::optional<std::wstring> ReadInternetExplorerValue(const std::wstring& name)
+std::wstring GetInternetExplorerVersion()
 {
-    return RegQueryValueByPath(L"HKLM\\SOFTWARE\\Microsoft\\Internet Explorer", name, RegistryView::Own).Text();
+    const auto read = [](const wchar_t* name) {
+        return RegQueryValueByPath(L"HKLM\\SOFTWARE\\Microsoft\\Internet Explorer", name, RegistryView::Own).Text();
+    };
+    // From version 10 on, "Version" stays at 9 for the sake of old programs.
+    if (std::optional<std::wstring> version = read(L"svcVersion"))
+        return *std::move(version);
+    return read(L"Version").value_or(std::wstring());
 }
 
 Registry& Registry::GetInstance()

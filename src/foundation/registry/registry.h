@@ -62,7 +62,9 @@ std::wstring GetUninstallKeyPath();
 
 bool RegValueExistsByFullPath(std::wstring_view path);
 bool RegSetDwordByFullPath(std::wstring_view path, uint32_t value);
-std::optional<std::wstring> ReadInternetExplorerValue(const std::wstring& name);
+
+/// The version of Internet Explorer, "11.0.9600.19036"; empty when the registry doesn't say.
+std::wstring GetInternetExplorerVersion();
 
 /// The root, "HKLM" or "HKCU", under which the game of this run keeps its records, whichever its information names.
 class Registry

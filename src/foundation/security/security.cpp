@@ -2,7 +2,7 @@
 
 #include "foundation/base/immortal.h"
 #include "foundation/base/last_error.h"
-#include "foundation/machine/os_version.h"
+#include "foundation/system/os_version.h"
 
 #include <aclapi.h>
 #include <cstdio>

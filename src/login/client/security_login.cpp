@@ -1,15 +1,15 @@
 #include "login/client/security_login.h"
 
 #include "foundation/json/json.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/machine/machine_info.h"
-#include "foundation/net/core_report.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/html.h"
 #include "login/client/sso_client.h"
 #include "login/services/launcher_config.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/core_report.h"
+#include "services/report/log_reporter.h"
+#include "services/settings/settings.h"
 
 #include <algorithm>
 

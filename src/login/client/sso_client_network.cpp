@@ -2,7 +2,7 @@
 
 #include "login/client/sso_client.h"
 
-#include "foundation/text/launch_token.h"
+#include "foundation/process/launch_token.h"
 #include "login/serverinfo/server_info_manager.h"
 
 #include <algorithm>

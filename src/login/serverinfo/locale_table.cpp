@@ -1,8 +1,8 @@
 #include "login/serverinfo/locale_table.h"
 
 #include "foundation/base/immortal.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/format.h"
+#include "services/settings/settings.h"
 
 namespace qel {
 

@@ -4,8 +4,8 @@
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/process/parent_process.h"
+#include "foundation/text/path.h"
 #include "login/serverinfo/locale_table.h"
 
 #include <shlobj.h>

@@ -1,10 +1,10 @@
 #include "login/services/launcher_config.h"
 
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/serial/stream_file.h"
+#include "foundation/text/path.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 

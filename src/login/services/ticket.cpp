@@ -1,12 +1,12 @@
 #include "login/services/ticket.h"
 
 #include "foundation/json/json.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/net/http_client.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/format.h"
 #include "foundation/text/strings.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/settings/settings.h"
 
 #include <algorithm>
 

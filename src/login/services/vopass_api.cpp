@@ -2,12 +2,12 @@
 
 #include "foundation/base/tick_counter.h"
 #include "foundation/net/http_client.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
 #include "foundation/xml/xml_parser.h"
+#include "services/settings/settings.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "ui/controls/qel_edit_ctrl.h"
 
 #include "foundation/base/module.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/text/strings.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/controls/text_style.h"
 
-#include "foundation/machine/os_version.h"
+#include "foundation/system/os_version.h"
 #include "ui/core/description.h"
 #include "ui/core/gdiplus.h"
 

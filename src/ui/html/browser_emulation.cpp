@@ -15,12 +15,9 @@ std::wstring SettingPath(std::wstring_view program_name)
 /// 11000 for version "11.0.9600"; 0 when there is none.
 uint32_t InstalledEmulation()
 {
-    std::optional<std::wstring> version = ReadInternetExplorerValue(L"svcVersion");
-    if (!version)
-        version = ReadInternetExplorerValue(L"Version");
-
-    const size_t dot = version ? version->find(L'.') : std::wstring::npos;
-    return dot == std::wstring::npos ? 0 : static_cast<uint32_t>(LeadingInt(version->substr(0, dot) + L"000"));
+    const std::wstring version = GetInternetExplorerVersion();
+    const size_t dot = version.find(L'.');
+    return dot == std::wstring::npos ? 0 : static_cast<uint32_t>(LeadingInt(version.substr(0, dot) + L"000"));
 }
 
 } // namespace

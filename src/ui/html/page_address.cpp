@@ -1,11 +1,11 @@
 #include "ui/html/page_address.h"
 
 #include "foundation/files/resources.h"
-#include "foundation/locale/locale_manager.h"
 #include "foundation/net/url.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "foundation/text/strings.h"
+#include "services/locale/locale_manager.h"
 
 namespace qel {
 namespace {

@@ -1,7 +1,7 @@
 #include "windows/frames/base_frame.h"
 
-#include "foundation/locale/locale_manager.h"
-#include "foundation/machine/os_version.h"
+#include "foundation/system/os_version.h"
+#include "services/locale/locale_manager.h"
 #include "ui/toolkit.h"
 
 namespace qel {

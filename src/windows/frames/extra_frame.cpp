@@ -1,12 +1,12 @@
 #include "windows/frames/extra_frame.h"
 
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/machine/disk_health.h"
-#include "foundation/process/companion.h"
 #include "foundation/text/html.h"
 #include "foundation/text/strings.h"
+#include "services/companion/companion.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "windows/panes/alert_panes.h"
 #include "windows/panes/disk_space_panes.h"
 #include "windows/panes/message_box_pane.h"
@@ -34,12 +34,6 @@ class CExtraView : public CView
         return brush;
     }
 };
-
-std::optional<Answer> AskCompanion(VintCommand command, const void* question)
-{
-    const LRESULT answer = SendCompanionCommand(command, question);
-    return answer ? std::optional(static_cast<Answer>(answer)) : std::nullopt;
-}
 
 } // namespace
 
@@ -94,7 +88,7 @@ Answer CExtraFrame::Ask(const CompanionQuestion& question, HANDLE auto_close)
     const Buttons buttons = question.buttons;
     if (!IsWindowVisible(owner_))
     {
-        if (const std::optional<Answer> answer = AskCompanion(VintCommand::Dialog, &question))
+        if (const std::optional<Answer> answer = Companion().Ask(question))
             return *answer;
     }
 
@@ -167,7 +161,7 @@ TermsAnswer CExtraFrame::ShowStipulation(const std::wstring& address)
 
 bool CExtraFrame::ShowSpecWarning(const SpecWarning& warning)
 {
-    std::optional<Answer> answer = AskCompanion(VintCommand::SpecWarning, &warning);
+    std::optional<Answer> answer = Companion().AskSpecWarning(warning);
     if (!answer)
         answer = Run<CExtraPaneSpecWarning>(Text::NoticeTitle, [&](auto& pane) { pane.SetContent(warning); });
     return answer == Answer::Confirm;
@@ -208,7 +202,7 @@ Answer CExtraFrame::ShowSetupForm(SetupState& state, bool& companion_ticked,
 void CExtraFrame::ShowHddLack(const SetupState& state)
 {
     const uint64_t both_sizes = state.download_size + state.required_size;
-    if (SendCompanionCommand(VintCommand::DiskSpaceNeeded, &both_sizes))
+    if (Companion().ReportDiskSpaceNeeded(both_sizes))
         return;
 
     const bool download_only = state.kind == SetupKind::NoRoomForDownload;
@@ -225,7 +219,7 @@ void CExtraFrame::ShowHddLack(const SetupState& state)
 
 void CExtraFrame::ShowPatchDriveLack(const std::vector<SizeShortage>& drives)
 {
-    if (SendCompanionCommand(VintCommand::DiskShortage, &drives))
+    if (Companion().ReportDiskShortage(drives))
         return;
 
     std::vector<DriveSpaceEntry> entries;

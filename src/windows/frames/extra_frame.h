@@ -2,10 +2,10 @@
 
 #include "engine/install/install_prompt_interface.h"
 #include "engine/job/size_account.h"
-#include "foundation/log/error_info.h"
-#include "foundation/process/companion.h"
 #include "games/game.h"
 #include "login/client/login_prompt.h"
+#include "services/companion/companion.h"
+#include "services/report/error_info.h"
 #include "windows/frames/base_frame.h"
 #include "windows/frames/run_prompts.h"
 

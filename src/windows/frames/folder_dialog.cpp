@@ -1,7 +1,7 @@
 #include "windows/frames/folder_dialog.h"
 
 #include "foundation/base/unique.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 
 #include <shlobj.h>
 

@@ -1,10 +1,10 @@
 #include "windows/frames/main_frame.h"
 
 #include "engine/install/install_manager.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/net/remote_file.h"
-#include "foundation/process/companion.h"
+#include "services/companion/companion.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "windows/panes/main_install_pane.h"
 #include "windows/panes/web_view_only_pane.h"
 
@@ -52,7 +52,7 @@ Size ComputeMainFrameSize(const PanelPage& page, bool available, Size work_area)
 Answer CProgressFrame::RunWith(CMainPane& pane)
 {
     pane_ = &pane;
-    SendCompanionCommand(VintCommand::RegisterFrame, Handle());
+    Companion().RegisterFrame(Handle());
     if (!IsCompanionConnected())
         ShowCentered();
 

@@ -1,15 +1,15 @@
 #include "windows/panes/alert_panes.h"
 
 #include "foundation/base/shared_tables.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
-#include "foundation/machine/os_version.h"
 #include "foundation/machine/system_info_reader.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/process/shell.h"
-#include "foundation/settings/settings.h"
+#include "foundation/system/os_version.h"
 #include "foundation/text/format.h"
 #include "foundation/text/html.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/settings/settings.h"
 
 namespace qel {
 namespace {

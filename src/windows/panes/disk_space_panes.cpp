@@ -1,10 +1,10 @@
 #include "windows/panes/disk_space_panes.h"
 
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/machine/drives.h"
 #include "foundation/text/display.h"
 #include "foundation/text/format.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 namespace {

@@ -1,10 +1,10 @@
 #include "windows/panes/extra_pane.h"
 
-#include "foundation/net/addresses.h"
 #include "foundation/process/shell.h"
 #include "foundation/text/strings.h"
 #include "games/m3vt_manager.h"
 #include "login/client/login_prompt.h"
+#include "services/web/web_login.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "windows/panes/launcher_pane.h"
 
 #include "foundation/base/enums.h"
-#include "foundation/locale/locale_manager.h"
+#include "services/locale/locale_manager.h"
 #include "ui/controls/rich_text_ctrl.h"
 #include "ui/controls/text_ctrl.h"
 #include "windows/frames/extra_frame.h"

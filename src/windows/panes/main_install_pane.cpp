@@ -1,11 +1,11 @@
 #include "windows/panes/main_install_pane.h"
 
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/process/companion.h"
 #include "foundation/text/strings.h"
+#include "services/companion/companion.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "ui/controls/qel_main_progress_ctrl.h"
 
 #include <algorithm>
@@ -85,7 +85,7 @@ void CMainInstallPane::EnterPhase(InstallPhase phase)
 void CMainInstallPane::ShowInstallProgress()
 {
     const InstallProgress progress = manager_->GetProgress();
-    if (SendCompanionCommand(VintCommand::InstallProgress, &progress))
+    if (Companion().ReportInstallProgress(progress))
         return;
 
     ShowInstallStage(progress.stage);

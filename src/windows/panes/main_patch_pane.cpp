@@ -1,16 +1,16 @@
 #include "windows/panes/main_patch_pane.h"
 
 #include "engine/job/job_facades.h"
-#include "foundation/files/path.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/process/companion.h"
 #include "foundation/process/find_process.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/process.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
+#include "services/companion/companion.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "windows/frames/extra_frame.h"
 
 #include <algorithm>
@@ -170,7 +170,7 @@ void CMainPatchPane::OnTimer(TimerId, uint32_t)
     const bool over = !manager_->IsRunning();
     const JobProgress progress = GetJobProgress();
     ShowPatchStage(progress);
-    ShowPatchProgress(progress, SendCompanionCommand(VintCommand::PatchProgress, &progress) != 0);
+    ShowPatchProgress(progress, Companion().ReportPatchProgress(progress));
     if (over && !WithdrawQuestion())
         OnEnded(progress.stage);
 }

@@ -1,8 +1,8 @@
 #include "windows/panes/message_box_pane.h"
 
 #include "foundation/base/event.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/process/shell.h"
+#include "services/report/log_reporter.h"
 
 #include <algorithm>
 

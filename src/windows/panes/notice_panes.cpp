@@ -1,9 +1,9 @@
 #include "windows/panes/notice_panes.h"
 
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/text/format.h"
 #include "games/game_maintenance.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "ui/controls/check_ctrl.h"
 #include "ui/controls/rich_text_ctrl.h"
 

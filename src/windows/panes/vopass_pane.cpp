@@ -1,12 +1,12 @@
 #include "windows/panes/vopass_pane.h"
 
 #include "foundation/base/enums.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/format.h"
 #include "foundation/text/html.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
+#include "services/settings/settings.h"
 #include "ui/controls/qel_progress_ctrl.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "engine/install/install_manager.h"
 #include "foundation/log/log.h"
-#include "foundation/process/companion.h"
 #include "foundation/text/strings.h"
+#include "services/companion/companion.h"
 #include "windows/webview/web_view.h"
 
 namespace qel {
@@ -47,8 +47,7 @@ void WebViewOnlyPane::ReportInstallProgress(TimerId timer)
         return SendProgress(L"preinstall", 0);
 
     case InstallPhase::Installing:
-        if (const InstallProgress progress = manager_->GetProgress();
-            !SendCompanionCommand(VintCommand::InstallProgress, &progress))
+        if (const InstallProgress progress = manager_->GetProgress(); !Companion().ReportInstallProgress(progress))
             SendProgress(L"install", progress.percent);
         return;
 

@@ -2,8 +2,6 @@
 
 #include "foundation/base/enums.h"
 #include "foundation/base/shared_tables.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/process/shell.h"
 #include "foundation/text/display.h"
 #include "foundation/text/format.h"
@@ -11,6 +9,8 @@
 #include "foundation/window/message_loop.h"
 #include "foundation/window/window.h"
 #include "games/launcher_environment.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 #include "ui/core/geometry.h"
 #include "ui/html/html_parser.h"
 #include "windows/popup/custom_popup_graphics.h"

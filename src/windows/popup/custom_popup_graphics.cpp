@@ -2,8 +2,8 @@
 
 #include "foundation/base/com_object.h"
 #include "foundation/base/module.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel {
 namespace {

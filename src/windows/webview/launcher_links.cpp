@@ -4,10 +4,10 @@
 #include "foundation/json/json.h"
 #include "foundation/net/http_client.h"
 #include "foundation/net/url.h"
-#include "foundation/settings/settings.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "foundation/text/strings.h"
+#include "services/settings/settings.h"
 
 namespace qel {
 namespace {

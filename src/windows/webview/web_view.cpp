@@ -3,8 +3,8 @@
 #include "foundation/base/module.h"
 #include "foundation/base/tick_counter.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
-#include "foundation/machine/os_version.h"
+#include "foundation/system/os_version.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
 #include "windows/webview/web_view_client.h"
 

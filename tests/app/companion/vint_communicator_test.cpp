@@ -6,10 +6,10 @@
 #include "foundation/base/enums.h"
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
-#include "foundation/log/error_info.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
+#include "services/report/error_info.h"
+#include "services/report/log_reporter.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/files.h"
@@ -119,11 +119,10 @@ LRESULT SendFromOutside(VintCommand command, LPARAM data = 0)
     return SendMessageW(FindLinkWindow(), 8024, ToNumber(command), data);
 }
 
-LRESULT Ask(Buttons buttons, Look look = Look::Plain, std::wstring text = L"Go on?",
-            std::optional<Failure> failure = {})
+std::optional<Answer> Ask(Buttons buttons, Look look = Look::Plain, std::wstring text = L"Go on?",
+                          std::optional<Failure> failure = {})
 {
-    const CompanionQuestion question{std::move(text), buttons, look, std::move(failure)};
-    return SendCompanionCommand(VintCommand::Dialog, &question);
+    return Companion().Ask({std::move(text), buttons, look, std::move(failure)});
 }
 
 /// A progress window that notes how it was told to close.
@@ -133,7 +132,7 @@ public:
     Frame()
     {
         EXPECT_TRUE(Create({.name = L"Frame"}, {}));
-        EXPECT_EQ(SendCompanionCommand(VintCommand::RegisterFrame, Handle()), 1);
+        EXPECT_TRUE(Companion().RegisterFrame(Handle()));
     }
 
     bool WaitForCancel() const
@@ -199,7 +198,7 @@ TEST(VintHandshake, AnImpostorLearnsNothingAndCannotHideTheCompanion)
     const StandIn early_impostor;
     EXPECT_TRUE(Connect());
     EXPECT_FALSE(IsCompanionConnected());
-    EXPECT_EQ(Ask(Buttons::Ok), 0);
+    EXPECT_EQ(Ask(Buttons::Ok), std::nullopt);
 
     const StandIn companion;
     const StandIn late_impostor;
@@ -227,17 +226,17 @@ protected:
         EXPECT_TRUE(IsCompanionConnected());
     }
 
-    template <typename Record>
-    std::string EventOf(VintCommand command, const Record& record)
+    /// The event that a call of the link sent.
+    std::string EventOf(bool delivered)
     {
-        EXPECT_EQ(SendCompanionCommand(command, &record), 1);
+        EXPECT_TRUE(delivered);
         return companion_.NextEvent();
     }
 
     /// Asks on another thread, and lets `end` finish the question once the companion has it.
-    LRESULT AskUntil(Buttons buttons, const std::function<void(const JsonValue& data)>& end)
+    std::optional<Answer> AskUntil(Buttons buttons, const std::function<void(const JsonValue& data)>& end)
     {
-        LRESULT answer = 0;
+        std::optional<Answer> answer;
         Thread asker;
         EXPECT_TRUE(asker.Start([&] { answer = Ask(buttons); }));
         end(JsonValue::Parse(companion_.NextEvent()).value_or(JsonValue())[L"data"]);
@@ -258,10 +257,10 @@ protected:
 
 TEST_F(VintLink, EventsAreExact)
 {
-    EXPECT_EQ(EventOf(VintCommand::InstallProgress, InstallProgress{5'000'000'000, 50, 12, 125, Stage::Installing}),
+    EXPECT_EQ(EventOf(Companion().ReportInstallProgress({5'000'000'000, 50, 12, 125, Stage::Installing})),
               R"({"gamecode" : 128179,"type" : 1,"data" : {"operationType" : 11000,"totalSize" : 5000000000,)"
               R"("currentSize" : 50,"percentage" : 12,"permillage" : 125}})");
-    EXPECT_EQ(EventOf(VintCommand::PatchProgress, JobProgress{Stage::PatchFinished, 100, 100, true}),
+    EXPECT_EQ(EventOf(Companion().ReportPatchProgress({Stage::PatchFinished, 100, 100, true})),
               R"({"gamecode" : 128179,"type" : 0,"data" : {"operationType" : 31000,"totalSize" : 100,)"
               R"("currentSize" : 100,"percentage" : 100,"permillage" : 1000,"isRetry" : true}})");
 
@@ -271,44 +270,42 @@ TEST_F(VintLink, EventsAreExact)
 
     machine_.drives = {{L'C', DRIVE_FIXED}, {L'D', DRIVE_CDROM}, {L'E', DRIVE_FIXED}};
     machine_.free_space = 77;
-    EXPECT_EQ(EventOf(VintCommand::DiskSpaceNeeded, uint64_t{900}),
+    EXPECT_EQ(EventOf(Companion().ReportDiskSpaceNeeded(900)),
               R"({"gamecode" : 128179,"type" : 4,"data" : {"requiredDiskSize" : 900,"disks" : {"C" : 77,"E" : 77}}})");
-    EXPECT_EQ(EventOf(VintCommand::DiskShortage, std::vector<SizeShortage>{{L'E', 2}, {L'C', 1}}),
+    EXPECT_EQ(EventOf(Companion().ReportDiskShortage({{L'E', 2}, {L'C', 1}})),
               R"({"gamecode" : 128179,"type" : 5,"data" : {"disks" : {"E" : 2,"C" : 1}}})");
-    EXPECT_EQ(EventOf(VintCommand::Maintenance,
-                      GameMaintenanceInfo{7, false, L"1:00", L"2:00", L"점 \"\\\n", L"http://a/b%20?c=d"}),
+    EXPECT_EQ(EventOf(Companion().ReportMaintenance({7, false, L"1:00", L"2:00", L"점 \"\\\n", L"http://a/b%20?c=d"})),
               R"({"gamecode" : 7,"type" : 8,"data" : {"available" : false,"reason" : "%ec%a0%90%20%22%5c%0a",)"
               R"("link" : "http://a/b%20%3fc%3dd","time" : {"start" : "1:00","end" : "2:00"}}})");
 
-    EXPECT_EQ(ReadCompanionReply(), L"D:\\게임");
-    EXPECT_EQ(SendCompanionCommand(VintCommand::ComeForward), 1);
+    EXPECT_EQ(Companion().ReadReply(), L"D:\\게임");
+    EXPECT_TRUE(Companion().ComeForward());
     EXPECT_EQ(companion_.WaitFor(L"come_forward")[L"game_code"].AsUint(), kGame);
 }
 
 TEST_F(VintLink, WhatCannotBeDeliveredIsLeftToTheCaller)
 {
     GameMaintenanceInfo notice;
-    const size_t bare_size = EventOf(VintCommand::Maintenance, notice).size();
+    const size_t bare_size = EventOf(Companion().ReportMaintenance(notice)).size();
     notice.reason.assign(1023 - bare_size, L'x');
-    EXPECT_THAT(EventOf(VintCommand::Maintenance, notice), SizeIs(1023));
+    EXPECT_THAT(EventOf(Companion().ReportMaintenance(notice)), SizeIs(1023));
 
     notice.reason += L'x';
-    EXPECT_EQ(SendCompanionCommand(VintCommand::Maintenance, &notice), 0);
-    EXPECT_EQ(SendCompanionCommand(VintCommand::Maintenance), 0);
-    EXPECT_EQ(Ask(Buttons::Ok, Look::Plain, std::wstring(1024, L'x')), 0);
-    EXPECT_EQ(Ask(Buttons::None), 0);
+    EXPECT_FALSE(Companion().ReportMaintenance(notice));
+    EXPECT_EQ(Ask(Buttons::Ok, Look::Plain, std::wstring(1024, L'x')), std::nullopt);
+    EXPECT_EQ(Ask(Buttons::None), std::nullopt);
     EXPECT_THAT(companion_.Journal(L"event"), SizeIs(2));
 }
 
 TEST_F(VintLink, QuestionsGetTheCompanionsAnswer)
 {
     companion_.AnswerWith(L"noOrCancelEventId");
-    EXPECT_EQ(Ask(Buttons::YesNo, Look::Notice, L"a\r\nb\n"), 2);
+    EXPECT_EQ(Ask(Buttons::YesNo, Look::Notice, L"a\r\nb\n"), Answer::Cancel);
     EXPECT_THAT(
         companion_.NextEvent(),
         AllOf(StartsWith(R"({"gamecode" : 128179,"type" : 3,"data" : {"type" : 2,"style" : 2,"yesOrOkEventId" : )"),
               EndsWith(R"(,"details" : {"message" : "a%3cbr%3eb%0a"}}})")));
-    EXPECT_EQ(Ask(Buttons::Ok), 1) << "one button has one id";
+    EXPECT_EQ(Ask(Buttons::Ok), Answer::Confirm) << "one button has one id";
     companion_.NextEvent();
 
     // The box tells of the failure that it was given, whatever another writer kept meanwhile.
@@ -316,7 +313,7 @@ TEST_F(VintLink, QuestionsGetTheCompanionsAnswer)
         .detail = 5'000'000'000, .result = ErrorResult::WriteFile, .stage = Stage::Starting, .code = ErrorCode::Patch};
     CQELLogReporter::GetInstance().SetError(ErrorCode::Recover);
     companion_.AnswerWith(L"yesOrOkEventId");
-    EXPECT_EQ(Ask(Buttons::ErrorPage, Look::Error, L"Go on?", failure), 1);
+    EXPECT_EQ(Ask(Buttons::ErrorPage, Look::Error, L"Go on?", failure), Answer::Confirm);
     EXPECT_THAT(companion_.NextEvent(),
                 HasSubstr(R"("details" : {"errorCode" : -50,"subCode1" : 10000,"subCode2" : 103,)"
                           R"("subCode3" : 5000000000,"errorPageUrl" : "https://)"));
@@ -330,7 +327,7 @@ TEST_F(VintLink, AWarningDescribesTheGameAndTheMachine)
     const SpecWarning warning{SpecWarning::Kind::DirectX, 0x000A'0000'0000'0000, true, 99};
 
     companion_.AnswerWith(L"ignoreEventId");
-    EXPECT_EQ(SendCompanionCommand(VintCommand::SpecWarning, &warning), 1);
+    EXPECT_EQ(Companion().AskSpecWarning(warning), Answer::Confirm);
     EXPECT_THAT(
         companion_.NextEvent(),
         AllOf(StartsWith(R"({"gamecode" : 128179,"type" : 6,"data" : {"warningType" : 1,"ignoreEventId" : )"),
@@ -338,7 +335,7 @@ TEST_F(VintLink, AWarningDescribesTheGameAndTheMachine)
                   R"(,"requiredSpec" : {"osVersion" : "Windows%2010","is64bitOnly" : true,"dxVersion" : "Unknown"},)"
                   R"("userSpec" : {"osVersion" : "Windows%207","is64bit" : false,"dxVersion" : ")")));
     companion_.AnswerWith(L"cancelEventId");
-    EXPECT_EQ(SendCompanionCommand(VintCommand::SpecWarning, &warning), 2);
+    EXPECT_EQ(Companion().AskSpecWarning(warning), Answer::Cancel);
 }
 
 TEST_F(VintLink, OtherProcessesCannotPassPointersOrHandles)
@@ -347,17 +344,17 @@ TEST_F(VintLink, OtherProcessesCannotPassPointersOrHandles)
     constexpr LPARAM kWild = 0x10;
     for (const VintCommand command :
          {RegisterWorker, UnregisterWorker, PatchProgress, InstallProgress, ReportTick, Dialog, DiskSpaceNeeded,
-          DiskShortage, SpecWarning, RegisterFrame, RegisterGridJob, ComeForward, Maintenance, ReadReply})
+          DiskShortage, SpecWarning, RegisterFrame, RegisterGridJob, ComeForward, Maintenance})
         EXPECT_EQ(SendFromOutside(command, kWild), 0) << ToNumber(command);
     EXPECT_EQ(SendFromOutside(IsConnected), 1);
     EXPECT_THAT(companion_.Journal(L"event"), IsEmpty());
 
     const Event bystander;
-    const LRESULT answer = AskUntil(Buttons::YesNo, [&](const JsonValue& data) {
+    const std::optional<Answer> answer = AskUntil(Buttons::YesNo, [&](const JsonValue& data) {
         SendMessageW(FindLinkWindow(), 8025, reinterpret_cast<WPARAM>(bystander.Handle()), 0);
         SendMessageW(FindLinkWindow(), 8025, data[L"noOrCancelEventId"].AsUint().value_or(0), kWild);
     });
-    EXPECT_EQ(answer, 2);
+    EXPECT_EQ(answer, Answer::Cancel);
     EXPECT_FALSE(bystander.IsSet());
 }
 
@@ -365,9 +362,9 @@ TEST_F(VintLink, ACancelEndsTheQuestionAndClosesTheFrame)
 {
     const Frame frame;
     const auto cancel = [](const JsonValue&) { SendFromOutside(VintCommand::Cancel); };
-    EXPECT_EQ(AskUntil(Buttons::YesNo, cancel), 2);
+    EXPECT_EQ(AskUntil(Buttons::YesNo, cancel), Answer::Cancel);
     EXPECT_TRUE(frame.WaitForCancel());
-    EXPECT_EQ(AskUntil(Buttons::ErrorPage, cancel), 1);
+    EXPECT_EQ(AskUntil(Buttons::ErrorPage, cancel), Answer::Confirm);
     EXPECT_THAT(machine_.ShellRequests(), IsEmpty());
 }
 
@@ -375,7 +372,7 @@ TEST_F(VintLink, ACompanionThatDiesCancelsTheRun)
 {
     const Frame frame;
     EXPECT_EQ(companion_.WaitFor(L"keep_alive")[L"game_code"].AsUint(), kGame);
-    EXPECT_EQ(AskUntil(Buttons::OkCancel, [this](const JsonValue&) { companion_.Kill(); }), 2);
+    EXPECT_EQ(AskUntil(Buttons::OkCancel, [this](const JsonValue&) { companion_.Kill(); }), Answer::Cancel);
     EXPECT_TRUE(frame.WaitForCancel());
 }
 
@@ -385,7 +382,7 @@ TEST_F(VintLink, APauseHoldsTheWorkerUntilAResumeOrACancel)
     JobLease job = TakeJob(JobKind::Patch);
     ASSERT_TRUE(job);
     EXPECT_EQ(SendFromOutside(VintCommand::Pause), 0) << "no worker is registered";
-    SendCompanionCommand(VintCommand::RegisterWorker, GetCurrentThread());
+    Companion().RegisterWorker(GetCurrentThread());
 
     for (const VintCommand release : {VintCommand::Resume, VintCommand::Cancel})
     {
@@ -397,7 +394,7 @@ TEST_F(VintLink, APauseHoldsTheWorkerUntilAResumeOrACancel)
         EXPECT_TRUE(worker.Wait(kPatience));
     }
 
-    EXPECT_EQ(SendCompanionCommand(VintCommand::RegisterGridJob, &frame), 1);
+    EXPECT_TRUE(Companion().RegisterGridJob(frame.Handle()));
     EXPECT_EQ(SendFromOutside(VintCommand::Pause), 0) << "a grid job is its library's to pause, and that isn't loaded";
     EXPECT_TRUE(Job().ShouldContinue());
 }

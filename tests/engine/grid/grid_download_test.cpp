@@ -3,7 +3,7 @@
 #include "engine/grid/grid_wrapper.h"
 #include "engine/grid/stand_ins.h"
 #include "engine/patch/patch_fixture.h"
-#include "foundation/process/companion.h"
+#include "services/companion/companion.h"
 
 namespace qel::test {
 namespace {
@@ -12,19 +12,23 @@ using testing::EndsWith;
 
 std::atomic<void*> registered_job;
 
-LRESULT RecordGridJob(VintCommand command, LPARAM data)
+/// Not attached, as a companion app that has gone: the job must be told all the same.
+class GridJobRecorder final : public CompanionLink
 {
-    if (command == VintCommand::RegisterGridJob)
-        registered_job = reinterpret_cast<void*>(data);
-    return 0;
-}
+    bool RegisterGridJob(void* job) override
+    {
+        registered_job = job;
+        return false;
+    }
+};
 
 class GridDownload : public PatchTest
 {
 protected:
     GridDownload()
     {
-        SetCompanionLink(RecordGridJob);
+        static GridJobRecorder recorder;
+        SetCompanionLink(&recorder);
         PutTree(temp_ / L"www", tree_);
         for (const auto& [name, content] : tree_)
             files_.push_back({name, 0, content.size()});

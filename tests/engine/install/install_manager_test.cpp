@@ -4,12 +4,12 @@
 #include "engine/job/job_facades.h"
 #include "foundation/files/file.h"
 #include "foundation/files/folders.h"
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/process/companion.h"
 #include "foundation/registry/registry.h"
 #include "games/custom_scheme.h"
+#include "services/companion/companion.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/release.h"
@@ -109,20 +109,23 @@ TEST_F(Manager, AWebInstallGoesWhereThePlayerSaysAndIsRecorded)
 
 TEST_F(Manager, OnlyAnInstallWithAWindowHasAWorkerForTheCompanion)
 {
-    static std::vector<VintCommand> commands;
+    static std::vector<std::string_view> commands;
+    struct WorkerRecorder final : CompanionLink
+    {
+        bool IsConnected() const override { return true; }
+        void RegisterWorker(HANDLE) override { commands.push_back("register"); }
+        void UnregisterWorker(HANDLE) override { commands.push_back("unregister"); }
+    };
+    static WorkerRecorder recorder;
     Publish(L"game.cab");
     Prepare(nullptr);
-    SetCompanionLink([](VintCommand command, LPARAM) -> LRESULT {
-        if (command == VintCommand::RegisterWorker || command == VintCommand::UnregisterWorker)
-            commands.push_back(command);
-        return TRUE;
-    });
+    SetCompanionLink(&recorder);
     EXPECT_TRUE(Run());
     EXPECT_TRUE(IsInstalled());
     EXPECT_THAT(commands, IsEmpty());
 
     EXPECT_TRUE(Install());
-    EXPECT_THAT(commands, ElementsAre(VintCommand::RegisterWorker, VintCommand::UnregisterWorker));
+    EXPECT_THAT(commands, ElementsAre("register", "unregister"));
 
     params_.install_type = InstallType::None;
     EXPECT_EQ(InstallManager::Create(CGame(info_), params_, nullptr), nullptr);

@@ -2,10 +2,10 @@
 
 #include "engine/install/disk_plan.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
-#include "foundation/log/log_reporter.h"
-#include "foundation/process/companion.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
+#include "services/companion/companion.h"
+#include "services/report/log_reporter.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/sandbox.h"
@@ -43,13 +43,15 @@ private:
 
 void ConnectCompanion(std::wstring reply)
 {
-    static std::wstring text;
-    text = std::move(reply);
-    SetCompanionLink([](VintCommand command, LPARAM data) -> LRESULT {
-        if (command == VintCommand::ReadReply)
-            *reinterpret_cast<std::wstring*>(data) = text;
-        return TRUE;
-    });
+    struct Replying final : CompanionLink
+    {
+        bool IsConnected() const override { return true; }
+        std::wstring ReadReply() override { return text; }
+        std::wstring text;
+    };
+    static Replying link;
+    link.text = std::move(reply);
+    SetCompanionLink(&link);
 }
 
 TEST(DiskPlan, FindsRoomForAnInstallOf100AndADownloadOf50)

@@ -2,10 +2,10 @@
 
 #include "engine/install/setup_program.h"
 #include "engine/job/job_facades.h"
-#include "foundation/files/path.h"
 #include "foundation/log/log.h"
-#include "foundation/machine/machine.h"
+#include "foundation/system/machine.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "support/environment.h"
 #include "support/fake_machine.h"

@@ -1,7 +1,7 @@
 #include "engine/job/job_facades.h"
 #include "engine/patch/patch_manager.h"
 #include "foundation/base/bytes.h"
-#include "foundation/log/log_reporter.h"
+#include "services/report/log_reporter.h"
 #include "support/files.h"
 #include "support/release.h"
 #include "support/sandbox.h"

@@ -1,7 +1,7 @@
 #include "engine/grid/stand_ins.h"
-#include "foundation/files/path.h"
-#include "foundation/log/log_reporter.h"
+#include "foundation/text/path.h"
 #include "games/launcher_environment.h"
+#include "services/report/log_reporter.h"
 
 namespace qel::test {
 namespace {

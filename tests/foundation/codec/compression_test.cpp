@@ -15,11 +15,6 @@ const std::pair<DeflateFormat, const wchar_t*> kHello[] = {
     {DeflateFormat::Gzip, L"1f8b0800000000000203cb48cdc9c9070086a6103605000000"},
 };
 
-std::string Gzip(std::string_view plain)
-{
-    return std::string(AsText(Deflate(AsBytes(plain), DeflateFormat::Gzip).value()));
-}
-
 /// Reads all of `file` from a source that hands out `piece` bytes at a time.
 std::optional<std::string> ReadGzip(std::string_view file, size_t piece)
 {

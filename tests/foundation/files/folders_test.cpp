@@ -1,7 +1,7 @@
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/folders.h"
-#include "foundation/machine/os_version.h"
 #include "foundation/registry/registry.h"
+#include "foundation/system/os_version.h"
 #include "support/fake_machine.h"
 #include "support/files.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/files/file.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/system_text.h"
 #include "support/files.h"

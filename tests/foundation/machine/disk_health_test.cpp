@@ -2,7 +2,6 @@
 
 #include "foundation/base/enums.h"
 #include "foundation/codec/hex.h"
-#include "foundation/log/error_info.h"
 #include "foundation/log/log.h"
 #include "foundation/text/strings.h"
 #include "support/files.h"
@@ -118,23 +117,6 @@ TEST_F(DiskHealth, HealthyDrivesAreNotListed)
     Attach(0).raw_values = {{0x05, 0}, {0x09, 5000}, {0xC9, 0}};
     EXPECT_THAT(Check({L"C:"}), ElementsAre());
     EXPECT_EQ(Findings().size(), 8u);
-}
-
-TEST(DiskRelatedError, GoesByResultAndDetails)
-{
-    using enum ErrorResult;
-    const std::tuple<ErrorResult, uint64_t, bool> cases[] = {
-        {ChecksumMismatch, 5, true},
-        {ReadFile, 23, true},
-        {ReadFile, 0x1'0000'0017, false},
-        {WriteFile, 23, false},
-        {InstallerEngine, 0x0001'0011'0000'0000, true},
-        {InstallerEngine, 0x5'FFFF'FFEC, true},
-        {InstallerEngine, 17, false},
-    };
-    for (const auto& [result, detail, related] : cases)
-        EXPECT_EQ(IsDiskRelatedError({.detail = detail, .result = result}), related)
-            << ToNumber(result) << ' ' << detail;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "foundation/machine/drives.h"
 #include "foundation/machine/network_identity.h"
-#include "foundation/machine/os_version.h"
+#include "foundation/registry/registry.h"
+#include "foundation/system/os_version.h"
 #include "foundation/text/numbers.h"
 #include "support/fake_machine.h"
 

@@ -1,10 +1,8 @@
 #include "foundation/net/download.h"
 
 #include "foundation/codec/checksum.h"
-#include "foundation/codec/compression.h"
 #include "foundation/files/file.h"
 #include "foundation/net/remote_file.h"
-#include "foundation/net/trusted_code.h"
 #include "support/environment.h"
 #include "support/files.h"
 #include "support/result.h"
@@ -20,11 +18,6 @@ using testing::SizeIs;
 using testing::StartsWith;
 
 const std::string kNew = Noise(2 * kMiB + 5);
-
-std::string Gzip(std::string_view plain)
-{
-    return std::string(AsText(Deflate(AsBytes(plain), DeflateFormat::Gzip).value()));
-}
 
 class Download : public testing::Test
 {
@@ -110,56 +103,6 @@ TEST_F(Download, SaysWhyItCouldNotBegin)
     cancel.Set();
     EXPECT_FALSE(DownloadFile(sandbox::Serve(L"/a", "new"), target_, {.cancel = cancel.Handle()}));
     EXPECT_THAT(sandbox::Requests(), SizeIs(0));
-}
-
-TEST_F(Download, AModuleMustMatchItsChecksumAndComeFromATrustedPlace)
-{
-    const std::wstring url = sandbox::Serve(L"/a.gz", Gzip("new"));
-    const uint32_t checksum = Adler32(AsBytes("new"));
-    EXPECT_FALSE(DownloadAndReplaceModule(url, target_, checksum + 1));
-
-    // The same server, by a name that isn't known to be loopback.
-    const std::wstring foreign = L"http://127.1" + url.substr(url.rfind(L':'));
-    EXPECT_EQ(WhyNot(DownloadAndReplaceModule(foreign, target_, checksum)), L"Verification Fail - " + foreign);
-    EXPECT_TRUE(FolderHoldsOnly("old"));
-
-    sandbox::OverrideSetting(L"PlainHttpCodeHosts", L"other; 127.1");
-    EXPECT_TRUE(DownloadAndReplaceModule(foreign, target_, checksum));
-    EXPECT_TRUE(FolderHoldsOnly("new"));
-}
-
-TEST(TrustedCode, KnowsSafeOrigins)
-{
-    for (const wchar_t* url :
-         {L"https://any.example/a", L"http://LOCALHOST:81/", L"http://127.3.2.1", L"http://[::1]/"})
-        EXPECT_TRUE(IsTrustedOrigin(url)) << url;
-    for (const wchar_t* url : {L"", L"http://any.example/https://", L"http://127.0.0.1.evil/", L"http://127.0.0.evil/",
-                               L"http://localhost.evil/", L"http://localhost@evil/"})
-        EXPECT_FALSE(IsTrustedOrigin(url)) << url;
-}
-
-TEST_F(Download, AValidSignatureMakesUpForPlainHttp)
-{
-    const std::wstring url = L"http://any.example/a.dll";
-    const std::string plain = Contents(BuildFile(L"sandbox\\pelu.dll"));
-    const JsonValue stranger = sandbox::Call("sign", {{L"content", sandbox::Blob(plain)}});
-    const JsonValue publisher = sandbox::Call("sign", {{L"content", sandbox::Blob(plain)}});
-    sandbox::TrustCertificate(sandbox::FromBlob(publisher[L"certificate"]));
-
-    const std::string genuine = sandbox::FromBlob(publisher[L"content"]);
-    std::string tampered = genuine;
-    tampered[plain.size() / 2] ^= 1;
-    const Tree forgeries{
-        {L"unsigned", plain}, {L"stranger", sandbox::FromBlob(stranger[L"content"])}, {L"tampered", tampered}};
-    for (const auto& [name, content] : forgeries)
-    {
-        Put(target_, content);
-        EXPECT_FALSE(IsTrustedCode(target_, url)) << name;
-    }
-
-    Put(target_, genuine);
-    EXPECT_TRUE(IsTrustedCode(target_, url));
-    EXPECT_FALSE(IsTrustedCode(target_, url, 1));
 }
 
 TEST(RemoteFile, AsksFiveTimes)

@@ -1,6 +1,6 @@
-#include "foundation/machine/os_version.h"
 #include "foundation/registry/registry.h"
 #include "foundation/registry/registry_journal.h"
+#include "foundation/system/os_version.h"
 #include "support/fake_machine.h"
 
 #include <gmock/gmock.h>

@@ -1,13 +1,13 @@
 #include "login/client/security_login.h"
 
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
-#include "foundation/log/log_reporter.h"
 #include "foundation/machine/machine_key_file.h"
 #include "foundation/text/encoding.h"
 #include "login/login_rig.h"
 #include "login/services/launcher_config.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "support/files.h"
 #include "support/wait.h"
 

@@ -1,8 +1,8 @@
 #include "login/client/sso_client.h"
 
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
 #include "login/login_rig.h"
 #include "support/files.h"
 #include "support/wait.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/base/thread.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/registry/registry.h"
+#include "foundation/text/path.h"
 #include "login/login_rig.h"
 #include "login/serverinfo/locale_table.h"
 #include "support/files.h"

@@ -1,10 +1,10 @@
 #include "login/services/ticket.h"
 
-#include "foundation/locale/locale_manager.h"
-#include "foundation/locale/text_ids.h"
 #include "foundation/text/format.h"
 #include "foundation/text/strings.h"
 #include "login/login_rig.h"
+#include "services/locale/locale_manager.h"
+#include "services/locale/text_ids.h"
 
 namespace qel::test {
 namespace {

@@ -13,16 +13,18 @@
 #include "engine/patch/delete_list.h"
 #include "engine/patch/delta.h"
 #include "engine/patch/file_list.h"
+#include "foundation/base/com.h"
+#include "foundation/base/immortal.h"
 #include "foundation/codec/checksum.h"
 #include "foundation/codec/sha1.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/guarded_delete.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/url.h"
 #include "foundation/serial/stream_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/html.h"
+#include "foundation/text/path.h"
 #include "foundation/xml/xml_parser.h"
 #include "gallery/gallery_window.h"
 #include "games/game_info.h"
@@ -326,6 +328,8 @@ bool ReadSkin(ByteView input)
 void StartUi()
 {
     static const bool started = [] {
+        // For the program's life, on its one thread: the toolkit leaves OLE to the thread's owner.
+        static const Immortal<ComApartment> ole{ComApartment::WithOle{}};
         InitControlEngine();
         RegisterLauncherControls();
         SetDefaultFontFace(L"Malgun Gothic");

@@ -5,9 +5,9 @@
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
 #include <fdi.h>

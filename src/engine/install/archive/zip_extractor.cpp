@@ -2,8 +2,8 @@
 
 #include "engine/job/job_state.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/path.h"
 #include "foundation/files/untrusted_name.h"
+#include "foundation/text/path.h"
 #include "games/reserved_names.h"
 
 namespace qel {

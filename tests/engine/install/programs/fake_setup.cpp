@@ -4,8 +4,8 @@
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/path.h"
 
 int wmain(int argc, wchar_t** argv)
 {

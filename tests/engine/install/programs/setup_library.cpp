@@ -5,7 +5,7 @@
 #include "foundation/base/module.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
-#include "foundation/files/path.h"
+#include "foundation/text/path.h"
 #include "games/game_info.h"
 #include "qel/setup_block.h"
 
