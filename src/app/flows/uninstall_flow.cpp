@@ -1,7 +1,6 @@
 #include "app/flows/uninstall_flow.h"
 
 #include "app/launcher_uninstaller.h"
-#include "app/qel_main.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
@@ -9,6 +8,7 @@
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
 #include "foundation/log/log.h"
+#include "foundation/log/log_reporter.h"
 #include "foundation/process/launch_arguments.h"
 #include "foundation/process/link_mark.h"
 #include "foundation/process/process.h"
@@ -150,24 +150,6 @@ bool UninstallFlow::HandOverToTemporaryCopy()
     prompts_.ShowSystemBox(Format(L"Uninstall Failed! (error code=%d)\r\n", GetLastError()), L"ERROR!",
                            SystemBox::Error);
     return false;
-}
-
-UninstallFlow::Outcome CQELMain::UninstallGame()
-{
-    return NoteHandOver(UninstallFlow(options_, game_, instance_, prompts_).UninstallGame());
-}
-
-bool CQELMain::ConfirmUninstall()
-{
-    return NoteHandOver(UninstallFlow(options_, game_, instance_, prompts_).ConfirmUninstall()) ==
-           UninstallFlow::Outcome::Yes;
-}
-
-UninstallFlow::Outcome CQELMain::NoteHandOver(UninstallFlow::Outcome outcome)
-{
-    if (outcome == UninstallFlow::Outcome::HandedOver)
-        handed_over_ = true;
-    return outcome;
 }
 
 } // namespace qel
