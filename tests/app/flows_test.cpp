@@ -35,7 +35,6 @@ public:
     bool chooses_folder = true;
     std::wstring folder;
     Answer patch_answer = Answer::Cancel;
-    bool cancels_install = true;
     bool notes_requests = false;
     std::vector<std::wstring> seen;
 
@@ -60,17 +59,11 @@ public:
     }
     void ShowHddLack(const SetupState&) override { Window(L"disk lack"); }
     bool Confirm(const std::wstring& question) override { return Box(question) == Answer::Confirm; }
+    /// Closes the window at once, which cancels the install.
     void ShowInstall(InstallManager& manager, const InstallFrame&) override
     {
         Window(L"install");
-        if (cancels_install)
-            manager.Cancel();
-        EXPECT_TRUE(WaitUntil([&] {
-            if (manager.TakeQuestion())
-                manager.AnswerQuestion(false);
-            return manager.Phase() == InstallPhase::Completed || manager.Phase() == InstallPhase::Failed ||
-                   cancels_install;
-        }));
+        manager.Cancel();
     }
 
     bool ContinueDespite(const SpecWarning&) override { return true; }
@@ -214,6 +207,13 @@ TEST_F(Flows, AnInstallEndsAsThePlayerSaysOrTellsWhyItFailed)
          Outcome::Kind::Ended,
          Step::UninstallEnded,
          {keep_question}},
+        {"the player closes the folder window",
+         false,
+         false,
+         false,
+         Outcome::Kind::Ended,
+         Step::InstallEnded,
+         {L"folders"}},
         {"a release without its manifest",
          false,
          true,
