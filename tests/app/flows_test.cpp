@@ -132,7 +132,7 @@ protected:
         info_.registry_root_key = kGameKey;
         info_.registry_uninstall_key = L"FlowingGame";
         info_.setup_file_url = sandbox::Url(L"/www/game.nfo");
-        player_.folder = root_;
+        player_.folder = temp_ / L"Chosen Place"; // empty: nothing there for the player to close
         CQELLogReporter& reporter = CQELLogReporter::GetInstance();
         reporter.ClearError();
         reporter.SetStep(Step::None);
@@ -307,7 +307,7 @@ TEST_F(Flows, ALaunchWhoseProgramIsBrokenTellsThePlayer)
     EXPECT_TRUE(restarts_.empty()) << "no location to restore from is known";
 }
 
-TEST_F(Flows, APatchWindowWaitsOnNoServer)
+TEST_F(Flows, ASilentServerHoldsBackNoPatchWindowAndFailsNoManifestInstall)
 {
     InstallGame();
     player_.notes_requests = true;
@@ -322,6 +322,16 @@ TEST_F(Flows, APatchWindowWaitsOnNoServer)
     patch(false);
     patch(true);
     EXPECT_THAT(player_.seen, ElementsAre(L"patch", L"patch"));
+
+    // The folders' window waits a while for the manifest's size, and the job fetches it beside the install window.
+    RegDeleteTreeByPath(kGameKey);
+    player_.seen.clear();
+    player_.notes_requests = false;
+    info_.flags = ToNumber(GameFlag::GetUserInstallPath);
+    const Outcome installed = InstallFlow(MakeRun(LaunchMode::Install)).Run();
+    EXPECT_EQ(installed.GetKind(), Outcome::Kind::Ended);
+    EXPECT_EQ(LastStep(), Step::InstallEnded);
+    EXPECT_THAT(player_.seen, ElementsAre(L"folders", L"install"));
 }
 
 } // namespace

@@ -35,12 +35,13 @@ bool RFMPatcher::Run()
 bool RFMPatcher::FetchManifests()
 {
     Job().SetStage(Stage::Starting);
-    if (pair_.current.body.files.empty() && !pair_.current.Download(params_.download_locations))
+    const TransferOptions transfer = Job().Transfer();
+    if (pair_.current.body.files.empty() && !pair_.current.Download(params_.download_locations, transfer))
         return false;
 
     // Without a delta manifest, whole objects will do.
     pair_.AdoptCurrentName();
-    pair_.current.DownloadVersion(params_.download_locations, pair_.stored);
+    pair_.current.DownloadVersion(params_.download_locations, pair_.stored, transfer);
     return true;
 }
 
