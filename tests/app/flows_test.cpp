@@ -178,12 +178,13 @@ protected:
     SingleInstance instance_;
     std::optional<RunContext> run_;
     std::vector<std::wstring> restarts_;
+    bool restart_taken_ = false;
 
 private:
     bool Restarted(const std::wstring& how)
     {
         restarts_.push_back(how);
-        return false;
+        return restart_taken_;
     }
 };
 
@@ -297,14 +298,37 @@ TEST_F(Flows, APatchReportsHowItAndTheStartAfterItWent)
     }
 }
 
-TEST_F(Flows, ALaunchWhoseProgramIsBrokenTellsThePlayer)
+TEST_F(Flows, ALaunchWhoseProgramIsBrokenRestoresItOrTellsThePlayer)
 {
     InstallGame();
-    const Outcome outcome = LaunchFlow(MakeRun(LaunchMode::Launch)).Run();
-    EXPECT_TRUE(outcome.IsFailed());
-    EXPECT_EQ(LastStep(), Step::LaunchStartFailed);
-    EXPECT_THAT(player_.seen, ElementsAre(Summary(ErrorCode::GameStart)));
-    EXPECT_TRUE(restarts_.empty()) << "no location to restore from is known";
+    const struct
+    {
+        const char* name;
+        bool location_known;
+        bool restart_taken;
+        Outcome::Kind outcome;
+        std::vector<std::wstring> seen;
+        std::vector<std::wstring> restarts;
+    } cases[] = {
+        {"no location to restore from", false, false, Outcome::Kind::Failed, {Summary(ErrorCode::GameStart)}, {}},
+        {"a new run restores", true, true, Outcome::Kind::HandedOver, {}, {L"self"}},
+        {"the new run doesn't start", true, false, Outcome::Kind::Failed, {Summary(ErrorCode::GameStart)}, {L"self"}},
+    };
+    for (const auto& each : cases)
+    {
+        sandbox::Call("set_patch_url",
+                      {{L"game_code", kCode}, {L"url", each.location_known ? sandbox::Url(L"/www/") : L""}});
+        player_.seen.clear();
+        restarts_.clear();
+        restart_taken_ = each.restart_taken;
+
+        const Outcome outcome = LaunchFlow(MakeRun(LaunchMode::Launch)).Run();
+        EXPECT_EQ(outcome.GetKind(), each.outcome) << each.name;
+        EXPECT_EQ(LastStep(), Step::LaunchStartFailed) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
+        EXPECT_THAT(restarts_, ElementsAreArray(each.restarts)) << each.name;
+        EXPECT_EQ(run_->handed_over, each.restart_taken) << each.name;
+    }
 }
 
 TEST_F(Flows, ASilentServerHoldsBackNoPatchWindowAndFailsNoManifestInstall)
