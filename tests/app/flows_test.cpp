@@ -1,6 +1,7 @@
 #include "app/flows/install_flow.h"
 #include "app/flows/launch_flow.h"
 #include "app/flows/patch_flow.h"
+#include "app/flows/setup_flow.h"
 #include "foundation/locale/locale_manager.h"
 #include "foundation/locale/text_ids.h"
 #include "foundation/log/log_reporter.h"
@@ -328,6 +329,36 @@ TEST_F(Flows, ALaunchWhoseProgramIsBrokenRestoresItOrTellsThePlayer)
         EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
         EXPECT_THAT(restarts_, ElementsAreArray(each.restarts)) << each.name;
         EXPECT_EQ(run_->handed_over, each.restart_taken) << each.name;
+    }
+}
+
+TEST_F(Flows, ASetupEndsAsThePlayerSays)
+{
+    const std::wstring keep_question = L"box " + Format(LoadString(Text::UninstallGameQuestion), L"Flowing Game");
+    const struct
+    {
+        const char* name;
+        bool installed;
+        Step step;
+        std::vector<std::wstring> seen;
+    } cases[] = {
+        {"over an installed game that the player keeps", true, Step::UninstallEnded, {keep_question}},
+        {"the player closes the folder window", false, Step::SetupEnded, {L"folders"}},
+    };
+    for (const auto& each : cases)
+    {
+        RegDeleteTreeByPath(kGameKey);
+        if (each.installed)
+            InstallGame();
+        info_.flags = ToNumber(GameFlag::GetUserInstallPath);
+        player_.seen.clear();
+        player_.chooses_folder = false;
+        RunContext& run = MakeRun(LaunchMode::Setup);
+        run.options.setup = SetupBlock{};
+
+        EXPECT_EQ(SetupFlow(run).Run().GetKind(), Outcome::Kind::Ended) << each.name;
+        EXPECT_EQ(LastStep(), each.step) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
     }
 }
 
