@@ -18,7 +18,16 @@ std::optional<Failure> RecordedFailure()
     if (!reporter.HasError())
         return std::nullopt;
     const ReporterErrorInfo error = reporter.GetErrorInfo();
-    return Failure{.what = error.text, .detail = error.detail, .result = error.result, .code = error.code};
+    return Failure{
+        .what = error.text, .detail = error.detail, .result = error.result, .stage = error.stage, .code = error.code};
+}
+
+/// The stage is where the run was when each was read.
+bool IsRecorded(const Failure& failure)
+{
+    const std::optional<Failure> recorded = RecordedFailure();
+    return recorded && recorded->what == failure.what && recorded->detail == failure.detail &&
+           recorded->result == failure.result && recorded->code == failure.code;
 }
 
 Outcome DoneOrRecorded(bool done)
@@ -56,7 +65,7 @@ Failure ChooseWhatIsTold(Failure failure)
 void Record(std::optional<Step> step, const Failure& failure)
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    if (RecordedFailure() != failure)
+    if (!IsRecorded(failure))
         reporter.SetError(failure.code, failure.result, failure.detail, failure.what);
     if (step)
         reporter.SetStep(*step);
@@ -64,6 +73,9 @@ void Record(std::optional<Step> step, const Failure& failure)
 
 void Tell(RunContext& run, std::optional<Step> step, Failure failure, Shown shown)
 {
+    // The code that the player reads joins the stage to the result: a failure of the run's own struck where it is now.
+    if (failure.stage == Stage::None)
+        failure.stage = CQELLogReporter::GetInstance().GetStage();
     const bool shows = shown == Shown::NotYet && !run.options.stealth;
     if (shows)
         failure = ChooseWhatIsTold(std::move(failure));
