@@ -174,9 +174,9 @@ std::shared_ptr<InstallManager> InstallFlow::MakeManager(const InstallParams& pa
     return failure ? nullptr : manager;
 }
 
-InstallPromptInterface* InstallFlow::Prompts() const
+InstallPromptInterface* InstallFlow::Prompts()
 {
-    return run_.options.stealth ? nullptr : &run_.prompts.install;
+    return run_.options.stealth ? nullptr : &prompts_;
 }
 
 InstallFrameMode InstallFlow::PlainFrameMode() const

@@ -5,12 +5,44 @@
 
 namespace qel {
 
+/// The player's install questions, with the install's window among the run's frames.
+class FramedInstallPrompts final : public InstallPromptInterface
+{
+public:
+    /// Both must outlive these prompts.
+    FramedInstallPrompts(InstallPromptInterface& prompts, RunFramesInterface& frames)
+        : prompts_(prompts), frames_(frames)
+    {
+    }
+
+    Answer ShowMessageBox(const std::wstring& html, Buttons buttons, Look look) override
+    {
+        return prompts_.ShowMessageBox(html, buttons, look);
+    }
+    bool ShowSystemBox(const std::wstring& text, const std::wstring& caption, SystemBox box) override
+    {
+        return prompts_.ShowSystemBox(text, caption, box);
+    }
+    TermsAnswer ShowStipulation(const std::wstring& address) override { return prompts_.ShowStipulation(address); }
+    bool ShowSetupPath(SetupState& state) override { return prompts_.ShowSetupPath(state); }
+    void ShowHddLack(const SetupState& state) override { prompts_.ShowHddLack(state); }
+    bool Confirm(const std::wstring& question) override { return prompts_.Confirm(question); }
+    void ShowInstall(InstallManager& manager, const InstallFrame& frame) override
+    {
+        frames_.ShowInstall(manager, frame);
+    }
+
+private:
+    InstallPromptInterface& prompts_;
+    RunFramesInterface& frames_;
+};
+
 /// Installs the game that the run names, in its windows or silently, and starts it afterwards as the player says.
 class InstallFlow
 {
 public:
     /// `run` must outlive the flow.
-    explicit InstallFlow(RunContext& run) : run_(run) {}
+    explicit InstallFlow(RunContext& run) : run_(run), prompts_(run.prompts.install, run.frames) {}
 
     /// The install mode: over an installed game only once the player has let that go.
     Outcome Run();
@@ -34,13 +66,14 @@ public:
 private:
     /// Null, with the failure, when the install can't even begin.
     std::shared_ptr<InstallManager> MakeManager(const InstallParams& params, std::optional<Failure>& failure);
-    InstallPromptInterface* Prompts() const;
+    InstallPromptInterface* Prompts();
     InstallFrameMode PlainFrameMode() const;
     Installed RunManager(InstallManager& manager, const PanelPage& page);
     void KeepManifestAfterInstall(const InstallManager& manager);
     void LaunchThroughCompanion() const;
 
     RunContext& run_;
+    FramedInstallPrompts prompts_; ///< Outlives every manager that the flow makes.
 };
 
 } // namespace qel
