@@ -65,7 +65,7 @@ struct QELServiceProviderSlots
     QEL_SLOT(BOOL, GetSingleInstanceEventName, uint32_t game_code, wchar_t* name, uint32_t capacity);
 
     /* Whether an interrupted download of the current release is waiting to be resumed. Asks the publisher for the
-     * release's time, with a few tries. */
+     * release's time, with a few tries, and for the game's information unless that is cached. */
     QEL_SLOT(BOOL, HasInstallWorkFolder, uint32_t game_code);
 
     QEL_SLOT(BOOL, GetDownloadFolder, wchar_t* folder, uint32_t capacity);

@@ -2,6 +2,13 @@
 
 #include "app/companion/vint_channel.h"
 #include "app/companion/vint_communicator.h"
+#include "app/flows/companion_flow.h"
+#include "app/flows/flow_report.h"
+#include "app/flows/install_flow.h"
+#include "app/flows/launch_flow.h"
+#include "app/flows/patch_flow.h"
+#include "app/flows/setup_flow.h"
+#include "app/flows/update_steps.h"
 #include "app/machine_registration.h"
 #include "app/mode_resolver.h"
 #include "app/run_history.h"
@@ -93,27 +100,24 @@ RunOptions CQELMain::ReadCommandLine(std::wstring_view command_line, const Setup
 }
 
 CQELMain::CQELMain(std::wstring command_line, RunOptions options)
-    : command_line_(std::move(command_line)), options_(std::move(options)),
-      prompts_([this] { return RestartElevated(LaunchMode::Recover); })
+    : command_line_(std::move(command_line)), prompts_([this] { return run_.RestartElevated(LaunchMode::Recover); }),
+      run_(std::move(options), {prompts_, prompts_, prompts_, prompts_, prompts_}, frames_, instance_,
+           {[this] { return RestartSelf(); }, [this](LaunchMode mode) { return RestartElevated(mode); }})
 {
-}
-
-bool CQELMain::IsKorea()
-{
-    return CLocaleManager::GetInstance().GetRegion() == Region::Korea;
 }
 
 bool CQELMain::ApplicationMain()
 {
+    const RunOptions& options = run_.options;
     AllowVintWindowMessages();
-    if (options_.mode == LaunchMode::ActivationLink)
+    if (options.mode == LaunchMode::ActivationLink)
     {
-        SendAuthTokenToVint(options_.activation_data);
+        SendAuthTokenToVint(options.activation_data);
         return true;
     }
 
-    if (options_.setup)
-        CQELLog::GetInstance().Open(JoinPath(GetParentFolder(GetFullPath(options_.setup_path)), L"QEL.log"));
+    if (options.setup)
+        CQELLog::GetInstance().Open(JoinPath(GetParentFolder(GetFullPath(options.setup_path)), L"QEL.log"));
     else
         CQELLog::GetInstance().OpenDefault();
 
@@ -121,31 +125,30 @@ bool CQELMain::ApplicationMain()
         return FailToStart(prompts_, L"InitFrameWindow Failed");
     if (!LoadResources())
         return FailToStart(prompts_, L"Cannot load resource file.");
-    if (!LoadGame() && options_.mode != LaunchMode::Patch)
+    if (!LoadGame(run_) && options.mode != LaunchMode::Patch)
         return FailToStart(prompts_, L"Cannot load game data.");
     if (!IsAdministrator() && NeedsElevation())
-        return EndRun(RestartSelf());
+        return EndRun(RestartSelf() ? Outcome::HandedOver() : Outcome::Ended());
 
-    handed_over_ = HandOverTo64BitHost();
-    if (handed_over_)
-        return EndRun(true);
-    UpdateHost();
-    if (!instance_.Acquire(options_.game_code))
+    if (HandOverTo64BitHost(options))
+        return EndRun(Outcome::HandedOver());
+    UpdateHost(options);
+    if (!instance_.Acquire(options.game_code))
         return true;
 
-    bool succeeded = RunPreChecks();
-    if (succeeded)
-    {
-        SetBrowserEmulationValues();
-        UpdateServiceShortcuts();
-        if (CompanionTakesOver())
-            return true;
-        if (reinstall_notice_ && !LoadString(Text::ReinstallNotice).empty())
-            prompts_.ShowText(Text::ReinstallNotice);
-        ChooseWindowStyle();
-        succeeded = RunModeBesideServer() || handed_over_;
-    }
-    return EndRun(succeeded);
+    const PreChecked checked = RunPreChecks();
+    if (!checked.outcome.IsDone())
+        return EndRun(checked.outcome);
+
+    SetBrowserEmulation(kHostFileName);
+    SetBrowserEmulation(kHost64FileName);
+    UpdateServiceShortcuts();
+    if (CompanionTakesOver())
+        return true;
+    if (checked.reinstall_notice && !LoadString(Text::ReinstallNotice).empty())
+        prompts_.ShowText(Text::ReinstallNotice);
+    ChooseWindowStyle();
+    return EndRun(RunModeBesideServer());
 }
 
 bool CQELMain::InitFrameWindow()
@@ -154,7 +157,7 @@ bool CQELMain::InitFrameWindow()
     if (apartment_->Result() == RPC_E_CHANGED_MODE)
     {
         Log(L"OleInitialize failed(RPC_E_CHANGED_MODE)");
-        SendCoreReport(options_.game_code, L"failcomchanged");
+        SendCoreReport(run_.options.game_code, L"failcomchanged");
     }
     else if (!*apartment_)
     {
@@ -172,8 +175,8 @@ bool CQELMain::InitFrameWindow()
 bool CQELMain::LoadResources() const
 {
     CLocaleManager& locale = CLocaleManager::GetInstance();
-    if (!locale.Initialize(options_.locale, options_.use_local_files ? CLocaleManager::Source::Local
-                                                                     : CLocaleManager::Source::Published))
+    if (!locale.Initialize(run_.options.locale, run_.options.use_local_files ? CLocaleManager::Source::Local
+                                                                             : CLocaleManager::Source::Published))
     {
         Log(L"%s", locale.GetErrorText());
         return false;
@@ -183,204 +186,184 @@ bool CQELMain::LoadResources() const
 
     StartSkin();
     if (IsKorea())
-        FontLoader::Update(options_.setup ? FontHome::BesideLibrary : FontHome::CommonDataFolder);
+        FontLoader::Update(run_.options.setup ? FontHome::BesideLibrary : FontHome::CommonDataFolder);
     return true;
-}
-
-bool CQELMain::LoadGame()
-{
-    Log(L"GameCode : %u_%u", options_.game_code, options_.service);
-
-    const GameInfoSource source = options_.setup             ? GameInfoSource::SetupPackage
-                                  : options_.use_local_files ? GameInfoSource::CacheFirst
-                                                             : GameInfoSource::Publisher;
-    game_.SetArchitectureMode(options_.architecture);
-    const bool loaded = game_.LoadGameInfo(options_.game_code, source, static_cast<uint8_t>(options_.service));
-
-    manifests_.current.header.name = game_.Info().manifest_name;
-    Registry::GetInstance().ResolveRoot(game_.Info().registry_root_key);
-    return loaded;
 }
 
 bool CQELMain::UsesCompanion() const
 {
     using enum LaunchMode;
-    return IsMode({Launch, Install, Patch, EmergencyPatch, Restore, Update, Setup});
+    return run_.IsMode({Launch, Install, Patch, EmergencyPatch, Restore, Update, Setup});
 }
 
 bool CQELMain::NeedsElevation() const
 {
-    return IsWindowsVistaOrLater() && !IsMode({LaunchMode::Uninstall, LaunchMode::RegisterMachine}) &&
+    return IsWindowsVistaOrLater() && !run_.IsMode({LaunchMode::Uninstall, LaunchMode::RegisterMachine}) &&
            Registry::GetInstance().GetRoot() != L"HKCU" && !(UsesCompanion() && IsCompanionConnected());
 }
 
 bool CQELMain::RestartSelf()
 {
     instance_.Release();
-    handed_over_ =
-        RunSelf(GetLaunchArguments(), {.elevate = IsAdministrator() || NeedsElevation(), .prompts = &prompts_});
-    return handed_over_;
+    return RunSelf(GetLaunchArguments(), {.elevate = IsAdministrator() || NeedsElevation(), .prompts = &prompts_});
 }
 
 bool CQELMain::RestartElevated(LaunchMode mode)
 {
     instance_.Release();
-    handed_over_ = RunSelf(BuildCommandLineWithMode(command_line_, mode), {.elevate = true, .prompts = &prompts_});
-    return handed_over_;
+    return RunSelf(BuildCommandLineWithMode(command_line_, mode), {.elevate = true, .prompts = &prompts_});
 }
 
-bool CQELMain::RunPreChecks()
+CQELMain::PreChecked CQELMain::RunPreChecks()
 {
+    RunOptions& options = run_.options;
     // A maintainer's chance to attach a debugger.
     if (IsSpecialSwitchOn(L"NoticeMe") &&
         prompts_.ShowMessageBox(L"I'm here~ ^_^", Buttons::OkCancel, Look::Notice) == Answer::Cancel)
     {
-        options_.mode = LaunchMode::None;
-        return true;
+        options.mode = LaunchMode::None;
+        return {Outcome::Done()};
     }
 
     StartLogging();
 
-    const LaunchMode asked = options_.mode;
-    ModeResolver resolver(options_, game_, manifests_, restore_, prompts_, [this] { return ConfirmUninstall(); });
+    LaunchMode asked = options.mode;
+    ModeResolver resolver(options, run_.game, run_.manifests, run_.restore, prompts_,
+                          [this] { return ConfirmUninstall(run_).IsDone(); });
     resolver.ResolveMode();
-    reinstall_notice_ = resolver.NeedsReinstallNotice();
-    flagged_restore_ = resolver.IsFlaggedRestore();
+    if (run_.handed_over)
+        return {Outcome::HandedOver()};
+
+    run_.flagged_restore = resolver.IsFlaggedRestore();
+    std::optional<Failure> failure;
     if (const std::optional<PatchVerdict> refusal = resolver.LinkRefusal())
-    {
-        RecordLinkRefusal(ErrorCode::Patch, *refusal);
-        ReportPreChecksFailed(asked);
-        ShowErrorSummary();
-        return false;
-    }
-    return UpdateExternalModules();
+        failure = LinkRefusal(options, ErrorCode::Patch, *refusal);
+    else if (failure = UpdateExternalModules(run_); failure)
+        asked = LaunchMode::Install; // only an install depends on a module
+    if (!failure)
+        return {Outcome::Done(), resolver.NeedsReinstallNotice()};
+
+    ReportPreChecksFailed(run_, asked, *failure);
+    return {std::move(*failure)};
 }
 
 void CQELMain::StartLogging()
 {
-    CM3VTManager::GetInstance().Init(options_.m3vt.empty() ? std::nullopt : std::optional(options_.m3vt));
-    if (!restore_.Initialize(game_))
-        Log(L"%s", restore_.GetErrorText());
+    CM3VTManager::GetInstance().Init(run_.options.m3vt.empty() ? std::nullopt : std::optional(run_.options.m3vt));
+    if (!run_.restore.Initialize(run_.game))
+        Log(L"%s", run_.restore.GetErrorText());
 
-    if (options_.mode == LaunchMode::Patch)
-        options_.sid = game_.ExtractSid(options_.patch_command).value_or(options_.sid);
-    if (options_.sid.empty())
-        options_.sid = MakeSessionId();
+    if (run_.options.mode == LaunchMode::Patch)
+        run_.options.sid = run_.game.ExtractSid(run_.options.patch_command).value_or(run_.options.sid);
+    if (run_.options.sid.empty())
+        run_.options.sid = MakeSessionId();
 
-    if (IsKorea() && options_.game_code < kFirstUnreportedGameCode)
+    if (IsKorea() && run_.options.game_code < kFirstUnreportedGameCode)
     {
-        reporter_.SetGameCode(options_.game_code);
-        reporter_.Start(options_.sid, options_.position, options_.serial_text);
+        reporter_.SetGameCode(run_.options.game_code);
+        reporter_.Start(run_.options.sid, run_.options.position, run_.options.serial_text);
     }
 
-    if (options_.download_folder.empty())
+    if (run_.options.download_folder.empty())
     {
         const std::optional<std::wstring> registered = GetDownloadLibraryFolder(LoadString(Text::CompanyName));
-        options_.download_folder = registered && IsFolder(*registered) ? *registered : GetDownloadFolderPath();
+        run_.options.download_folder = registered && IsFolder(*registered) ? *registered : GetDownloadFolderPath();
     }
-}
-
-void CQELMain::SetBrowserEmulationValues() const
-{
-    SetBrowserEmulation(kHostFileName);
-    SetBrowserEmulation(kHost64FileName);
 }
 
 void CQELMain::UpdateServiceShortcuts() const
 {
-    const std::optional<uint32_t> registered = game_.ReadGameValue(game_value::kServiceCode).Dword();
+    const std::optional<uint32_t> registered = run_.game.ReadGameValue(game_value::kServiceCode).Dword();
     const bool is_this_service =
-        registered ? options_.service != 0 && options_.service == *registered : options_.service == 0;
-    if (IsMode({LaunchMode::Launch, LaunchMode::Patch}) && is_this_service)
-        CShortcutModifier(game_).ModifyShortcuts();
+        registered ? run_.options.service != 0 && run_.options.service == *registered : run_.options.service == 0;
+    if (run_.IsMode({LaunchMode::Launch, LaunchMode::Patch}) && is_this_service)
+        CShortcutModifier(run_.game).ModifyShortcuts();
 }
 
 /// A companion app that doesn't take the run over may still attach to it.
 bool CQELMain::CompanionTakesOver() const
 {
-    return UsesCompanion() && options_.service == 0 &&
-           !VintCommunicator::GetInstance().Connect(options_.game_code, options_.mode, options_.serial_text,
-                                                    options_.token.RawText());
+    return UsesCompanion() && run_.options.service == 0 &&
+           !VintCommunicator::GetInstance().Connect(run_.options.game_code, run_.options.mode, run_.options.serial_text,
+                                                    run_.options.token.RawText());
 }
 
 void CQELMain::ChooseWindowStyle() const
 {
     using enum LaunchMode;
-    if (!IsMode({Patch, Restore, Install, Setup}))
+    if (!run_.IsMode({Patch, Restore, Install, Setup}))
         return;
 
-    const PanelKind panel = IsMode({Patch, Restore}) ? PanelKind::Patch : PanelKind::Install;
-    SetWebViewOnlyMode(IsWebViewLink(game_.GetPanelImageUrl(options_.serial_text, options_.sid, panel)));
+    const PanelKind panel = run_.IsMode({Patch, Restore}) ? PanelKind::Patch : PanelKind::Install;
+    SetWebViewOnlyMode(IsWebViewLink(run_.game.GetPanelImageUrl(run_.options.serial_text, run_.options.sid, panel)));
 }
 
 bool CQELMain::UsesLocalServer() const
 {
     using enum LaunchMode;
-    return !IsMode({Uninstall, Patch, Recover, Setup, RegisterMachine, CompanionLaunch}) && IsKorea() &&
+    return !run_.IsMode({Uninstall, Patch, Recover, Setup, RegisterMachine, CompanionLaunch}) && IsKorea() &&
            IsWindows7OrLater();
 }
 
-bool CQELMain::RunModeBesideServer()
+Outcome CQELMain::RunModeBesideServer()
 {
-    const RouteSet routes = options_.mode == LaunchMode::PcInfo ? RouteSet::StatusAndPcInfo : RouteSet::Status;
+    const RunOptions& options = run_.options;
+    const RouteSet routes = options.mode == LaunchMode::PcInfo ? RouteSet::StatusAndPcInfo : RouteSet::Status;
     HTTPServer server;
-    const bool serving = UsesLocalServer() && StartLocalServer(server, options_.game_code, routes);
-    if (options_.mode != LaunchMode::PcInfo)
+    const bool serving = UsesLocalServer() && StartLocalServer(server, options.game_code, routes);
+    if (options.mode != LaunchMode::PcInfo)
         return RunMode();
 
     if (serving)
         Sleep(ToWaitTime(kPcInfoTime));
-    return serving;
+    return serving ? Outcome::Done() : Outcome::Ended();
 }
 
-bool CQELMain::RunMode()
+Outcome CQELMain::RunMode()
 {
-    switch (options_.mode)
+    switch (run_.options.mode)
     {
     case LaunchMode::Launch:
-        return RunLaunchMode();
+        return LaunchFlow(run_).Run();
     case LaunchMode::Install:
-        return RunInstallMode();
+        return InstallFlow(run_).Run();
     case LaunchMode::Uninstall:
-        return UninstallGame() != UninstallFlow::Outcome::No;
+        return UninstallGame(run_);
     case LaunchMode::Patch:
-        return RunPatchMode();
+        return PatchFlow(run_).RunPatch();
     case LaunchMode::EmergencyPatch:
-        return RunEmergencyPatchMode();
+        return PatchFlow(run_).RunEmergencyPatch();
     case LaunchMode::Restore:
-        return RunRestoreMode();
+        return PatchFlow(run_).RunRestore();
     case LaunchMode::Recover:
-        return RunRecoverMode();
+        return RunRecoverFlow(run_);
     case LaunchMode::Update:
-        return RunUpdateMode();
+        return PatchFlow(run_).RunUpdate();
     case LaunchMode::Setup:
-        return RunSetup();
+        return SetupFlow(run_).Run();
     case LaunchMode::RegisterMachine:
-        return RegisterMachine(options_.register_token);
+        return RegisterMachine(run_.options.register_token) ? Outcome::Done() : Outcome::Ended();
     case LaunchMode::CompanionLaunch:
-        return InstallAndLaunchThroughVint();
+        return CompanionFlow(run_).Run();
     default:
-        return false;
+        return Outcome::Ended();
     }
 }
 
-/// The one way out of a run that got as far as its windows, also when another run has taken it over.
-bool CQELMain::EndRun(bool succeeded)
+/// The one way out of a run that got as far as its windows, also when another run has taken it over. A run succeeds
+/// when its mode did its work, even when the game then didn't start.
+bool CQELMain::EndRun(const Outcome& outcome)
 {
-    ShutDown(succeeded);
-    return succeeded;
-}
-
-void CQELMain::ShutDown(bool succeeded)
-{
+    const bool handed_over = run_.handed_over || outcome.GetKind() == Outcome::Kind::HandedOver;
+    const bool succeeded = outcome.IsDone() || handed_over;
     instance_.Release();
     apartment_.reset();
 
     // The run that took over does the rest, and this one launched nothing.
-    if (!handed_over_)
+    if (!handed_over)
     {
-        UpdateWebViewPack();
-        if (options_.mode == LaunchMode::Launch && succeeded)
+        UpdateWebViewPack(run_.options);
+        if (run_.options.mode == LaunchMode::Launch && succeeded)
             RecordLaunch();
     }
 
@@ -388,19 +371,21 @@ void CQELMain::ShutDown(bool succeeded)
     log.Close();
     if (!reporter_.HasError())
         RemoveFile(log.GetPath());
+    return succeeded;
 }
 
 void CQELMain::RecordLaunch() const
 {
     CExecutePattern history;
-    history.Record(options_.game_code, options_.timestamp, static_cast<uint32_t>(LeadingInt(options_.serial_text)));
+    history.Record(run_.options.game_code, run_.options.timestamp,
+                   static_cast<uint32_t>(LeadingInt(run_.options.serial_text)));
     if (!history.IsRepeatedExecution())
         return;
 
-    SendCoreReport(options_.game_code, L"detactrestorecheck");
-    if (const std::optional<std::wstring> root = game_.GetRootPath();
-        root && IsRestoreNeeded(options_.game_code, *root))
-        SendCoreReport(options_.game_code, L"needautorestore");
+    SendCoreReport(run_.options.game_code, L"detactrestorecheck");
+    if (const std::optional<std::wstring> root = run_.game.GetRootPath();
+        root && IsRestoreNeeded(run_.options.game_code, *root))
+        SendCoreReport(run_.options.game_code, L"needautorestore");
 }
 
 } // namespace qel

@@ -1,70 +1,88 @@
-#include "app/qel_main.h"
+#include "app/flows/companion_flow.h"
+
+#include "app/flows/game_start.h"
+#include "app/flows/install_flow.h"
 #include "app/update/extension_manager.h"
 #include "engine/install/install_manager.h"
 #include "foundation/log/log.h"
 #include "foundation/process/shell.h"
 #include "foundation/registry/registry.h"
+#include "foundation/text/format.h"
 #include "games/special_games.h"
 #include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "services/settings/settings.h"
 #include "ui/html/page_address.h"
 
 namespace qel {
 
-// The companion app is installed and started as a game of its own, and told which game the player asked for.
-
-bool CQELMain::InstallAndLaunchThroughVint()
+Outcome CompanionFlow::Run()
 {
-    reporter_.SetStep(Step::CompanionBegun);
-    const std::wstring game_page = game_.Info().shortcut_default_target;
-    options_.pass_argument = Format(L"-gamecode:%u -launchgame", std::exchange(options_.game_code, kCompanionGameCode));
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    reporter.SetStep(Step::CompanionBegun);
+    RunOptions& options = run_.options;
+    const std::wstring game_page = run_.game.Info().shortcut_default_target;
+    options.pass_argument = Format(L"-gamecode:%u -launchgame", std::exchange(options.game_code, kCompanionGameCode));
 
     // The caller's service value belongs to the game that was asked for, not to the companion app.
-    options_.service = 0;
-    options_.use_local_files = false;
+    options.service = 0;
+    options.use_local_files = false;
 
-    reporter_.SetProgress(Stage::PreChecksFailed);
-    if (LoadGame() && (game_.IsGameInstalled() || InstallCompanion()) && StartInstalledCompanion())
+    reporter.SetProgress(Stage::PreChecksFailed);
+    const Outcome started = InstallAndStart();
+    if (started.IsDone())
     {
-        reporter_.SetStep(Step::CompanionGameStarted);
-        return true;
+        reporter.SetStep(Step::CompanionGameStarted);
+        return started;
     }
 
-    reporter_.SetStep(reporter_.HasError() ? Step::CompanionFailed : Step::CompanionNotStarted);
+    // The player is told below, in words of the companion app's.
+    if (started.IsFailed())
+        ReportFailure(run_, Step::CompanionFailed, started.Why(), Shown::Already);
+    else
+        reporter.SetStep(Step::CompanionNotStarted);
 
     // Only an address goes to the shell: a program path that merely holds one would be run.
     if (!IsWebAddress(game_page) || !ShellOpen(game_page))
     {
-        prompts_.ShowText(Text::CompanionFailed, Buttons::Ok, Look::Error);
+        run_.prompts.messages.ShowText(Text::CompanionFailed, Buttons::Ok, Look::Error);
         ShellOpen(GetSetting(Setting::GamePageUrl));
     }
-    return false;
+    return started;
 }
 
-bool CQELMain::InstallCompanion()
+Outcome CompanionFlow::InstallAndStart()
 {
-    reporter_.SetProgress(Stage::GameInfoLoaded);
+    if (!LoadGame(run_))
+        return OutcomeOfGameStart(false);
+    if (!run_.game.IsGameInstalled())
+    {
+        if (Outcome installed = InstallCompanion(); !installed.IsDone())
+            return installed;
+    }
+
+    // The report and the companion app hear of the game start before its first check, and before a login.
+    CQELLogReporter::GetInstance().SetProgress(Stage::StartingGame);
+    return StartGame(run_);
+}
+
+Outcome CompanionFlow::InstallCompanion()
+{
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    reporter.SetProgress(Stage::GameInfoLoaded);
     if (!ExtensionManager::Update())
-        return false;
+        return OutcomeOfInstall(false);
 
-    reporter_.SetProgress(Stage::CheckingRequirements);
-    if (!game_.CheckSystemRequirements(nullptr))
-        return false;
+    reporter.SetProgress(Stage::CheckingRequirements);
+    if (!run_.game.CheckSystemRequirements(nullptr))
+        return OutcomeOfInstall(false);
 
-    reporter_.SetProgress(Stage::Installing);
+    reporter.SetProgress(Stage::Installing);
     Log(L"Vint Launcher Install Start");
-    InstallParams params = FillInstallParams();
-    params.install_folder = game_.GetInstallPath().value_or(std::wstring());
-
-    const std::shared_ptr<InstallManager> manager = MakeInstallManager(params, options_.stealth ? nullptr : &prompts_);
-    return manager && manager->RunInstall({}, PlainFrameMode(), LaunchOffer::Always);
-}
-
-/// The report and the companion app hear of the game start before its first check, and before a login.
-bool CQELMain::StartInstalledCompanion()
-{
-    reporter_.SetProgress(Stage::StartingGame);
-    return StartGame();
+    InstallFlow install(run_);
+    InstallParams params = install.FillParams();
+    params.install_folder = run_.game.GetInstallPath().value_or(std::wstring());
+    return install.InstallPrepared(params, {}, LaunchOffer::Always).outcome;
 }
 
 } // namespace qel

@@ -1,6 +1,8 @@
+#include "app/flows/game_start.h"
+
 #include "app/companion/vint_channel.h"
 #include "app/extra_files.h"
-#include "app/qel_main.h"
+#include "app/flows/flow_report.h"
 #include "app/token_handover.h"
 #include "foundation/process/shell.h"
 #include "games/pxu_manager.h"
@@ -8,58 +10,81 @@
 #include "login/client/security_login.h"
 #include "login/services/ticket.h"
 #include "services/companion/companion.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
+namespace {
 
-bool CQELMain::StartGame()
+bool LoginForGameToken(RunContext& run)
 {
-    if (!game_.UpdateExecutableRecords())
-    {
-        reporter_.SetError(ErrorCode::ExecutableRecords, ErrorResult::WriteRegistry, GetLastError());
-        return false;
-    }
-
-    LaunchToken& token = options_.token;
-    if (token.GetKind() == LaunchToken::Kind::Passport && IsKorea() && !LoginForGameToken())
-        return false;
-
-    SyncExtraFiles();
-    if (HasQuirk(options_.game_code, GameQuirk::TokenHandoverFile) && !token.RawText().empty())
-        token.Parse(WriteTokenHandoverFile(token.RawText()).value_or(token.RawText()));
-    if (game_.Info().Has(GameFlag::MinimizeAllWindow))
-        MinimizeAllWindows();
-
-    reporter_.SetProgress(Stage::StartingGame);
-    if (IsKorea())
-        CPXUManager().Run(options_.game_code, options_.serial_text, options_.locale,
-                          game_.GetExecutablePath().value_or(std::wstring()));
-
-    if (token.GetKind() != LaunchToken::Kind::SignIn)
-        return game_.ExecuteGame(MakeLaunchArguments(token.RawText()));
-
-    const std::wstring ticket = IssueTicketByWebToken(token.GetWebToken().token, token.GetWebToken().game_id, prompts_);
-    return !ticket.empty() && game_.ExecuteGame(MakeLaunchArguments(ticket));
-}
-
-bool CQELMain::LoginForGameToken()
-{
-    reporter_.SetProgress(Stage::LoggingIn);
+    RunOptions& options = run.options;
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    reporter.SetProgress(Stage::LoggingIn);
 
     const HWND owner = IsCompanionConnected() ? FindVintMainWindow() : nullptr;
-    const LoginContext login{options_.token.RawText(), options_.game_code, owner};
+    const LoginContext login{options.token.RawText(), options.game_code, owner};
     const LoginOutcome outcome = CSecurityLogin::GetGameToken(
-        login, options_.service != 0 ? VerifyText::Local : VerifyText::FromServer, prompts_);
+        login, options.service != 0 ? VerifyText::Local : VerifyText::FromServer, run.prompts.login);
     if (!outcome.token.empty())
-        options_.token.Parse(outcome.token);
+        options.token.Parse(outcome.token);
 
-    reporter_.SetSerialText(std::to_wstring(options_.token.GetPassport().serial_number));
+    reporter.SetSerialText(std::to_wstring(options.token.GetPassport().serial_number));
     return outcome.proceed;
 }
 
-LaunchArguments CQELMain::MakeLaunchArguments(std::wstring passport) const
+/// The token in the form that the game takes, once the player is logged in where it asks for that.
+bool SettleToken(RunContext& run)
 {
-    return {options_.pass_argument, std::move(passport), options_.sid,
-            options_.m3vt,          options_.locale,     options_.serial_text};
+    LaunchToken& token = run.options.token;
+    if (token.GetKind() == LaunchToken::Kind::Passport && IsKorea() && !LoginForGameToken(run))
+        return false;
+
+    SyncExtraFiles();
+    if (HasQuirk(run.options.game_code, GameQuirk::TokenHandoverFile) && !token.RawText().empty())
+        token.Parse(WriteTokenHandoverFile(token.RawText()).value_or(token.RawText()));
+    return true;
+}
+
+bool ExecuteGame(RunContext& run)
+{
+    const RunOptions& options = run.options;
+    const LaunchToken& token = options.token;
+    if (token.GetKind() != LaunchToken::Kind::SignIn)
+        return run.game.ExecuteGame(MakeLaunchArguments(options, token.RawText()));
+
+    const std::wstring ticket =
+        IssueTicketByWebToken(token.GetWebToken().token, token.GetWebToken().game_id, run.prompts.login);
+    return !ticket.empty() && run.game.ExecuteGame(MakeLaunchArguments(options, ticket));
+}
+
+} // namespace
+
+Outcome StartGame(RunContext& run)
+{
+    if (!run.game.UpdateExecutableRecords())
+        return RunFailure(ErrorCode::ExecutableRecords, ErrorResult::WriteRegistry, GetLastError());
+
+    if (!SettleToken(run))
+        return OutcomeOfGameStart(false);
+    if (run.game.Info().Has(GameFlag::MinimizeAllWindow))
+        MinimizeAllWindows();
+
+    CQELLogReporter::GetInstance().SetProgress(Stage::StartingGame);
+    if (IsKorea())
+        CPXUManager().Run(run.options.game_code, run.options.serial_text, run.options.locale,
+                          run.game.GetExecutablePath().value_or(std::wstring()));
+    return OutcomeOfGameStart(ExecuteGame(run));
+}
+
+void StartAfterMaintenanceGate(RunContext& run, const FlowSteps& steps)
+{
+    if (PassesMaintenanceGate(run, steps))
+        ReportStart(run, steps, StartGame(run));
+}
+
+LaunchArguments MakeLaunchArguments(const RunOptions& options, std::wstring passport)
+{
+    return {options.pass_argument, std::move(passport), options.sid, options.m3vt, options.locale, options.serial_text};
 }
 
 } // namespace qel

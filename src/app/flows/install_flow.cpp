@@ -1,15 +1,19 @@
-#include "app/qel_main.h"
-#include "engine/install/install_manager.h"
+#include "app/flows/install_flow.h"
+
+#include "app/flows/game_start.h"
 #include "engine/job/job_error.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/log.h"
 #include "foundation/machine/machine_key_file.h"
+#include "foundation/process/launch_arguments.h"
+#include "foundation/text/format.h"
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
 #include "games/special_games.h"
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 namespace {
@@ -31,65 +35,14 @@ InstallType TypeOfLocation(std::wstring_view location, InstallType otherwise)
     return EqualsNoCase(extension, L".vlm") ? InstallType::GridDownload : otherwise;
 }
 
-} // namespace
-
-bool CQELMain::InstallGame()
+/// Where the content comes from: the manifests, a package of the setup program, or a web location.
+void FillSource(InstallParams& params, const RunContext& run)
 {
-    Log(L"Install Start");
-    EndCallerProcess();
-    if (options_.setup && IsKorea() && CZrMachineKeyFile::ReadMachineKey() == 0)
-        CZrMachineKeyFile::Create();
-    if (!game_.CheckSystemRequirements(options_.stealth ? nullptr : &prompts_))
-        return false;
-
-    reporter_.SetProgress(Stage::Starting);
-    const InstallParams params = FillInstallParams();
-    const PanelPage page = ResolvePanelLink(PanelKind::Install);
-    game_.SetInstallPanelSize(page.size.width, page.size.height);
-
-    const std::shared_ptr<InstallManager> manager = MakeInstallManager(params, options_.stealth ? nullptr : &prompts_);
-    if (!manager || !manager->Prepare())
-    {
-        // A failing manager records its error; without one, there is nothing to show.
-        if (reporter_.HasError())
-            ShowErrorSummary();
-        return false;
-    }
-
-    const bool installed =
-        manager->RunInstall(page.address, page.web_view_only ? InstallFrameMode::WebViewOnly : PlainFrameMode(),
-                            options_.explicit_install ? LaunchOffer::IfGameAsks : LaunchOffer::Always);
-    if (UsesManifests())
-        KeepManifestAfterInstall(*manager);
-    if (!installed)
-        return false;
-
-    launch_after_install_ = manager->LaunchAccepted();
-    if (manager->CompanionInstalled())
-        LaunchThroughCompanion();
-    return true;
-}
-
-InstallParams CQELMain::FillInstallParams()
-{
-    const CQELGameInfo& info = game_.Info();
-    InstallParams params;
-    params.game_code = options_.game_code;
-    params.game_id = info.game_id;
-    params.channel = info.channel;
-    params.use_qel_uninstall = info.Has(GameFlag::UseQelUninstall);
-    params.delete_target = !info.Has(GameFlag::NotDeleteTargetPath);
-    params.shortcut_target = info.shortcut_default_target;
-    params.language = LoadString(Text::LocaleCode);
-    params.setup_package_path = options_.setup_path;
-    params.download_folder = options_.download_folder;
-    params.shared_root_folder = GetSharedRootOrDefault(LoadString(Text::CompanyName)).value_or(std::wstring());
-
-    const std::optional<SetupBlock>& setup = options_.setup;
-    if (UsesManifests())
+    const CQELGameInfo& info = run.game.Info();
+    const std::optional<SetupBlock>& setup = run.options.setup;
+    if (run.UsesManifests())
     {
         params.install_type = InstallType::ObjectManifest;
-        params.manifest_pair = &manifests_;
         params.download_locations = info.setup_file_url;
     }
     else if (setup && !(setup->flags & setup_flag::kWebInstall))
@@ -102,58 +55,161 @@ InstallParams CQELMain::FillInstallParams()
     {
         params.install_type = TypeOfLocation(info.setup_file_url, setup ? InstallType::WebVariant : InstallType::Web);
         params.locale_value = CLocaleManager::GetInstance().GetLocale().value;
-        params.download_type = download_type_;
+        params.download_type = run.download_type;
         params.download_locations = info.setup_file_url;
     }
+}
+
+} // namespace
+
+Outcome InstallFlow::Run()
+{
+    const RunOptions& options = run_.options;
+    if (run_.game.Info().Has(GameFlag::UseQelUninstall) && options.game_code != 0 && run_.game.IsGameInstalled())
+    {
+        if (Outcome uninstalled = ConfirmUninstall(run_); !uninstalled.IsDone())
+            return uninstalled;
+    }
+
+    const FlowSteps& steps = options.explicit_install ? kExplicitInstallSteps : kInstallSteps;
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    reporter.SetStepInBackground(steps.begun, Stage::Starting);
+    Installed installed = Install();
+    if (!installed.end.outcome.IsDone())
+        return ReportStopped(run_, steps, std::move(installed.end));
+
+    reporter.SetStep(steps.done);
+    if (!installed.launch_accepted)
+        reporter.SetStep(options.explicit_install ? Step::ExplicitInstallDoneWithoutLaunch
+                                                  : Step::InstallDoneWithoutLaunch);
+    else if (!options.restore_requested)
+        StartAfterMaintenanceGate(run_, steps);
+    else if (PassesMaintenanceGate(run_, steps) && run_.RestartSelf())
+        return Outcome::HandedOver();
+    return Outcome::Done();
+}
+
+InstallFlow::Installed InstallFlow::Install()
+{
+    Log(L"Install Start");
+    EndCallerProcess(run_.options.process_id);
+    if (run_.options.setup && IsKorea() && CZrMachineKeyFile::ReadMachineKey() == 0)
+        CZrMachineKeyFile::Create();
+    if (!run_.game.CheckSystemRequirements(run_.options.stealth ? nullptr : &run_.prompts.spec_warnings))
+        return {{Outcome::Ended()}};
+
+    CQELLogReporter::GetInstance().SetProgress(Stage::Starting);
+    const InstallParams params = FillParams();
+    const PanelPage page = ResolvePanelLink(run_, PanelKind::Install);
+    run_.game.SetInstallPanelSize(page.size.width, page.size.height);
+
+    std::optional<Failure> failure;
+    const std::shared_ptr<InstallManager> manager = MakeManager(params, failure);
+    if (!manager)
+        return {{std::move(*failure)}};
+    if (!manager->Prepare())
+        return {{OutcomeOfInstall(false)}}; // a failing manager records its error; else there is nothing to show
+    return RunManager(*manager, page);
+}
+
+InstallFlow::Installed InstallFlow::RunManager(InstallManager& manager, const PanelPage& page)
+{
+    const bool installed =
+        manager.RunInstall(page.address, page.web_view_only ? InstallFrameMode::WebViewOnly : PlainFrameMode(),
+                           run_.options.explicit_install ? LaunchOffer::IfGameAsks : LaunchOffer::Always);
+    if (run_.UsesManifests())
+        KeepManifestAfterInstall(manager);
+    if (!installed)
+        return {{OutcomeOfInstall(false), Shown::Already}};
+
+    if (manager.CompanionInstalled())
+        LaunchThroughCompanion();
+    return {{Outcome::Done()}, manager.LaunchAccepted()};
+}
+
+InstallParams InstallFlow::FillParams() const
+{
+    const CQELGameInfo& info = run_.game.Info();
+    const RunOptions& options = run_.options;
+    InstallParams params;
+    params.game_code = options.game_code;
+    params.game_id = info.game_id;
+    params.channel = info.channel;
+    params.use_qel_uninstall = info.Has(GameFlag::UseQelUninstall);
+    params.delete_target = !info.Has(GameFlag::NotDeleteTargetPath);
+    params.shortcut_target = info.shortcut_default_target;
+    params.language = LoadString(Text::LocaleCode);
+    params.setup_package_path = options.setup_path;
+    params.download_folder = options.download_folder;
+    params.shared_root_folder = GetSharedRootOrDefault(LoadString(Text::CompanyName)).value_or(std::wstring());
+    if (run_.UsesManifests())
+        params.manifest_pair = &run_.manifests;
+    FillSource(params, run_);
     return params;
 }
 
-/// Null, with an error recorded, when the install can't even begin.
-std::shared_ptr<InstallManager> CQELMain::MakeInstallManager(const InstallParams& params,
-                                                             InstallPromptInterface* prompts) const
+WorkEnd InstallFlow::InstallPrepared(const InstallParams& params, const std::wstring& panel_address, LaunchOffer offer)
+{
+    std::optional<Failure> failure;
+    const std::shared_ptr<InstallManager> manager = MakeManager(params, failure);
+    if (!manager)
+        return {std::move(*failure)};
+    return {OutcomeOfInstall(manager->RunInstall(panel_address, PlainFrameMode(), offer)), Shown::Already};
+}
+
+std::shared_ptr<InstallManager> InstallFlow::MakeManager(const InstallParams& params, std::optional<Failure>& failure)
 {
     if (params.shared_root_folder.empty())
     {
-        reporter_.SetError(ErrorCode::Install, ErrorResult::SharedRootNotFound, GetLastError());
-        reporter_.RefreshElapsedSeconds();
+        failure = RunFailure(ErrorCode::Install, ErrorResult::SharedRootNotFound, GetLastError());
+        CQELLogReporter::GetInstance().RefreshElapsedSeconds();
         return nullptr;
     }
 
-    std::shared_ptr<InstallManager> manager = InstallManager::Create(game_, params, prompts);
+    std::shared_ptr<InstallManager> manager = InstallManager::Create(run_.game, params, Prompts());
     if (!manager)
-        reporter_.SetError(ErrorCode::Install, ErrorResult::BadParameter);
-    return manager && manager->Init() ? manager : nullptr;
+        failure = RunFailure(ErrorCode::Install, ErrorResult::BadParameter);
+    else if (!manager->Init())
+        failure = OutcomeOfInstall(false).Why();
+    return failure ? nullptr : manager;
 }
 
-InstallFrameMode CQELMain::PlainFrameMode() const
+InstallPromptInterface* InstallFlow::Prompts()
 {
-    return options_.mini ? InstallFrameMode::Mini : InstallFrameMode::Main;
+    return run_.options.stealth ? nullptr : &prompts_;
+}
+
+InstallFrameMode InstallFlow::PlainFrameMode() const
+{
+    return run_.options.mini ? InstallFrameMode::Mini : InstallFrameMode::Main;
 }
 
 /// The record of a finished install lies with the game; that of an unfinished one, where the next install will look.
-void CQELMain::KeepManifestAfterInstall(const InstallManager& manager)
+void InstallFlow::KeepManifestAfterInstall(const InstallManager& manager)
 {
+    RFMManifestPair& manifests = run_.manifests;
+    const uint32_t game_code = run_.options.game_code;
     const std::optional<std::wstring> data_folder = GetLauncherDataFolder();
     if (manager.Succeeded())
     {
         if (data_folder)
-            manifests_.ClearStored(options_.game_code, *data_folder);
-        manifests_.stored.Save(options_.game_code, manager.Params().install_folder);
+            manifests.ClearStored(game_code, *data_folder);
+        manifests.stored.Save(game_code, manager.Params().install_folder);
     }
     else if (data_folder)
     {
-        manifests_.stored.Save(options_.game_code, *data_folder);
+        manifests.stored.Save(game_code, *data_folder);
     }
 }
 
-void CQELMain::LaunchThroughCompanion()
+void InstallFlow::LaunchThroughCompanion() const
 {
     // A quote would end the value, and what follows it would be read as switches.
-    const std::wstring& token = options_.token.RawText();
+    const std::wstring& token = run_.options.token.RawText();
     const bool token_is_safe = token.find_first_of(L"'\"") == token.npos;
     RunSelf(Format(L"-mode:launch -game:%u:0 -locale:KR -token:'%s' -passarg:'-gamecode:%u'", kCompanionGameCode,
-                   token_is_safe ? token : std::wstring(), game_.GameCode()),
-            {.prompts = &prompts_});
+                   token_is_safe ? token : std::wstring(), run_.game.GameCode()),
+            {.prompts = &run_.prompts.messages});
 }
 
 } // namespace qel

@@ -1,6 +1,6 @@
-#include "app/flows/flow_steps.h"
-#include "app/qel_main.h"
-#include "engine/install/install_manager.h"
+#include "app/flows/setup_flow.h"
+
+#include "app/flows/game_start.h"
 #include "foundation/base/scope_exit.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
@@ -9,6 +9,7 @@
 #include "games/launcher_environment.h"
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "ui/html/browser_emulation.h"
 
 namespace qel {
@@ -26,71 +27,76 @@ void KeepGameInformation(uint32_t game_code)
 
 } // namespace
 
-bool CQELMain::RunSetup()
+Outcome SetupFlow::Run()
 {
     // A setup program shows the game's pages under a name of its own, which is of no use afterwards.
     const std::wstring program = GetFileName(GetProgramPath());
-    const bool emulated = options_.game_code != 0 && SetBrowserEmulation(program);
+    const uint32_t game_code = run_.options.game_code;
+    const bool emulated = game_code != 0 && SetBrowserEmulation(program);
     const ScopeExit forget_program([&] {
         if (emulated)
             RemoveBrowserEmulation(program);
     });
 
-    if (options_.setup->flags & setup_flag::kManualPatch)
-        return RunSetupManualPatch();
-    if (options_.game_code != 0 && game_.IsGameInstalled() && !ConfirmUninstall())
-        return false;
-    return options_.setup->flags & setup_flag::kWebInstall ? RunSetupInstall() : RunSetupMode();
-}
-
-bool CQELMain::RunSetupMode()
-{
-    reporter_.SetStepInBackground(kSetupSteps.begun, Stage::Starting);
-    if (!InstallGame())
-        return ReportStopped(kSetupSteps);
-
-    reporter_.SetStep(kSetupSteps.done);
-    if (const std::optional<bool> started = OfferStartAfterSetup())
-        ReportStart(*started, kSetupSteps);
-    if (options_.game_code != 0 && !LoadString(Text::SharedInstallSwitch).empty())
-        KeepGameInformation(options_.game_code);
-    return true;
-}
-
-bool CQELMain::RunSetupInstall()
-{
-    if (!InstallGame())
-        return false;
-
-    if (OfferStartAfterSetup() == false && reporter_.HasError())
-        ShowErrorSummary();
-    return true;
-}
-
-bool CQELMain::RunSetupManualPatch()
-{
-    InstallParams params = FillInstallParams();
-    params.delete_target = false;
-    params.registry_root_key = game_.Info().registry_root_key;
-
-    const std::shared_ptr<InstallManager> manager = MakeInstallManager(params, &prompts_);
-    if (!manager)
+    const uint32_t flags = run_.options.setup->flags;
+    if (flags & setup_flag::kManualPatch)
+        return RunManualPatch();
+    if (game_code != 0 && run_.game.IsGameInstalled())
     {
-        ShowErrorSummary();
-        return false;
+        if (Outcome uninstalled = ConfirmUninstall(run_); !uninstalled.IsDone())
+            return uninstalled;
     }
-    return manager->RunInstall(game_.GetPanelImageUrl(options_.serial_text, options_.sid, PanelKind::Install),
-                               PlainFrameMode(), LaunchOffer::IfGameAsks);
+    return flags & setup_flag::kWebInstall ? RunWebInstall() : RunPackageInstall();
 }
 
-/// Whether the game was started; empty when that wasn't tried.
-std::optional<bool> CQELMain::OfferStartAfterSetup()
+Outcome SetupFlow::RunPackageInstall()
 {
-    if (!game_.Info().Has(GameFlag::ExecuteAfterLocalInstall) || !CheckGameMaintenance() ||
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    reporter.SetStepInBackground(kSetupSteps.begun, Stage::Starting);
+    if (InstallFlow::Installed installed = install_.Install(); !installed.end.outcome.IsDone())
+        return ReportStopped(run_, kSetupSteps, std::move(installed.end));
+
+    reporter.SetStep(kSetupSteps.done);
+    if (const std::optional<Outcome> started = OfferStart())
+        ReportStart(run_, kSetupSteps, *started);
+    if (run_.options.game_code != 0 && !LoadString(Text::SharedInstallSwitch).empty())
+        KeepGameInformation(run_.options.game_code);
+    return Outcome::Done();
+}
+
+/// Reports no steps: the web install's own run does.
+Outcome SetupFlow::RunWebInstall()
+{
+    if (InstallFlow::Installed installed = install_.Install(); !installed.end.outcome.IsDone())
+        return installed.end.outcome;
+
+    if (const std::optional<Outcome> started = OfferStart(); started && started->IsFailed())
+        TellFailure(run_, started->Why());
+    return Outcome::Done();
+}
+
+Outcome SetupFlow::RunManualPatch()
+{
+    InstallParams params = install_.FillParams();
+    params.delete_target = false;
+    params.registry_root_key = run_.game.Info().registry_root_key;
+
+    const std::wstring page =
+        run_.game.GetPanelImageUrl(run_.options.serial_text, run_.options.sid, PanelKind::Install);
+    WorkEnd patched = install_.InstallPrepared(params, page, LaunchOffer::IfGameAsks);
+    if (patched.outcome.IsFailed() && patched.shown == Shown::NotYet)
+        TellFailure(run_, patched.outcome.Why());
+    return std::move(patched.outcome);
+}
+
+std::optional<Outcome> SetupFlow::OfferStart()
+{
+    if (!run_.game.Info().Has(GameFlag::ExecuteAfterLocalInstall) || !CheckGameMaintenance(run_) ||
         LoadString(Text::StartAfterSetupQuestion).empty() ||
-        prompts_.ShowText(Text::StartAfterSetupQuestion, Buttons::OkCancel, Look::Plain) != Answer::Confirm)
+        run_.prompts.messages.ShowText(Text::StartAfterSetupQuestion, Buttons::OkCancel, Look::Plain) !=
+            Answer::Confirm)
         return std::nullopt;
-    return game_.ExecuteGame(MakeLaunchArguments({}));
+    return OutcomeOfGameStart(run_.game.ExecuteGame(MakeLaunchArguments(run_.options, {})));
 }
 
 } // namespace qel

@@ -1,7 +1,6 @@
 #include "app/flows/uninstall_flow.h"
 
 #include "app/launcher_uninstaller.h"
-#include "app/qel_main.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
@@ -19,6 +18,7 @@
 #include "games/uninstall_dialog.h"
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
+#include "services/report/log_reporter.h"
 #include "ui/html/browser_emulation.h"
 
 namespace qel {
@@ -150,24 +150,6 @@ bool UninstallFlow::HandOverToTemporaryCopy()
     prompts_.ShowSystemBox(Format(L"Uninstall Failed! (error code=%d)\r\n", GetLastError()), L"ERROR!",
                            SystemBox::Error);
     return false;
-}
-
-UninstallFlow::Outcome CQELMain::UninstallGame()
-{
-    return NoteHandOver(UninstallFlow(options_, game_, instance_, prompts_).UninstallGame());
-}
-
-bool CQELMain::ConfirmUninstall()
-{
-    return NoteHandOver(UninstallFlow(options_, game_, instance_, prompts_).ConfirmUninstall()) ==
-           UninstallFlow::Outcome::Yes;
-}
-
-UninstallFlow::Outcome CQELMain::NoteHandOver(UninstallFlow::Outcome outcome)
-{
-    if (outcome == UninstallFlow::Outcome::HandedOver)
-        handed_over_ = true;
-    return outcome;
 }
 
 } // namespace qel

@@ -1,5 +1,6 @@
-#include "app/flows/flow_steps.h"
-#include "app/qel_main.h"
+#include "app/flows/update_steps.h"
+
+#include "app/flows/flow_report.h"
 #include "app/update/download_library.h"
 #include "app/update/extension_manager.h"
 #include "app/update/qel64_runner.h"
@@ -14,6 +15,7 @@
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
 #include "services/report/core_report.h"
+#include "services/report/log_reporter.h"
 
 namespace qel {
 namespace {
@@ -30,83 +32,71 @@ ModuleUpdater MakeUpdater()
 
 } // namespace
 
-/// A setup run brings its own launcher, and an uninstall has no use for a newer one.
-bool CQELMain::MaintainsLauncher() const
+bool MaintainsLauncher(const RunOptions& options)
 {
-    return !options_.setup && options_.mode != LaunchMode::Uninstall;
+    return !options.setup && options.mode != LaunchMode::Uninstall;
 }
 
-bool CQELMain::HandOverTo64BitHost() const
+bool HandOverTo64BitHost(const RunOptions& options)
 {
-    if (!MaintainsLauncher() || !IsWow64())
+    if (!MaintainsLauncher(options) || !IsWow64())
         return false;
     if (QEL64Runner(FindDataFolder()).Run(KeepLinkMark(GetLaunchArguments())))
         return true;
 
     Log(L"QEL64.exe failed to run");
-    SendCoreReport(options_.game_code, L"failrun64");
+    SendCoreReport(options.game_code, L"failrun64");
     return false;
 }
 
-void CQELMain::UpdateHost() const
+void UpdateHost(const RunOptions& options)
 {
-    if (MaintainsLauncher() && !options_.use_local_files && MakeUpdater().Update(HostProgram::Launcher))
+    if (MaintainsLauncher(options) && !options.use_local_files && MakeUpdater().Update(HostProgram::Launcher))
         Log(L"QEL.exe is updated successfully");
 }
 
-void CQELMain::UpdateWebViewPack() const
+void UpdateWebViewPack(const RunOptions& options)
 {
-    if (MaintainsLauncher())
+    if (MaintainsLauncher(options))
         MakeUpdater().UpdateWebViewPack();
 }
 
-bool CQELMain::UpdateExternalModules()
+std::optional<Failure> UpdateExternalModules(RunContext& run)
 {
     using enum LaunchMode;
-    const CQELGameInfo& info = game_.Info();
-    const bool installs = options_.mode == Install;
+    const CQELGameInfo& info = run.game.Info();
+    const bool installs = run.options.mode == Install;
     const std::wstring setup_kind = installs ? GetExtension(info.setup_file_url) : std::wstring();
+    const auto missing = [](ErrorResult module) { return RunFailure(ErrorCode::Install, module, GetLastError()); };
 
     if (EqualsNoCase(setup_kind, L".vesk") && !ExtensionManager::Update())
-        return ReportMissingModule(ErrorResult::InstallerEngine);
+        return missing(ErrorResult::InstallerEngine);
     if (!IsKorea())
-        return true;
+        return std::nullopt;
 
-    const LibrarySource source = options_.use_local_files ? LibrarySource::Local : LibrarySource::Published;
-    const bool patches = IsMode({Patch, EmergencyPatch, Restore, Update});
+    const LibrarySource source = run.options.use_local_files ? LibrarySource::Local : LibrarySource::Published;
+    const bool patches = run.IsMode({Patch, EmergencyPatch, Restore, Update});
     if ((installs && info.Has(GameFlag::UseGridDownload)) || (patches && info.Has(GameFlag::UseGridDownloadPatch)))
     {
         // Without the grid, the same files come from the server.
         if (UpdateDownloadLibrary(source, DownloadLibrary::Grid))
-            download_type_ = DownloadType::Grid;
-        return true;
+            run.download_type = DownloadType::Grid;
+        return std::nullopt;
     }
 
     if (EqualsNoCase(setup_kind, L".vlm") && !UpdateDownloadLibrary(source, DownloadLibrary::GridV5))
-        return ReportMissingModule(ErrorResult::GridV5Unavailable);
-    return true;
+        return missing(ErrorResult::GridV5Unavailable);
+    return std::nullopt;
 }
 
-/// Only an install depends on a module. Always false.
-bool CQELMain::ReportMissingModule(ErrorResult module)
+void ReportPreChecksFailed(RunContext& run, LaunchMode asked, Failure failure)
 {
-    reporter_.SetError(ErrorCode::Install, module, GetLastError());
-    ReportPreChecksFailed(LaunchMode::Install);
-    ShowErrorSummary();
-    return false;
-}
-
-/// By the mode that was asked for, before the checks changed it.
-void CQELMain::ReportPreChecksFailed(LaunchMode asked)
-{
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     const FlowSteps* steps = nullptr;
     switch (asked)
     {
-    case LaunchMode::Launch:
-        reporter_.SetStep(Step::LaunchStartFailed, Stage::PreChecksFailed);
-        return;
     case LaunchMode::Install:
-        steps = options_.explicit_install ? &kExplicitInstallSteps : &kInstallSteps;
+        steps = run.options.explicit_install ? &kExplicitInstallSteps : &kInstallSteps;
         break;
     case LaunchMode::EmergencyPatch:
         steps = &kEmergencyPatchSteps;
@@ -115,11 +105,14 @@ void CQELMain::ReportPreChecksFailed(LaunchMode asked)
         steps = &kSetupSteps;
         break;
     default:
-        reporter_.SetStep(Step::None, Stage::PreChecksFailed);
-        return;
+        break;
     }
-    reporter_.SetStep(steps->begun, Stage::Starting);
-    reporter_.SetStep(steps->failed, Stage::PreChecksFailed);
+    if (steps)
+        reporter.SetStep(steps->begun, Stage::Starting);
+    reporter.SetProgress(Stage::PreChecksFailed);
+
+    const Step failed = steps ? steps->failed : asked == LaunchMode::Launch ? Step::LaunchStartFailed : Step::None;
+    ReportFailure(run, failed, std::move(failure));
 }
 
 } // namespace qel

@@ -2,6 +2,7 @@
 
 #include "engine/install/install_size.h"
 #include "engine/manifest/rfm_manifest.h"
+#include "foundation/base/thread.h"
 #include "foundation/text/path.h"
 #include "games/launcher_environment.h"
 #include "services/report/log_reporter.h"
@@ -10,7 +11,7 @@ namespace qel {
 
 bool RFMInstallManger::Prepare()
 {
-    if (!params_.manifest_pair || !params_.manifest_pair->current.Download(params_.download_locations))
+    if (!params_.manifest_pair || !FetchManifestWithin())
     {
         return Settle(Failure{.result = ErrorResult::ManifestUnavailable,
                               .stage = CQELLogReporter::GetInstance().GetStage(),
@@ -21,6 +22,27 @@ bool RFMInstallManger::Prepare()
     if (prompts_)
         return PrepareWithPlayer();
     return ResumeUnfinishedInstall() || (UseDefaultFolder() && StartNewRecord());
+}
+
+/// The player waits for the windows meanwhile: past this, the size counts as unknown, as when the server can't be
+/// asked, and the job fetches the manifest beside the install's window. False only when the server refused it.
+bool RFMInstallManger::FetchManifestWithin()
+{
+    constexpr Milliseconds kLongestSilence = 10s;
+    RFMManifest& current = params_.manifest_pair->current;
+    using Body = std::shared_ptr<RFMManifestBody>;
+    const std::optional<Body> fetched =
+        RunWithin<Body>(kLongestSilence, [name = current.header.name, base = params_.download_locations]() -> Body {
+            RFMManifest manifest;
+            manifest.header.name = name;
+            return manifest.Download(base) ? std::make_shared<RFMManifestBody>(std::move(manifest.body)) : nullptr;
+        });
+    if (!fetched)
+        return true;
+    if (!*fetched)
+        return false;
+    current.body = std::move(**fetched);
+    return true;
 }
 
 bool RFMInstallManger::PrepareWithPlayer()

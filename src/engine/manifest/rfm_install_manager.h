@@ -10,10 +10,12 @@ class RFMInstallManger : public PhasedInstallManager
 public:
     using PhasedInstallManager::PhasedInstallManager;
 
-    /// Fetches the release's manifest, then takes up an unfinished install of it or settles the folder of a new one.
+    /// Fetches the release's manifest, for a while, then takes up an unfinished install of it or settles the folder of
+    /// a new one.
     bool Prepare() override;
 
 private:
+    bool FetchManifestWithin();
     bool PrepareWithPlayer();
     bool ResumeUnfinishedInstall();
     bool StartNewRecord();

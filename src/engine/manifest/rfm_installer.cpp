@@ -14,7 +14,10 @@ bool RFMInstaller::Install()
     if (!params_.manifest_pair)
         return Job().Fail(ErrorResult::BadParameter);
 
+    // A manifest that the server was slow to give before the folders' window is fetched here, beside the install's.
     RFMManifestPair& pair = *params_.manifest_pair;
+    if (pair.current.body.files.empty() && !pair.current.Download(params_.download_locations, Job().Transfer()))
+        return Job().Fail(ErrorResult::ManifestUnavailable);
     if (pair.current.body.files.empty() || NamesLauncherFile(pair.current.body.files, params_.game_code))
         return Job().Fail(ErrorResult::BadList);
 

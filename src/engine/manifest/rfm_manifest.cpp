@@ -55,9 +55,9 @@ std::wstring DecodeBodyText(CZQSimpleStreamDecoder& decoder)
     return Utf8ToUtf16(Inflate(decoder.DecodeBytes(), DeflateFormat::Zlib, kMaxUnpackedBodySize).value_or(Bytes()));
 }
 
-bool DownloadBody(const std::wstring& url, RFMBodyKind kind, RFMManifestBody& body)
+bool DownloadBody(const std::wstring& url, RFMBodyKind kind, RFMManifestBody& body, const TransferOptions& transfer)
 {
-    const Result<HttpAnswer> answer = HttpGetBytesEx(url);
+    const Result<HttpAnswer> answer = HttpGetBytesEx(url, transfer);
     if (!answer || answer->status != http_status::kOk)
         return false;
 
@@ -79,17 +79,17 @@ bool RFMManifest::DeleteFile(uint32_t game_code, const std::wstring& folder)
     return folder.empty() || RemoveFile(BuildFilePath(game_code, folder));
 }
 
-bool RFMManifest::Download(const std::wstring& base)
+bool RFMManifest::Download(const std::wstring& base, const TransferOptions& transfer)
 {
-    return DownloadBody(LocationUrl(base, header.name), RFMBodyKind::Release, body);
+    return DownloadBody(LocationUrl(base, header.name), RFMBodyKind::Release, body, transfer);
 }
 
-bool RFMManifest::DownloadVersion(const std::wstring& base, const RFMManifest& stored)
+bool RFMManifest::DownloadVersion(const std::wstring& base, const RFMManifest& stored, const TransferOptions& transfer)
 {
     // Files of no known release take the target as their origin, and no delta leads from a release to itself.
     const std::wstring& origin = stored.header.origin;
     return !origin.empty() && origin != header.name &&
-           DownloadBody(LocationUrl(base, header.name + L'-' + origin), RFMBodyKind::Delta, delta_body);
+           DownloadBody(LocationUrl(base, header.name + L'-' + origin), RFMBodyKind::Delta, delta_body, transfer);
 }
 
 bool RFMManifest::Save(uint32_t game_code, const std::wstring& folder) const

@@ -2,6 +2,7 @@
 
 #include "engine/manifest/rfm_manifest_body.h"
 #include "foundation/base/win32.h"
+#include "foundation/net/transfer.h"
 
 namespace qel {
 
@@ -28,10 +29,10 @@ public:
     static bool DeleteFile(uint32_t game_code, const std::wstring& folder);
 
     /// Fetches the release `header.name` into `body`. False when it can't be had or isn't sound.
-    bool Download(const std::wstring& base);
+    bool Download(const std::wstring& base, const TransferOptions& transfer = {});
 
     /// Fetches the deltas from `stored`'s origin to this release into `delta_body`. False when there are none.
-    bool DownloadVersion(const std::wstring& base, const RFMManifest& stored);
+    bool DownloadVersion(const std::wstring& base, const RFMManifest& stored, const TransferOptions& transfer = {});
 
     /// Writes header and body as the folder's manifest file, all at once or not at all. False without a folder.
     bool Save(uint32_t game_code, const std::wstring& folder) const;

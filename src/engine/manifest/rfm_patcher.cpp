@@ -11,6 +11,9 @@ RFMPatcher::RFMPatcher(const PatchParams& params) : params_(params), pair_(*para
 
 bool RFMPatcher::Run()
 {
+    if (!FetchManifests())
+        return Job().Fail(ErrorResult::ManifestUnavailable);
+
     Job().SetStageAndReset(Stage::FileListDownloaded);
     if (params_.install_folder.empty())
         return FailWithoutInstallFolder();
@@ -25,6 +28,20 @@ bool RFMPatcher::Run()
         return false;
 
     RemoveObsoleteFiles();
+    return true;
+}
+
+/// On the job's worker, while the window shows: only the server knows the release, and it may be slow to tell.
+bool RFMPatcher::FetchManifests()
+{
+    Job().SetStage(Stage::Starting);
+    const TransferOptions transfer = Job().Transfer();
+    if (pair_.current.body.files.empty() && !pair_.current.Download(params_.download_locations, transfer))
+        return false;
+
+    // Without a delta manifest, whole objects will do.
+    pair_.AdoptCurrentName();
+    pair_.current.DownloadVersion(params_.download_locations, pair_.stored, transfer);
     return true;
 }
 

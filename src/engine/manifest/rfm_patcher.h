@@ -5,7 +5,7 @@
 
 namespace qel {
 
-/// Brings a folder to the release that the job's current manifest describes, by deltas where there are any.
+/// Brings a folder to the release that the job's current manifest names, by deltas where there are any.
 class RFMPatcher : public IPatchStrategyInterface
 {
 public:
@@ -17,6 +17,9 @@ public:
     std::vector<SizeShortage> GetSizeList() const override { return {}; }
 
 private:
+    /// The release's manifest, unless the owner fetched it already, and its deltas from the stored one.
+    bool FetchManifests();
+
     /// Without a record, the local files have to tell what they hold. False after a cancel.
     bool RebuildStoredFromLocalFiles();
 

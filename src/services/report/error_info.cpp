@@ -1,8 +1,10 @@
 #include "services/report/error_info.h"
 
 #include "foundation/base/enums.h"
+#include "foundation/machine/disk_health.h"
 #include "foundation/text/display.h"
 #include "foundation/text/format.h"
+#include "foundation/text/strings.h"
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
 #include "services/settings/settings.h"
@@ -117,6 +119,21 @@ std::wstring GetErrorPageUrl(const Failure& error)
 {
     return Format(L"%s/QEL/HTML/error_page.html?main_error_code=%d&sub_error_code=%u",
                   GetSetting(Setting::ErrorPageUrl), error.code, error.result);
+}
+
+ToldFailure ChooseWhatIsTold(Failure failure)
+{
+    if (!IsDiskRelatedError(failure))
+        return {failure, failure};
+    const std::vector<std::wstring> drives = smart::CheckUnstablePhysicalDrives();
+    if (drives.empty())
+        return {failure, failure};
+
+    const Failure reported{
+        .detail = failure.detail, .result = failure.result, .stage = failure.stage, .code = ErrorCode::UnstableDisk};
+    Failure shown = reported;
+    shown.what = Join(drives, L", ");
+    return {reported, std::move(shown)};
 }
 
 bool IsDiskRelatedError(const Failure& error)

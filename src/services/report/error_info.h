@@ -18,6 +18,15 @@ std::wstring GetErrorCodeText(const Failure& failure);
 /// Whether a failure is of a kind that a failing disk causes, so that the drives are worth asking.
 bool IsDiskRelatedError(const Failure& error);
 
+/// How a failure is told. A disk's fault while drives report trouble is told as those drives: the report gets the
+/// failure under `UnstableDisk` without them, the player its message with them. Otherwise both are the failure.
+struct ToldFailure
+{
+    Failure reported;
+    Failure shown;
+};
+ToldFailure ChooseWhatIsTold(Failure failure);
+
 /// The publisher's help page for the failure.
 std::wstring GetErrorPageUrl(const Failure& error);
 

@@ -125,22 +125,9 @@ void CExtraFrame::ShowErrorInfo(const Failure& error)
 
 Failure CExtraFrame::ShowFailure(Failure failure)
 {
-    std::vector<std::wstring> drives;
-    if (IsDiskRelatedError(failure))
-        drives = smart::CheckUnstablePhysicalDrives();
-    if (drives.empty())
-    {
-        ShowErrorInfo(failure);
-        return failure;
-    }
-
-    // The drives are for the player; the report names the failure alone.
-    failure = {
-        .detail = failure.detail, .result = failure.result, .stage = failure.stage, .code = ErrorCode::UnstableDisk};
-    Failure shown = failure;
-    shown.what = Join(drives, L", ");
-    ShowErrorInfo(shown);
-    return failure;
+    ToldFailure told = ChooseWhatIsTold(std::move(failure));
+    ShowErrorInfo(told.shown);
+    return std::move(told.reported);
 }
 
 void CExtraFrame::ShowRecordedError()

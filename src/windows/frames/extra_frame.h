@@ -32,6 +32,9 @@ public:
     /// drives. Gives the failure as it was told, which the run reports in its place.
     Failure ShowFailure(Failure failure);
 
+    /// Tells the player of `failure` as it stands, in the companion app while one is attached.
+    void ShowErrorInfo(const Failure& failure);
+
     /// On its way out, for the flows that still keep their failure with the reporter: `ShowFailure` of that one.
     void ShowRecordedError();
 
@@ -62,7 +65,6 @@ public:
 
 private:
     Answer Ask(const CompanionQuestion& question, HANDLE auto_close = nullptr);
-    void ShowErrorInfo(const Failure& failure);
 
     template <typename Pane>
     Pane* CreatePaneFrame(Text title)

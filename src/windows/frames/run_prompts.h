@@ -1,7 +1,5 @@
 #pragma once
 
-#include "games/game_maintenance.h"
-
 #include <optional>
 #include <string>
 
@@ -28,18 +26,6 @@ public:
 
     /// The system's folder picker, over the active window. Empty when the player cancels.
     virtual std::optional<std::wstring> BrowseForFolder(const std::wstring& title) = 0;
-};
-
-/// The notices in panes of their own by which a run tells why it stops.
-class RunNoticeInterface
-{
-public:
-    virtual ~RunNoticeInterface() = default;
-
-    virtual void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) = 0;
-
-    /// The error that the reporter recorded.
-    virtual void ShowRecordedError() = 0;
 };
 
 } // namespace qel

@@ -3,7 +3,7 @@
 #include "foundation/text/html.h"
 #include "windows/frames/extra_frame.h"
 #include "windows/frames/folder_dialog.h"
-#include "windows/frames/main_frame.h"
+#include "windows/frames/run_frames.h"
 
 namespace qel {
 namespace {
@@ -58,15 +58,7 @@ bool SkinnedPrompts::Confirm(const std::wstring& question)
 
 void SkinnedPrompts::ShowInstall(InstallManager& manager, const InstallFrame& frame)
 {
-    if (frame.mode == InstallFrameMode::Mini)
-    {
-        CMiniFrame().ShowInstall(manager, frame.show_failure);
-        return;
-    }
-
-    const PanelPage page{
-        frame.panel_address, {frame.panel_width, frame.panel_height}, frame.mode == InstallFrameMode::WebViewOnly};
-    CMainFrame().ShowInstall(manager, page);
+    SkinnedFrames().ShowInstall(manager, frame);
 }
 
 bool SkinnedPrompts::ContinueDespite(const SpecWarning& warning)
@@ -123,16 +115,6 @@ RecoverChoice SkinnedPrompts::ShowRecoverConfirm(const std::wstring& game_name, 
 std::optional<std::wstring> SkinnedPrompts::BrowseForFolder(const std::wstring& title)
 {
     return qel::BrowseForFolder(title);
-}
-
-void SkinnedPrompts::ShowGameMaintenance(const GameMaintenanceInfo& maintenance)
-{
-    CExtraFrame().ShowGameMaintenance(maintenance);
-}
-
-void SkinnedPrompts::ShowRecordedError()
-{
-    CExtraFrame().ShowRecordedError();
 }
 
 } // namespace qel

@@ -14,8 +14,7 @@ namespace qel {
 class SkinnedPrompts final : public InstallPromptInterface,
                              public SpecWarningPromptInterface,
                              public LoginPromptInterface,
-                             public RecoverPromptInterface,
-                             public RunNoticeInterface
+                             public RecoverPromptInterface
 {
 public:
     /// For the folder pane's recover button: true when a recover run has taken over, and the pane closes.
@@ -47,9 +46,6 @@ public:
     RecoverChoice ShowRecoverNotice(const std::wstring& game_name) override;
     RecoverChoice ShowRecoverConfirm(const std::wstring& game_name, const std::wstring& folder) override;
     std::optional<std::wstring> BrowseForFolder(const std::wstring& title) override;
-
-    void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) override;
-    void ShowRecordedError() override;
 
 private:
     const std::function<bool()> restart_to_recover_;

@@ -100,8 +100,8 @@ TEST_F(ManifestInstall, KeepsTheFolderWithoutAManifest)
 {
     Put(folder_ + L"\\Game.exe", "old");
     EXPECT_FALSE(Prepare(L"missing", nullptr));
-    EXPECT_FALSE(RunJob());
-    EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
+    EXPECT_FALSE(RunJob()); // which asks the server again, beside the window
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::ManifestUnavailable);
     EXPECT_EQ(Contents(folder_ + L"\\Game.exe"), "old");
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/flows/flow_steps.h"
+#include "app/flows/run_context.h"
+#include "app/mode_rules.h"
+#include "foundation/base/failure.h"
+
+namespace qel {
+
+// What a manager of a lower layer failed with. Those managers still record it with the reporter, so each kind of call
+// has its adapter here that reads it back; a manager that returns its failure replaces only its own.
+
+Outcome OutcomeOfInstall(bool installed);
+Outcome OutcomeOfPatch(Answer answer);
+Outcome OutcomeOfGameStart(bool started);
+Outcome OutcomeOfRecover(bool recovered);
+
+/// A failure of the run's own steps, told to the player as `code`.
+Failure RunFailure(ErrorCode code, ErrorResult result = ErrorResult::None, uint64_t detail = 0, std::wstring what = {});
+
+/// The one place where a failure becomes what the player and the report are told: the code chosen from the failure,
+/// the step that it ends, recorded with it, and its summary unless a window has shown it already or the run is silent.
+enum class Shown
+{
+    NotYet,
+    Already, ///< Or told otherwise.
+};
+void ReportFailure(RunContext& run, Step step, Failure failure, Shown shown = Shown::NotYet);
+
+/// As `ReportFailure`, for work that reports no steps of its own.
+void TellFailure(RunContext& run, Failure failure);
+
+/// How a flow's work ended, and whether the window that it ran in has shown its failure.
+struct WorkEnd
+{
+    Outcome outcome;
+    Shown shown = Shown::NotYet;
+};
+
+/// Passes the outcome on. Reports how the flow's work ended, unless it was done, or another run has taken over.
+Outcome ReportStopped(RunContext& run, const FlowSteps& steps, WorkEnd end);
+
+/// Shows why the game can't start now, in the companion app while one is attached.
+bool CheckGameMaintenance(RunContext& run);
+
+/// Reports when the game is closed for maintenance.
+bool PassesMaintenanceGate(RunContext& run, const FlowSteps& steps);
+
+/// Reports how the start that followed the flow's work went.
+void ReportStart(RunContext& run, const FlowSteps& steps, const Outcome& started);
+
+/// What the install or patch window is to show, by the game's panel link.
+PanelPage ResolvePanelLink(const RunContext& run, PanelKind kind);
+
+/// A game that has asked for its own patch gets a moment to end by itself.
+void EndCallerProcess(uint32_t process_id);
+
+/// Whoever made the link reads neither the log nor stderr: the refusal keeps the log, and goes to the player and the
+/// reports.
+Failure LinkRefusal(const RunOptions& options, ErrorCode code, PatchVerdict verdict);
+
+/// Before an install over an installed game. `Done` when it is gone.
+Outcome ConfirmUninstall(RunContext& run);
+Outcome UninstallGame(RunContext& run);
+
+} // namespace qel

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/flows/flow_report.h"
+#include "engine/install/install_manager.h"
+
+namespace qel {
+
+/// The player's install questions, with the install's window among the run's frames.
+class FramedInstallPrompts final : public InstallPromptInterface
+{
+public:
+    /// Both must outlive these prompts.
+    FramedInstallPrompts(InstallPromptInterface& prompts, RunFramesInterface& frames)
+        : prompts_(prompts), frames_(frames)
+    {
+    }
+
+    Answer ShowMessageBox(const std::wstring& html, Buttons buttons, Look look) override
+    {
+        return prompts_.ShowMessageBox(html, buttons, look);
+    }
+    bool ShowSystemBox(const std::wstring& text, const std::wstring& caption, SystemBox box) override
+    {
+        return prompts_.ShowSystemBox(text, caption, box);
+    }
+    TermsAnswer ShowStipulation(const std::wstring& address) override { return prompts_.ShowStipulation(address); }
+    bool ShowSetupPath(SetupState& state) override { return prompts_.ShowSetupPath(state); }
+    void ShowHddLack(const SetupState& state) override { prompts_.ShowHddLack(state); }
+    bool Confirm(const std::wstring& question) override { return prompts_.Confirm(question); }
+    void ShowInstall(InstallManager& manager, const InstallFrame& frame) override
+    {
+        frames_.ShowInstall(manager, frame);
+    }
+
+private:
+    InstallPromptInterface& prompts_;
+    RunFramesInterface& frames_;
+};
+
+/// Installs the game that the run names, in its windows or silently, and starts it afterwards as the player says.
+class InstallFlow
+{
+public:
+    /// `run` must outlive the flow.
+    explicit InstallFlow(RunContext& run) : run_(run), prompts_(run.prompts.install, run.frames) {}
+
+    /// The install mode: over an installed game only once the player has let that go.
+    Outcome Run();
+
+    /// How an install ended, and whether the player said yes to starting the game afterwards.
+    struct Installed
+    {
+        WorkEnd end;
+        bool launch_accepted = false;
+    };
+
+    /// Asks the player about the terms and the folders, then installs beside the install window.
+    Installed Install();
+
+    /// What the install needs to know, by the game and the run's options.
+    InstallParams FillParams() const;
+
+    /// An install whose folders are settled already: a setup's manual patch or the companion app.
+    WorkEnd InstallPrepared(const InstallParams& params, const std::wstring& panel_address, LaunchOffer offer);
+
+private:
+    /// Null, with the failure, when the install can't even begin.
+    std::shared_ptr<InstallManager> MakeManager(const InstallParams& params, std::optional<Failure>& failure);
+    InstallPromptInterface* Prompts();
+    InstallFrameMode PlainFrameMode() const;
+    Installed RunManager(InstallManager& manager, const PanelPage& page);
+    void KeepManifestAfterInstall(const InstallManager& manager);
+    void LaunchThroughCompanion() const;
+
+    RunContext& run_;
+    FramedInstallPrompts prompts_; ///< Outlives every manager that the flow makes.
+};
+
+} // namespace qel

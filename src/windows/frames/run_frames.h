@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/install/install_prompt_interface.h"
+#include "games/game_maintenance.h"
+#include "services/report/error_info.h"
+#include "windows/frames/main_frame.h"
+
+namespace qel {
+
+/// The windows in which a run's flows show their work and why it stopped. Each is modal, without an owner, and
+/// returns when it has closed. A test scripts them as it scripts the prompts.
+class RunFramesInterface
+{
+public:
+    virtual ~RunFramesInterface() = default;
+
+    /// Follows an install that runs on its manager's worker, which may wait on servers meanwhile.
+    virtual void ShowInstall(InstallManager& manager, const InstallFrame& frame) = 0;
+
+    /// Runs the patch, in the small window when `mini`. `Confirm` only when it has succeeded.
+    virtual Answer ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini) = 0;
+
+    virtual void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) = 0;
+
+    /// The summary of the failure that ended the work, as the run chose to tell it.
+    virtual void ShowErrorSummary(const Failure& error) = 0;
+};
+
+/// The launcher's own windows.
+class SkinnedFrames final : public RunFramesInterface
+{
+public:
+    void ShowInstall(InstallManager& manager, const InstallFrame& frame) override;
+    Answer ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini) override;
+    void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) override;
+    void ShowErrorSummary(const Failure& error) override;
+};
+
+} // namespace qel
