@@ -121,7 +121,7 @@ std::wstring GetErrorPageUrl(const Failure& error)
                   GetSetting(Setting::ErrorPageUrl), error.code, error.result);
 }
 
-ToldFailure ChooseWhatIsTold(Failure failure)
+ToldFailure ChooseWhatIsTold(const Failure& failure)
 {
     if (!IsDiskRelatedError(failure))
         return {failure, failure};

@@ -25,7 +25,7 @@ struct ToldFailure
     Failure reported;
     Failure shown;
 };
-ToldFailure ChooseWhatIsTold(Failure failure);
+ToldFailure ChooseWhatIsTold(const Failure& failure);
 
 /// The publisher's help page for the failure.
 std::wstring GetErrorPageUrl(const Failure& error);
