@@ -7,14 +7,6 @@
 
 namespace qel {
 
-// What a manager of a lower layer failed with. Those managers still record it with the reporter, so each kind of call
-// has its adapter here that reads it back; a manager that returns its failure replaces only its own.
-
-Outcome OutcomeOfInstall(bool installed);
-Outcome OutcomeOfPatch(Answer answer);
-Outcome OutcomeOfGameStart(bool started);
-Outcome OutcomeOfRecover(bool recovered);
-
 /// A failure of the run's own steps, told to the player as `code`.
 Failure RunFailure(ErrorCode code, ErrorResult result = ErrorResult::None, uint64_t detail = 0, std::wstring what = {});
 
