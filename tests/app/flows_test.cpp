@@ -124,6 +124,12 @@ std::wstring Summary(ErrorCode code)
 class Flows : public testing::Test
 {
 protected:
+    /// What the player sees when asked whether to replace the installed game.
+    static std::wstring KeepQuestion()
+    {
+        return L"box " + Format(LoadString(Text::UninstallGameQuestion), L"Flowing Game");
+    }
+
     Flows()
     {
         sandbox::StartKoreanLauncherHere();
@@ -190,7 +196,6 @@ private:
 
 TEST_F(Flows, AnInstallEndsAsThePlayerSaysOrTellsWhyItFailed)
 {
-    const std::wstring keep_question = L"box " + Format(LoadString(Text::UninstallGameQuestion), L"Flowing Game");
     const struct
     {
         const char* name;
@@ -207,7 +212,7 @@ TEST_F(Flows, AnInstallEndsAsThePlayerSaysOrTellsWhyItFailed)
          true,
          Outcome::Kind::Ended,
          Step::UninstallEnded,
-         {keep_question}},
+         {KeepQuestion()}},
         {"the player closes the folder window",
          false,
          false,
@@ -344,7 +349,6 @@ TEST_F(Flows, ALaunchWhoseProgramIsBrokenRestoresItOrTellsThePlayer)
 
 TEST_F(Flows, ASetupEndsAsThePlayerSays)
 {
-    const std::wstring keep_question = L"box " + Format(LoadString(Text::UninstallGameQuestion), L"Flowing Game");
     const struct
     {
         const char* name;
@@ -352,7 +356,7 @@ TEST_F(Flows, ASetupEndsAsThePlayerSays)
         Step step;
         std::vector<std::wstring> seen;
     } cases[] = {
-        {"over an installed game that the player keeps", true, Step::UninstallEnded, {keep_question}},
+        {"over an installed game that the player keeps", true, Step::UninstallEnded, {KeepQuestion()}},
         {"the player closes the folder window", false, Step::SetupEnded, {L"folders"}},
     };
     for (const auto& each : cases)

@@ -1,6 +1,7 @@
 #include "app/flows/flow_report.h"
 
 #include "app/flows/uninstall_flow.h"
+#include "foundation/log/log.h"
 #include "foundation/machine/disk_health.h"
 #include "foundation/process/process.h"
 #include "foundation/text/format.h"
@@ -41,6 +42,8 @@ void Tell(RunContext& run, std::optional<Step> step, Failure failure, Shown show
 
 Failure RunFailure(ErrorCode code, ErrorResult result, uint64_t detail, std::wstring what)
 {
+    if (!what.empty())
+        Log(L"%s", what);
     return {.what = std::move(what), .detail = detail, .result = result, .code = code};
 }
 

@@ -7,7 +7,8 @@
 
 namespace qel {
 
-/// A failure of the run's own steps, told to the player as `code`.
+/// A failure of the run's own steps, told to the player as `code`. Its text goes to the log here, as every failure's
+/// maker logs it.
 Failure RunFailure(ErrorCode code, ErrorResult result = ErrorResult::None, uint64_t detail = 0, std::wstring what = {});
 
 /// The one place where a failure becomes what the player and the report are told: the code chosen from the failure,
