@@ -369,7 +369,7 @@ bool CQELMain::EndRun(const Outcome& outcome)
 
     CQELLog& log = CQELLog::GetInstance();
     log.Close();
-    if (!reporter_.HasError())
+    if (!reporter_.HasFailed())
         RemoveFile(log.GetPath());
     return succeeded;
 }

@@ -7,7 +7,6 @@
 #include "games/launcher_environment.h"
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
-#include "services/report/log_reporter.h"
 
 namespace qel {
 
@@ -16,7 +15,7 @@ RecoverManager::RecoverManager(CGame game, RecoverPromptInterface& prompts, Mess
 {
 }
 
-bool RecoverManager::Recover(std::wstring folder, Manner manner)
+Outcome RecoverManager::Recover(std::wstring folder, Manner manner)
 {
     if (folder.empty())
         folder = game_.GetInstallPath().value_or(std::wstring());
@@ -26,15 +25,14 @@ bool RecoverManager::Recover(std::wstring folder, Manner manner)
     {
         const std::optional<std::wstring> settled = SettleFolder(folder, found);
         if (!settled)
-            return false;
+            return Outcome::Ended();
         folder = *settled;
         found = true;
     }
 
     if (found && RegisterGame(folder))
-        return true;
-    CQELLogReporter::GetInstance().SetError(ErrorCode::Recover, result_, detail_);
-    return false;
+        return Outcome::Done();
+    return Failure{.detail = detail_, .result = result_, .code = ErrorCode::Recover};
 }
 
 bool RecoverManager::IsGameFolder(const std::wstring& folder)

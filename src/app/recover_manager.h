@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/job/job_error.h"
+#include "foundation/base/failure.h"
 #include "games/game.h"
 #include "services/prompt/message_prompt.h"
 #include "windows/frames/run_prompts.h"
@@ -22,9 +23,8 @@ public:
     /// Both prompts must outlive the manager. Only `Manner::Ask` uses them.
     RecoverManager(CGame game, RecoverPromptInterface& prompts, MessagePromptInterface& messages);
 
-    /// Looks in `folder`, or without one where the game would be installed. A failure is recorded with the reporter,
-    /// unless it is the player's choice.
-    bool Recover(std::wstring folder, Manner manner);
+    /// Looks in `folder`, or without one where the game would be installed. Ended when the player gave up.
+    Outcome Recover(std::wstring folder, Manner manner);
 
     /// For the player: why it failed, or that it didn't.
     Text Message() const { return message_; }

@@ -214,9 +214,6 @@ public:
     /// counts as done. A player who declines to elevate ends it without a failure.
     Outcome Launch(const std::optional<LaunchArguments>& arguments);
 
-    /// On its way out, for the flows that still read the reporter's last error: `Launch`, keeping its failure there.
-    bool ExecuteGame(const std::optional<LaunchArguments>& arguments);
-
     LaunchFailure LastLaunchFailure() const { return launch_failure_; }
 
 private:

@@ -182,14 +182,6 @@ Outcome HandOver(const GameCommand& command, const GameArgumentChannel& channel)
 
 } // namespace
 
-bool CGame::ExecuteGame(const std::optional<LaunchArguments>& arguments)
-{
-    const Outcome outcome = Launch(arguments);
-    if (outcome.IsFailed())
-        CQELLogReporter::GetInstance().SetError(outcome.Why()); // until the flows take what `Launch` returns
-    return outcome.IsDone();
-}
-
 Outcome CGame::Launch(const std::optional<LaunchArguments>& arguments)
 {
     launch_failure_ = LaunchFailure::None;

@@ -93,14 +93,6 @@ CGameUninstaller::CGameUninstaller(const CGame& game, MessagePromptInterface& pr
 {
 }
 
-bool CGameUninstaller::UninstallGame()
-{
-    const Result<> uninstalled = Uninstall();
-    if (!uninstalled)
-        CQELLogReporter::GetInstance().SetError(uninstalled.Why()); // until the flow takes what `Uninstall` returns
-    return static_cast<bool>(uninstalled);
-}
-
 Result<> CGameUninstaller::Uninstall()
 {
     SetStatusText(LoadString(Text::UninstallPreparing));

@@ -40,9 +40,6 @@ public:
     /// deletion stays, silently.
     Result<> Uninstall();
 
-    /// On its way out, for the flow that still reads the reporter's last error: `Uninstall`, keeping its failure there.
-    bool UninstallGame();
-
     /// For any thread.
     UninstallProgress GetProgress() const;
 

@@ -48,14 +48,17 @@ CQELUninstallDlg::CQELUninstallDlg(std::wstring_view game_name, CGameUninstaller
 {
 }
 
-bool CQELUninstallDlg::DoModal(HWND owner)
+Result<> CQELUninstallDlg::DoModal(HWND owner)
 {
     const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 
     const INT_PTR result = RunModal(ResourceModule(), QEL_UNINSTALL_DIALOG, owner);
+    const DWORD error = GetLastError();
     worker_.Join();
-    return result == IDOK;
+    if (result != IDOK)
+        return Failure{L"Uninstall dialog", error};
+    return uninstalled_;
 }
 
 bool CQELUninstallDlg::ProcessDialogMessage(const WindowMessage& message)
@@ -90,7 +93,7 @@ void CQELUninstallDlg::OnInitDialog()
     BringToFront(Handle());
 
     if (!SetTimer(Handle(), kPollTimer, ToWaitTime(kPollInterval), nullptr) ||
-        !worker_.Start([this] { uninstaller_.UninstallGame(); }))
+        !worker_.Start([this] { uninstalled_ = uninstaller_.Uninstall(); }))
         EndDialog(Handle(), IDABORT);
 }
 

@@ -13,9 +13,9 @@ public:
     /// `uninstaller` must outlive the dialog.
     CQELUninstallDlg(std::wstring_view game_name, CGameUninstaller& uninstaller);
 
-    /// False, with the last error set, when the dialog or its worker can't be made; nothing was uninstalled then.
-    /// How the uninstall itself went is known to the reporter.
-    [[nodiscard]] bool DoModal(HWND owner);
+    /// How the uninstall went. A dialog or worker that can't be made fails with the last error, having uninstalled
+    /// nothing.
+    Result<> DoModal(HWND owner);
 
 private:
     bool ProcessDialogMessage(const WindowMessage& message) override;
@@ -27,6 +27,7 @@ private:
     UniqueIcon icon_;
     uint32_t ticks_ = 0;
     Thread worker_;
+    Result<> uninstalled_ = Failure{};
 };
 
 /// Where the bar stands, from 0 to 500, after `ticks` of the dialog's timer. Counting the folders takes an unknown time

@@ -35,7 +35,7 @@ public:
     std::vector<Answer> box_answers;
     bool chooses_folder = true;
     std::wstring folder;
-    Answer patch_answer = Answer::Cancel;
+    Outcome patch_ended = Outcome::Ended();
     bool notes_requests = false;
     std::vector<std::wstring> seen;
 
@@ -87,10 +87,10 @@ public:
     }
     std::optional<std::wstring> BrowseForFolder(const std::wstring&) override { return {}; }
 
-    Answer ShowPatch(const PatchOrder&, const PanelPage&, bool) override
+    Outcome ShowPatch(const PatchOrder&, const PanelPage&, bool) override
     {
         Window(L"patch");
-        return patch_answer;
+        return patch_ended;
     }
     void ShowGameMaintenance(const GameMaintenanceInfo&) override { Window(L"maintenance"); }
     void ShowErrorSummary(const Failure& error) override
@@ -124,6 +124,12 @@ std::wstring Summary(ErrorCode code)
 class Flows : public testing::Test
 {
 protected:
+    /// What the player sees when asked whether to replace the installed game.
+    static std::wstring KeepQuestion()
+    {
+        return L"box " + Format(LoadString(Text::UninstallGameQuestion), L"Flowing Game");
+    }
+
     Flows()
     {
         sandbox::StartKoreanLauncherHere();
@@ -135,7 +141,6 @@ protected:
         info_.setup_file_url = sandbox::Url(L"/www/game.nfo");
         player_.folder = temp_ / L"Chosen Place"; // empty: nothing there for the player to close
         CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-        reporter.ClearError();
         reporter.SetStep(Step::None);
     }
 
@@ -191,7 +196,6 @@ private:
 
 TEST_F(Flows, AnInstallEndsAsThePlayerSaysOrTellsWhyItFailed)
 {
-    const std::wstring keep_question = L"box " + Format(LoadString(Text::UninstallGameQuestion), L"Flowing Game");
     const struct
     {
         const char* name;
@@ -208,7 +212,7 @@ TEST_F(Flows, AnInstallEndsAsThePlayerSaysOrTellsWhyItFailed)
          true,
          Outcome::Kind::Ended,
          Step::UninstallEnded,
-         {keep_question}},
+         {KeepQuestion()}},
         {"the player closes the folder window",
          false,
          false,
@@ -253,30 +257,37 @@ TEST_F(Flows, APatchReportsHowItAndTheStartAfterItWent)
         const char* name;
         LaunchMode mode;
         std::wstring location;
-        Answer patched;
+        Outcome patched;
         bool maintenance;
         Step step;
         std::vector<std::wstring> seen;
     } cases[] = {
-        {"cancelled in its window", LaunchMode::Patch, L"/www/", Answer::Cancel, false, Step::PatchEnded, {L"patch"}},
+        {"cancelled in its window", LaunchMode::Patch, L"/www/", Outcome::Ended(), false, Step::PatchEnded, {L"patch"}},
+        {"failed, as its window told",
+         LaunchMode::Patch,
+         L"/www/",
+         Failure{.result = ErrorResult::WriteFile, .code = ErrorCode::Patch},
+         false,
+         Step::PatchFailed,
+         {L"patch"}},
         {"then a start that fails",
          LaunchMode::Patch,
          L"/www/",
-         Answer::Confirm,
+         Outcome::Done(),
          false,
          Step::PatchStartFailed,
          {L"patch", Summary(ErrorCode::GameStart)}},
         {"stopped by maintenance",
          LaunchMode::Patch,
          L"/www/",
-         Answer::Confirm,
+         Outcome::Done(),
          true,
          Step::PatchStoppedByMaintenance,
          {L"patch", L"maintenance"}},
         {"a restore without a location",
          LaunchMode::Restore,
          L"",
-         Answer::Confirm,
+         Outcome::Done(),
          false,
          Step::RestoreFailed,
          {Summary(ErrorCode::RestoreLocation)}},
@@ -286,13 +297,17 @@ TEST_F(Flows, APatchReportsHowItAndTheStartAfterItWent)
         if (each.maintenance)
             sandbox::Call("start_maintenance", {{L"game_code", kCode}});
         player_.seen.clear();
-        player_.patch_answer = each.patched;
+        player_.patch_ended = each.patched;
         RunContext& run = MakeRun(each.mode);
         run.options.patch_url = each.location.empty() ? std::wstring() : sandbox::Url(each.location);
 
         PatchFlow flow(run);
         const Outcome outcome = each.mode == LaunchMode::Restore ? flow.RunRestore() : flow.RunPatch();
-        EXPECT_EQ(outcome.IsDone(), each.patched == Answer::Confirm && !each.location.empty()) << each.name;
+        EXPECT_EQ(outcome.IsDone(), each.patched.IsDone() && !each.location.empty()) << each.name;
+        if (each.patched.IsFailed())
+        {
+            EXPECT_EQ(outcome.Why(), each.patched.Why()) << each.name;
+        }
         EXPECT_EQ(LastStep(), each.step) << each.name;
         EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
         sandbox::Call("end_maintenance", {{L"game_code", kCode}});
@@ -334,7 +349,6 @@ TEST_F(Flows, ALaunchWhoseProgramIsBrokenRestoresItOrTellsThePlayer)
 
 TEST_F(Flows, ASetupEndsAsThePlayerSays)
 {
-    const std::wstring keep_question = L"box " + Format(LoadString(Text::UninstallGameQuestion), L"Flowing Game");
     const struct
     {
         const char* name;
@@ -342,7 +356,7 @@ TEST_F(Flows, ASetupEndsAsThePlayerSays)
         Step step;
         std::vector<std::wstring> seen;
     } cases[] = {
-        {"over an installed game that the player keeps", true, Step::UninstallEnded, {keep_question}},
+        {"over an installed game that the player keeps", true, Step::UninstallEnded, {KeepQuestion()}},
         {"the player closes the folder window", false, Step::SetupEnded, {L"folders"}},
     };
     for (const auto& each : cases)

@@ -107,14 +107,13 @@ protected:
     }
 
     /// Recovers from `folder`, as the player of `prompts` and `messages` wants.
-    bool Recover(const std::wstring& folder, Manner manner, RecoverPromptInterface& prompts,
-                 MessagePromptInterface& messages)
+    Outcome Recover(const std::wstring& folder, Manner manner, RecoverPromptInterface& prompts,
+                    MessagePromptInterface& messages)
     {
         RegDeleteTreeByPath(kGameKey);
-        CQELLogReporter::GetInstance().ClearError();
         Registry::GetInstance().ResolveRoot(info.registry_root_key);
         RecoverManager manager{CGame(info), prompts, messages};
-        const bool recovered = manager.Recover(folder, manner);
+        Outcome recovered = manager.Recover(folder, manner);
         message = manager.Message();
         return recovered;
     }
@@ -129,8 +128,6 @@ protected:
         info.registry_uninstall_key = L"RecoveredGame";
         return info;
     }
-
-    static Failure Error() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
 
     TempFolder temp;
     CQELGameInfo info = Describe();
@@ -147,11 +144,12 @@ TEST_F(RecoverTest, AsksUntilThePlayerPicksTheGameOrGivesUp)
             player.picks.push_back(pick ? std::optional(temp / pick) : std::nullopt);
         ScriptedMessages messages;
 
-        EXPECT_EQ(Recover(temp / each.start, each.manner, player, messages), each.registered != nullptr) << each.name;
+        const Outcome recovered = Recover(temp / each.start, each.manner, player, messages);
+        EXPECT_EQ(recovered.IsDone(), each.registered != nullptr) << each.name;
         EXPECT_EQ(player.asked, each.asked) << each.name;
         EXPECT_EQ(messages.Texts(), std::vector(each.wrong_folder_boxes, LoadString(Text::RecoverWrongFolder)))
             << each.name;
-        EXPECT_FALSE(CQELLogReporter::GetInstance().HasError()) << each.name << ": the player's choice is no error";
+        EXPECT_FALSE(recovered.IsFailed()) << each.name << ": the player's choice is no error";
         EXPECT_EQ(RegQueryValueByPath(kGameKey, L"RootPath").Text(),
                   each.registered ? std::optional(temp / each.registered) : std::nullopt)
             << each.name;
@@ -187,9 +185,10 @@ TEST_F(RecoverTest, RecordsWhyAFolderOrTheRegistrationFailed)
     {
         info = Describe();
         each.arrange(info);
-        EXPECT_FALSE(Recover(each.folder, Manner::Silent, player, messages)) << each.name;
-        EXPECT_EQ(Error().code, ErrorCode::Recover) << each.name;
-        EXPECT_EQ(Error().result, each.result) << each.name;
+        const Outcome recovered = Recover(each.folder, Manner::Silent, player, messages);
+        ASSERT_TRUE(recovered.IsFailed()) << each.name;
+        EXPECT_EQ(recovered.Why().code, ErrorCode::Recover) << each.name;
+        EXPECT_EQ(recovered.Why().result, each.result) << each.name;
         EXPECT_EQ(message, each.message) << each.name;
     }
     EXPECT_TRUE(player.asked.empty());
@@ -205,13 +204,14 @@ TEST_F(RecoverTest, AGameWithOurUninstallerGetsTheLaunchersFilesAndAnEntry)
     ScriptedRecover player;
     ScriptedMessages messages;
 
-    EXPECT_TRUE(Recover(temp / L"Good", Manner::Silent, player, messages));
+    EXPECT_TRUE(Recover(temp / L"Good", Manner::Silent, player, messages).IsDone());
     EXPECT_TRUE(Exists(temp / L"Good\\QEL.exe"));
     EXPECT_EQ(message, Text::RecoverDone);
 
     info.registry_uninstall_key.clear();
-    EXPECT_FALSE(Recover(temp / L"Good", Manner::Silent, player, messages));
-    EXPECT_EQ(Error().result, ErrorResult::RegisterUninstaller);
+    const Outcome refused = Recover(temp / L"Good", Manner::Silent, player, messages);
+    ASSERT_TRUE(refused.IsFailed());
+    EXPECT_EQ(refused.Why().result, ErrorResult::RegisterUninstaller);
     EXPECT_EQ(message, Text::RecoverNotRegistered);
 }
 

@@ -89,7 +89,6 @@ protected:
     Outcome Run(const Case& each, ScriptedMessages& player) const
     {
         CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-        reporter.ClearError();
         reporter.SetStep(Step::None);
         Registry::GetInstance().ResolveRoot(info.registry_root_key);
         const CGame game(info);
@@ -163,7 +162,6 @@ TEST_F(UninstallFlowTest, AGameThatCantBeRemovedEndsInFailure)
     ScriptedMessages player(refused.answers);
     EXPECT_EQ(Run(refused, player), Outcome::No);
     EXPECT_EQ(CQELLogReporter::GetInstance().GetStep(), Step::UninstallFailed);
-    EXPECT_EQ(CQELLogReporter::GetInstance().GetErrorInfo().result, ErrorResult::ExecutableNotFound);
 }
 
 } // namespace

@@ -95,7 +95,6 @@ TEST_F(GameStart, TheGameGetsItsExactCommandLineFolderAndHandOffFile)
     const JsonValue bare = AwaitJournal(2)[1];
     EXPECT_EQ(bare[L"command_line"].AsString(), L"\"" + program + L"\"");
     EXPECT_EQ(bare[L"program"].AsString(), program);
-    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError()) << "a started game leaves no error behind";
 }
 
 TEST_F(GameStart, SomeGamesHaveASecondExecutableForDirectX12)

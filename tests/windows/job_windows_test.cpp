@@ -66,7 +66,7 @@ void FailBehindTheQuestion(const Screen& window, const std::function<void()>& fa
 class PatchWindow : public WindowsTest
 {
 protected:
-    Answer Show(const std::function<void(const Screen&)>& player)
+    Outcome Show(const std::function<void(const Screen&)>& player)
     {
         return Play([&] { return ShowPatch(); }, [&] { player(Screen(kMainPane)); });
     }
@@ -88,8 +88,8 @@ TEST_F(PatchWindow, APatchGoesOnAfterANoAndClosesItselfWhenDoneEvenBehindTheQues
                   window.CloseBySystem();
                   const Screen second(kBox);
                   sandbox::ClearFaults();
-              }),
-              Answer::Confirm);
+              }).GetKind(),
+              Outcome::Kind::Done);
     EXPECT_TRUE(Contents(folder_ + L"\\large.pak") == content_.at(L"large.pak"));
 }
 
@@ -100,14 +100,13 @@ TEST_F(PatchWindow, ACancelEndsAStalledDownload)
                   AwaitStall();
                   window.Click(L"btn_cancel");
                   Screen(kBox).Click(L"btn_black_yes");
-              }),
-              Answer::Cancel);
+              }).GetKind(),
+              Outcome::Kind::Ended);
     EXPECT_EQ(GetJobProgress().stage, Stage::Cancelled);
-    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError());
 
     // The small window takes up what is left, and needs no player.
     sandbox::ClearFaults();
-    EXPECT_EQ(CMiniFrame().ShowPatch({game_, patch_, {}}), Answer::Confirm);
+    EXPECT_EQ(CMiniFrame().ShowPatch({game_, patch_, {}}).GetKind(), Outcome::Kind::Done);
     EXPECT_TRUE(Contents(folder_ + L"\\large.pak") == content_.at(L"large.pak"));
 }
 
@@ -118,20 +117,19 @@ TEST_F(PatchWindow, AFailureWithEnterHeldIsNoSuccess)
                   AwaitStall();
                   sandbox::ClearFaults();
                   HoldEnter(window);
-              }),
-              Answer::Cancel);
-    EXPECT_TRUE(CQELLogReporter::GetInstance().HasError());
+              }).GetKind(),
+              Outcome::Kind::Failed);
 }
 
 TEST_F(PatchWindow, AFailureTakesTheCancelQuestionBack)
 {
     PublishStalledPatch(Ending::Failure);
-    EXPECT_EQ(Show([](const Screen& window) {
-                  AwaitStall();
-                  FailBehindTheQuestion(window, sandbox::ClearFaults);
-              }),
-              Answer::Cancel);
-    EXPECT_THAT(Opened(), testing::ElementsAre(GetErrorPageUrl(RecordedError())));
+    const Outcome ended = Show([](const Screen& window) {
+        AwaitStall();
+        FailBehindTheQuestion(window, sandbox::ClearFaults);
+    });
+    ASSERT_TRUE(ended.IsFailed());
+    EXPECT_THAT(Opened(), testing::ElementsAre(GetErrorPageUrl(ended.Why())));
 }
 
 TEST_F(PatchWindow, ARunningGameIsNamedAsTheCauseInPlaceOfAnError)
@@ -149,8 +147,9 @@ TEST_F(PatchWindow, ARunningGameIsNamedAsTheCauseInPlaceOfAnError)
         EXPECT_EQ(window.TextOf(L"txt_headermsg"), LoadString(Text::RestoreFailed));
         box.Click(L"btn_confirm_only"); // the error's box would have the help button
     };
-    EXPECT_EQ(Play(restore, player), Answer::Cancel);
-    EXPECT_EQ(RecordedError().detail, uint64_t{ERROR_SHARING_VIOLATION});
+    const Outcome ended = Play(restore, player);
+    ASSERT_TRUE(ended.IsFailed());
+    EXPECT_EQ(ended.Why().detail, uint64_t{ERROR_SHARING_VIOLATION});
     TerminateProcess(process.Get(), 0);
 }
 
@@ -162,8 +161,8 @@ TEST_F(PatchWindow, ALackOfRoomNamesTheDrive)
                   const Screen notice(L"qel_pane_patch_drivelack");
                   EXPECT_EQ(notice.TextOf(L"txt_drive_name_0"), L"Drive C:");
                   notice.Press(VK_RETURN);
-              }),
-              Answer::Cancel);
+              }).GetKind(),
+              Outcome::Kind::Ended);
 }
 
 TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
@@ -171,13 +170,13 @@ TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
     patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
     JobLease job = TakeJob(JobKind::Install);
     ASSERT_TRUE(job);
-    EXPECT_EQ(Show([](const Screen& window) {
-                  EXPECT_EQ(window.TextOf(L"txt_headermsg"), LoadString(Text::PatchBusy));
-                  window.Press(VK_RETURN);
-                  window.Click(L"btn_close_2");
-              }),
-              Answer::Cancel);
-    EXPECT_EQ(RecordedError().result, ErrorResult::JobNotStarted);
+    const Outcome busy = Show([](const Screen& window) {
+        EXPECT_EQ(window.TextOf(L"txt_headermsg"), LoadString(Text::PatchBusy));
+        window.Press(VK_RETURN);
+        window.Click(L"btn_close_2");
+    });
+    ASSERT_TRUE(busy.IsFailed());
+    EXPECT_EQ(busy.Why().result, ErrorResult::JobNotStarted);
     EXPECT_EQ(GetActiveJobKind(), JobKind::Install);
     EXPECT_FALSE(IsJobCancelled());
     job.Release();
@@ -189,8 +188,9 @@ TEST_F(PatchWindow, ARefusedStartLeavesTheOtherJobAloneAndClosesAHiddenWindow)
     static Attached companion;
     SetCompanionLink(&companion);
     patch_.download_locations.clear();
-    EXPECT_EQ(ShowPatch(), Answer::Cancel);
-    EXPECT_EQ(RecordedError().result, ErrorResult::BadParameter);
+    const Outcome refused = ShowPatch();
+    ASSERT_TRUE(refused.IsFailed());
+    EXPECT_EQ(refused.Why().result, ErrorResult::BadParameter);
 }
 
 TEST_F(PatchWindow, WithTheCompanionAppTheWindowStaysHiddenAndReportsToIt)
@@ -214,7 +214,7 @@ TEST_F(PatchWindow, WithTheCompanionAppTheWindowStaysHiddenAndReportsToIt)
     SetCompanionLink(&companion);
 
     patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
-    EXPECT_EQ(ShowPatch(), Answer::Confirm);
+    EXPECT_EQ(ShowPatch().GetKind(), Outcome::Kind::Done);
     commands.erase(std::ranges::unique(commands).begin(), commands.end());
     EXPECT_THAT(commands, testing::ElementsAre("register", "progress", "unregister"));
 }

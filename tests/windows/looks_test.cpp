@@ -236,7 +236,7 @@ TEST_P(Looks, AnInstall)
 
 TEST_P(Looks, APatch)
 {
-    PlayBeside([&] { ShowPatch(); },
+    PlayBeside([&] { EXPECT_TRUE(ShowPatch().IsFailed()); },
                [] {
                    const Screen window(kMainPane);
                    Examine(window, L"patch_refused");
@@ -249,7 +249,7 @@ TEST_P(Looks, APatch)
         "<body style='padding: 24px'><h1>Season two</h1><p>A game's own page, at its own size.</p></body>");
     PlayBeside(
         [&] {
-            ShowPatch({page, {560, 200}});
+            EXPECT_TRUE(ShowPatch({page, {560, 200}}).IsDone());
         },
         [] {
             const Screen window(kMainPane);

@@ -4,6 +4,7 @@
 #include "ui/core/pane.h"
 
 #include <functional>
+#include <optional>
 
 // A player at the launcher's windows. These are modal, so the player has a thread of its own.
 namespace qel::test {
@@ -15,9 +16,9 @@ void PlayBeside(const std::function<void()>& show, const std::function<void()>& 
 template <typename Show>
 auto Play(Show show, const std::function<void()>& player)
 {
-    std::invoke_result_t<Show> result{};
-    PlayBeside([&] { result = show(); }, player);
-    return result;
+    std::optional<std::invoke_result_t<Show>> result;
+    PlayBeside([&] { result.emplace(show()); }, player);
+    return std::move(result).value(); // throws, and so fails the test, when `show` never returned
 }
 
 /// For the player: `WaitUntil`, but it gives up as soon as `show` has returned or the test has failed.

@@ -51,7 +51,6 @@ TEST_F(OneTimeCode, AFailureIsRecordedAndExplainedIfThereAreWordsForIt)
     ASSERT_FALSE(maintenance);
     EXPECT_EQ(maintenance.Why().code, ErrorCode::OneTimeCode);
     EXPECT_EQ(maintenance.Why().detail, 3002u);
-    EXPECT_FALSE(CQELLogReporter::GetInstance().HasError()) << "the failure is returned, not kept";
 
     const std::pair<std::function<void()>, uint64_t> failures[] = {
         {[] { AnswerWith(VopassCode::TimedOut), Screen(kBox).Press(VK_RETURN); }, 1100},

@@ -108,7 +108,7 @@ TEST_F(WithBrowser, ThePageFollowsAPatchToItsEndEvenIfItDidNotLoad)
     PublishStalledPatch();
     sandbox::ClearFaults();
     page_.address = sandbox::kDeadUrl;
-    EXPECT_EQ(ShowPatch(page_), Answer::Confirm);
+    EXPECT_EQ(ShowPatch(page_).GetKind(), Outcome::Kind::Done);
     EXPECT_THAT(Journal(),
                 testing::IsSupersetOf({std::string("failed http://127.0.0.1:1"), ProgressEvent("patch", "1")}));
 }
@@ -135,7 +135,7 @@ TEST_F(WithBrowser, ThePageSizesTheWindowOpensOnlyWebPagesAndCancelsThePatch)
         browser_thread.Reset(OpenThread(SYNCHRONIZE, FALSE, GetWindowThreadProcessId(BrowserIn(window), nullptr)));
         Order(window, L"message close");
     };
-    EXPECT_EQ(Play([&] { return ShowPatch(page_); }, player), Answer::Cancel);
+    EXPECT_EQ(Play([&] { return ShowPatch(page_); }, player).GetKind(), Outcome::Kind::Ended);
 
     EXPECT_THAT(Opened(), ElementsAre(L"https://zorun.example/news"));
     EXPECT_THAT(Journal(), testing::IsSupersetOf({"popup file:///C:/windows/notepad.exe: handled", "menu: handled",
@@ -166,7 +166,7 @@ TEST_F(WithBrowser, TheOrdinaryWindowOutlivesABrowserThatQuits)
         AwaitNote("shutdown");
         sandbox::ClearFaults();
     };
-    EXPECT_EQ(Play([&] { return ShowPatch(page_); }, player), Answer::Confirm);
+    EXPECT_EQ(Play([&] { return ShowPatch(page_); }, player).GetKind(), Outcome::Kind::Done);
 }
 
 TEST_F(WithBrowser, ARuntimeThatFailsLeavesTheOrdinaryWindow)
@@ -212,11 +212,12 @@ TEST_F(WithoutBrowser, APatchShowsItsErrorOrFinishes)
         sandbox::ClearFaults();
         PostMessageW(AwaitPopup(), WM_KEYDOWN, VK_RETURN, 0);
     };
-    EXPECT_EQ(Play(show, fail), Answer::Cancel);
-    EXPECT_THAT(Opened(), ElementsAre(GetErrorPageUrl(RecordedError())));
+    const Outcome failed = Play(show, fail);
+    ASSERT_TRUE(failed.IsFailed());
+    EXPECT_THAT(Opened(), ElementsAre(GetErrorPageUrl(failed.Why())));
 
     patch_.download_locations = sandbox::PublishRelease(L"/mended", content_).url;
-    EXPECT_EQ(show(), Answer::Confirm);
+    EXPECT_EQ(show().GetKind(), Outcome::Kind::Done);
 }
 
 TEST_F(WithoutBrowser, AnInstallShowsItsErrorOrFinishes)

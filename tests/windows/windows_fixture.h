@@ -70,11 +70,10 @@ protected:
 
     static void AwaitStall();
 
-    Answer ShowPatch(const PanelPage& page = {}) const { return CMainFrame().ShowPatch({game_, patch_, {}}, page); }
+    Outcome ShowPatch(const PanelPage& page = {}) const { return CMainFrame().ShowPatch({game_, patch_, {}}, page); }
 
     /// What the shell was asked to open.
     std::vector<std::wstring> Opened() const;
-    static Failure RecordedError() { return CQELLogReporter::GetInstance().GetErrorInfo(); }
 
     const ComApartment ole_{ComApartment::WithOle()}; ///< The windows' thread holds OLE, as the launcher's does.
     FakeMachine machine_;

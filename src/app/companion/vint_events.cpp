@@ -126,10 +126,10 @@ VintEvent MakeReportTickEvent()
 
 VintEvent MakeDialogEvent(const CompanionQuestion& question, VintAnswerIds ids)
 {
-    // An error box that has no failure of its own tells of the run's kept error, for the flows that still keep one.
+    // An error box without a failure of its own, such as a notice that the companion itself failed, names no numbers.
     EventObject details;
     if (question.look == Look::Error)
-        details = DescribeFailure(question.failure.value_or(CQELLogReporter::GetInstance().GetErrorInfo()));
+        details = DescribeFailure(question.failure.value_or(Failure{}));
     details.Add("message", ReplaceAll(question.html, L"\r\n", L"<br>"));
 
     EventObject data;

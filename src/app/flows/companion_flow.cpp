@@ -54,7 +54,7 @@ Outcome CompanionFlow::Run()
 Outcome CompanionFlow::InstallAndStart()
 {
     if (!LoadGame(run_))
-        return OutcomeOfGameStart(false);
+        return Outcome::Ended();
     if (!run_.game.IsGameInstalled())
     {
         if (Outcome installed = InstallCompanion(); !installed.IsDone())
@@ -71,11 +71,11 @@ Outcome CompanionFlow::InstallCompanion()
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetProgress(Stage::GameInfoLoaded);
     if (!ExtensionManager::Update())
-        return OutcomeOfInstall(false);
+        return Outcome::Ended();
 
     reporter.SetProgress(Stage::CheckingRequirements);
     if (!run_.game.CheckSystemRequirements(nullptr))
-        return OutcomeOfInstall(false);
+        return Outcome::Ended();
 
     reporter.SetProgress(Stage::Installing);
     Log(L"Vint Launcher Install Start");

@@ -1,6 +1,7 @@
 #include "app/flows/flow_report.h"
 
 #include "app/flows/uninstall_flow.h"
+#include "foundation/log/log.h"
 #include "foundation/machine/disk_health.h"
 #include "foundation/process/process.h"
 #include "foundation/text/format.h"
@@ -13,39 +14,14 @@
 namespace qel {
 namespace {
 
-std::optional<Failure> RecordedFailure()
-{
-    const CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    if (!reporter.HasError())
-        return std::nullopt;
-    return reporter.GetErrorInfo();
-}
-
-/// The stage is where the run was when each was read.
-bool IsRecorded(const Failure& failure)
-{
-    const std::optional<Failure> recorded = RecordedFailure();
-    return recorded && recorded->what == failure.what && recorded->detail == failure.detail &&
-           recorded->result == failure.result && recorded->code == failure.code;
-}
-
-Outcome DoneOrRecorded(bool done)
-{
-    if (done)
-        return Outcome::Done();
-    if (std::optional<Failure> failure = RecordedFailure())
-        return std::move(*failure);
-    return Outcome::Ended();
-}
-
 /// The failure goes into the report of `step`, once.
 void Record(std::optional<Step> step, const Failure& failure)
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    if (!IsRecorded(failure))
-        reporter.SetError(failure.code, failure.result, failure.detail, failure.what);
     if (step)
-        reporter.SetStep(*step);
+        reporter.SetStep(*step, failure);
+    else
+        reporter.NoteFailure(failure);
 }
 
 void Tell(RunContext& run, std::optional<Step> step, Failure failure, Shown shown)
@@ -57,35 +33,17 @@ void Tell(RunContext& run, std::optional<Step> step, Failure failure, Shown show
     if (!shows)
         return Record(step, failure);
 
-    const ToldFailure told = ChooseWhatIsTold(std::move(failure));
+    const ToldFailure told = ChooseWhatIsTold(failure);
     Record(step, told.reported);
     run.frames.ShowErrorSummary(told.shown);
 }
 
 } // namespace
 
-Outcome OutcomeOfInstall(bool installed)
-{
-    return DoneOrRecorded(installed);
-}
-
-Outcome OutcomeOfPatch(Answer answer)
-{
-    return DoneOrRecorded(answer == Answer::Confirm);
-}
-
-Outcome OutcomeOfGameStart(bool started)
-{
-    return DoneOrRecorded(started);
-}
-
-Outcome OutcomeOfRecover(bool recovered)
-{
-    return DoneOrRecorded(recovered);
-}
-
 Failure RunFailure(ErrorCode code, ErrorResult result, uint64_t detail, std::wstring what)
 {
+    if (!what.empty())
+        Log(L"%s", what);
     return {.what = std::move(what), .detail = detail, .result = result, .code = code};
 }
 

@@ -7,15 +7,8 @@
 
 namespace qel {
 
-// What a manager of a lower layer failed with. Those managers still record it with the reporter, so each kind of call
-// has its adapter here that reads it back; a manager that returns its failure replaces only its own.
-
-Outcome OutcomeOfInstall(bool installed);
-Outcome OutcomeOfPatch(Answer answer);
-Outcome OutcomeOfGameStart(bool started);
-Outcome OutcomeOfRecover(bool recovered);
-
-/// A failure of the run's own steps, told to the player as `code`.
+/// A failure of the run's own steps, told to the player as `code`. Its text goes to the log here, as every failure's
+/// maker logs it.
 Failure RunFailure(ErrorCode code, ErrorResult result = ErrorResult::None, uint64_t detail = 0, std::wstring what = {});
 
 /// The one place where a failure becomes what the player and the report are told: the code chosen from the failure,

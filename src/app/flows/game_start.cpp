@@ -15,7 +15,7 @@
 namespace qel {
 namespace {
 
-bool LoginForGameToken(RunContext& run)
+Outcome LoginForGameToken(RunContext& run)
 {
     RunOptions& options = run.options;
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
@@ -23,38 +23,45 @@ bool LoginForGameToken(RunContext& run)
 
     const HWND owner = IsCompanionConnected() ? FindVintMainWindow() : nullptr;
     const LoginContext login{options.token.RawText(), options.game_code, owner};
-    const LoginOutcome outcome = CSecurityLogin::GetGameToken(
+    LoginOutcome outcome = CSecurityLogin::Login(
         login, options.service != 0 ? VerifyText::Local : VerifyText::FromServer, run.prompts.login);
     if (!outcome.token.empty())
         options.token.Parse(outcome.token);
 
     reporter.SetSerialText(std::to_wstring(options.token.GetPassport().serial_number));
-    return outcome.proceed;
+    if (outcome.proceed)
+        return Outcome::Done();
+    return outcome.failure ? Outcome(std::move(*outcome.failure)) : Outcome::Ended();
 }
 
 /// The token in the form that the game takes, once the player is logged in where it asks for that.
-bool SettleToken(RunContext& run)
+Outcome SettleToken(RunContext& run)
 {
     LaunchToken& token = run.options.token;
-    if (token.GetKind() == LaunchToken::Kind::Passport && IsKorea() && !LoginForGameToken(run))
-        return false;
+    if (token.GetKind() == LaunchToken::Kind::Passport && IsKorea())
+    {
+        if (Outcome logged_in = LoginForGameToken(run); !logged_in.IsDone())
+            return logged_in;
+    }
 
     SyncExtraFiles();
     if (HasQuirk(run.options.game_code, GameQuirk::TokenHandoverFile) && !token.RawText().empty())
         token.Parse(WriteTokenHandoverFile(token.RawText()).value_or(token.RawText()));
-    return true;
+    return Outcome::Done();
 }
 
-bool ExecuteGame(RunContext& run)
+Outcome ExecuteGame(RunContext& run)
 {
     const RunOptions& options = run.options;
     const LaunchToken& token = options.token;
     if (token.GetKind() != LaunchToken::Kind::SignIn)
-        return run.game.ExecuteGame(MakeLaunchArguments(options, token.RawText()));
+        return run.game.Launch(MakeLaunchArguments(options, token.RawText()));
 
     const std::wstring ticket =
         IssueTicketByWebToken(token.GetWebToken().token, token.GetWebToken().game_id, run.prompts.login);
-    return !ticket.empty() && run.game.ExecuteGame(MakeLaunchArguments(options, ticket));
+    if (ticket.empty())
+        return Outcome::Ended(); // the player has been told
+    return run.game.Launch(MakeLaunchArguments(options, ticket));
 }
 
 } // namespace
@@ -64,8 +71,8 @@ Outcome StartGame(RunContext& run)
     if (!run.game.UpdateExecutableRecords())
         return RunFailure(ErrorCode::ExecutableRecords, ErrorResult::WriteRegistry, GetLastError());
 
-    if (!SettleToken(run))
-        return OutcomeOfGameStart(false);
+    if (Outcome settled = SettleToken(run); !settled.IsDone())
+        return settled;
     if (run.game.Info().Has(GameFlag::MinimizeAllWindow))
         MinimizeAllWindows();
 
@@ -73,7 +80,7 @@ Outcome StartGame(RunContext& run)
     if (IsKorea())
         CPXUManager().Run(run.options.game_code, run.options.serial_text, run.options.locale,
                           run.game.GetExecutablePath().value_or(std::wstring()));
-    return OutcomeOfGameStart(ExecuteGame(run));
+    return ExecuteGame(run);
 }
 
 void StartAfterMaintenanceGate(RunContext& run, const FlowSteps& steps)

@@ -108,7 +108,7 @@ InstallFlow::Installed InstallFlow::Install()
     if (!manager)
         return {{std::move(*failure)}};
     if (!manager->Prepare())
-        return {{OutcomeOfInstall(false)}}; // a failing manager records its error; else there is nothing to show
+        return {{manager->GetOutcome()}}; // ended when the player gave up: there is nothing to show
     return RunManager(*manager, page);
 }
 
@@ -120,7 +120,7 @@ InstallFlow::Installed InstallFlow::RunManager(InstallManager& manager, const Pa
     if (run_.UsesManifests())
         KeepManifestAfterInstall(manager);
     if (!installed)
-        return {{OutcomeOfInstall(false), Shown::Already}};
+        return {{manager.GetOutcome(), Shown::Already}};
 
     if (manager.CompanionInstalled())
         LaunchThroughCompanion();
@@ -154,7 +154,8 @@ WorkEnd InstallFlow::InstallPrepared(const InstallParams& params, const std::wst
     const std::shared_ptr<InstallManager> manager = MakeManager(params, failure);
     if (!manager)
         return {std::move(*failure)};
-    return {OutcomeOfInstall(manager->RunInstall(panel_address, PlainFrameMode(), offer)), Shown::Already};
+    manager->RunInstall(panel_address, PlainFrameMode(), offer);
+    return {manager->GetOutcome(), Shown::Already};
 }
 
 std::shared_ptr<InstallManager> InstallFlow::MakeManager(const InstallParams& params, std::optional<Failure>& failure)
@@ -170,7 +171,7 @@ std::shared_ptr<InstallManager> InstallFlow::MakeManager(const InstallParams& pa
     if (!manager)
         failure = RunFailure(ErrorCode::Install, ErrorResult::BadParameter);
     else if (!manager->Init())
-        failure = OutcomeOfInstall(false).Why();
+        failure = manager->GetOutcome().Why();
     return failure ? nullptr : manager;
 }
 

@@ -69,13 +69,14 @@ Outcome RunRecoverFlow(RunContext& run)
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(Step::RecoverBegun);
     RecoverManager manager(run.game, run.prompts.recover, messages);
-    const Outcome recovered = OutcomeOfRecover(manager.Recover(
-        options.game_folder, options.stealth ? RecoverManager::Manner::Silent : RecoverManager::Manner::Ask));
+    const Outcome recovered = manager.Recover(options.game_folder, options.stealth ? RecoverManager::Manner::Silent
+                                                                                   : RecoverManager::Manner::Ask);
     if (recovered.IsDone())
         Log(L"Game Recover Success");
-    reporter.SetStep(recovered.IsDone()     ? Step::RecoverDone
-                     : recovered.IsFailed() ? Step::RecoverFailed
-                                            : Step::RecoverEnded);
+    if (recovered.IsFailed())
+        reporter.SetStep(Step::RecoverFailed, reporter.InCurrentStage(recovered.Why()));
+    else
+        reporter.SetStep(recovered.IsDone() ? Step::RecoverDone : Step::RecoverEnded);
     if (options.stealth)
     {
         messages.ShowText(manager.Message());

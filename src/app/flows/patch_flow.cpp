@@ -106,10 +106,10 @@ WorkEnd PatchFlow::PatchGame(PatchReason reason)
     params.game_code = run_.options.game_code;
     params.job_kind = JobKind::Patch;
     const PatchOrder order{run_.game, params, run_.options.patch_command, reason};
-    const Answer answer = run_.frames.ShowPatch(order, ResolvePanelLink(run_, PanelKind::Patch), run_.options.mini);
+    Outcome patched = run_.frames.ShowPatch(order, ResolvePanelLink(run_, PanelKind::Patch), run_.options.mini);
 
-    RecordPatch(params, answer == Answer::Confirm);
-    return {OutcomeOfPatch(answer), Shown::Already};
+    RecordPatch(params, patched.IsDone());
+    return {std::move(patched), Shown::Already};
 }
 
 /// The manifest itself is fetched by the job, beside the window.

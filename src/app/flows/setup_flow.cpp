@@ -96,7 +96,7 @@ std::optional<Outcome> SetupFlow::OfferStart()
         run_.prompts.messages.ShowText(Text::StartAfterSetupQuestion, Buttons::OkCancel, Look::Plain) !=
             Answer::Confirm)
         return std::nullopt;
-    return OutcomeOfGameStart(run_.game.ExecuteGame(MakeLaunchArguments(run_.options, {})));
+    return run_.game.Launch(MakeLaunchArguments(run_.options, {}));
 }
 
 } // namespace qel

@@ -78,6 +78,13 @@ UninstallFlow::UninstallFlow(const RunOptions& options, const CGame& game, Singl
 {
 }
 
+/// In the dialog that shows its progress. A dialog that couldn't even be shown has removed nothing.
+Result<> UninstallFlow::RemoveGame() const
+{
+    CGameUninstaller uninstaller(game_, prompts_);
+    return CQELUninstallDlg(game_.GetDisplayName(), uninstaller).DoModal(GetActiveWindow());
+}
+
 UninstallFlow::Outcome UninstallFlow::UninstallGame()
 {
     if (RunsInsideTarget())
@@ -94,17 +101,14 @@ UninstallFlow::Outcome UninstallFlow::UninstallGame()
         return Outcome::No;
     }
 
-    // A dialog that couldn't even be shown has removed nothing.
     bool removed = true;
     if (!is_game)
         removed = CLauncherUninstaller(CLauncherUninstaller::InstalledPrograms()).Uninstall(prompts_);
-    else if (CGameUninstaller uninstaller(game_, prompts_);
-             !CQELUninstallDlg(game_.GetDisplayName(), uninstaller).DoModal(GetActiveWindow()))
-        reporter.SetError(ErrorCode::Uninstall, ErrorResult::None, GetLastError());
-
-    if (reporter.HasError())
+    else if (Result<> uninstalled = RemoveGame(); !uninstalled)
     {
-        reporter.SetStep(Step::UninstallFailed);
+        Failure failure = uninstalled.Why();
+        failure.code = ErrorCode::Uninstall;
+        reporter.SetStep(Step::UninstallFailed, reporter.InCurrentStage(std::move(failure)));
         return Outcome::No;
     }
 

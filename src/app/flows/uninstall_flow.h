@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/single_instance.h"
+#include "foundation/base/result.h"
 #include "services/prompt/message_prompt.h"
 
 namespace qel {
@@ -30,6 +31,7 @@ public:
 
 private:
     bool RunsInsideTarget() const;
+    Result<> RemoveGame() const;
     bool HandOverToTemporaryCopy();
 
     const RunOptions& options_;

@@ -158,7 +158,7 @@ BOOL CQELServiceProvider::Login(const wchar_t* passport, uint32_t game_code, HWN
     const ComApartment ole{ComApartment::WithOle{}};
     const LoginContext login{passport ? std::wstring(passport) : std::wstring(), game_code, owner};
     const VerifyText verify_text = service_value == 0 ? VerifyText::FromServer : VerifyText::Local;
-    const LoginOutcome outcome = CSecurityLogin::GetGameToken(login, verify_text, login_prompt_);
+    const LoginOutcome outcome = CSecurityLogin::Login(login, verify_text, login_prompt_);
     return outcome.proceed && (!token || CopyOutWhole(outcome.token, token, capacity));
 }
 

@@ -383,8 +383,13 @@ bool InstallManager::Settle(const Outcome& outcome)
         const std::scoped_lock lock(error_lock_);
         failure_ = outcome.Why();
     }
-    Reporter().SetError(outcome.Why()); // until the flows take `GetOutcome`
     return false;
+}
+
+void InstallManager::RecordTold(Failure told)
+{
+    const std::scoped_lock lock(error_lock_);
+    failure_ = std::move(told);
 }
 
 Outcome InstallManager::GetOutcome() const

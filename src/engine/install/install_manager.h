@@ -84,6 +84,10 @@ public:
     /// failed; else ended, as a cancelled install or one that hasn't ended yet.
     Outcome GetOutcome() const;
 
+    /// What the window told the player of the failure, which `GetOutcome` gives from then on: a failing disk may have
+    /// been told in its place.
+    void RecordTold(Failure told);
+
     /// The last error of a step, as it came, before it is told to the player.
     Failure LastError() const;
 

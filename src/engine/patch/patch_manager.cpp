@@ -43,7 +43,6 @@ Failure PatchManager::Refuse(Failure failure)
 {
     failure.code = ReportedErrorCode(failure, ErrorCode::Patch);
     failure_ = CQELLogReporter::GetInstance().InCurrentStage(std::move(failure));
-    CQELLogReporter::GetInstance().SetError(*failure_); // until the flows take `GetOutcome`
     return *failure_;
 }
 
@@ -65,10 +64,7 @@ void PatchManager::Stop()
     CQELLogReporter::GetInstance().RefreshElapsedSeconds();
 
     if (const Outcome outcome = Judge(); outcome.IsFailed())
-    {
         failure_ = outcome.Why();
-        CQELLogReporter::GetInstance().SetError(*failure_); // until the flows take `GetOutcome`
-    }
 }
 
 Outcome PatchManager::Judge() const

@@ -187,15 +187,6 @@ void Responder::ShowVerification(const std::wstring& detail) const
 
 } // namespace
 
-LoginOutcome CSecurityLogin::GetGameToken(const LoginContext& login, VerifyText verify_text,
-                                          LoginPromptInterface& prompt)
-{
-    LoginOutcome outcome = Login(login, verify_text, prompt);
-    if (outcome.failure)
-        CQELLogReporter::GetInstance().SetError(*outcome.failure); // until the flow takes what `Login` returns
-    return outcome;
-}
-
 LoginOutcome CSecurityLogin::Login(const LoginContext& login, VerifyText verify_text, LoginPromptInterface& prompt)
 {
     // The client lives for this one call; nothing of a reply is kept for the next.

@@ -39,9 +39,6 @@ public:
     /// A service that can't be reached doesn't keep the player from the game.
     static LoginOutcome Login(const LoginContext& login, VerifyText verify_text, LoginPromptInterface& prompt);
 
-    /// On its way out, for the flow that still reads the reporter's last error: `Login`, keeping its failure there.
-    static LoginOutcome GetGameToken(const LoginContext& login, VerifyText verify_text, LoginPromptInterface& prompt);
-
     /// What `detail`, a JSON document, doesn't hold as a text stays empty.
     static VerifyMessage BuildVerifyMessage(std::wstring_view detail);
 };

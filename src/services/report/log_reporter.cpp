@@ -174,6 +174,7 @@ std::shared_ptr<const Event> CQELLogReporter::RecordStep(Step step, std::optiona
                                                          std::optional<Failure> failure)
 {
     std::unique_lock lock(mutex_);
+    failed_ = failed_ || failure.has_value();
     report_.step = step;
     report_.stage = stage.value_or(report_.stage);
     if (report_.seconds == 0)
@@ -215,33 +216,18 @@ uint32_t CQELLogReporter::SecondsSinceStep() const
     return static_cast<uint32_t>(since_step_.Elapsed() / 1s);
 }
 
-void CQELLogReporter::SetError(ErrorCode code, ErrorResult result, uint64_t detail, std::wstring_view text)
+void CQELLogReporter::NoteFailure(const Failure& failure)
 {
-    if (!text.empty())
-        Log(L"%s", text);
-
+    if (!failure.what.empty())
+        Log(L"%s", failure.what);
     const std::scoped_lock lock(mutex_);
-    report_.error = {
-        .what = std::wstring(text.substr(0, kLongestErrorText)), .detail = detail, .result = result, .code = code};
+    failed_ = true;
 }
 
-void CQELLogReporter::ClearError()
+bool CQELLogReporter::HasFailed() const
 {
     const std::scoped_lock lock(mutex_);
-    report_.error.reset();
-}
-
-void CQELLogReporter::SetError(const Failure& failure)
-{
-    const std::scoped_lock lock(mutex_);
-    report_.error = failure;
-    report_.error->what.resize(std::min(failure.what.size(), kLongestErrorText));
-}
-
-bool CQELLogReporter::HasError() const
-{
-    const std::scoped_lock lock(mutex_);
-    return report_.error.has_value();
+    return failed_;
 }
 
 Step CQELLogReporter::GetStep() const
@@ -260,14 +246,6 @@ Failure CQELLogReporter::InCurrentStage(Failure failure) const
 {
     failure.stage = GetStage();
     return failure;
-}
-
-Failure CQELLogReporter::GetErrorInfo() const
-{
-    const std::scoped_lock lock(mutex_);
-    Failure info = report_.error.value_or(Failure());
-    info.stage = report_.stage;
-    return info;
 }
 
 } // namespace qel

@@ -50,27 +50,15 @@ public:
     /// `failure` in the stage that the run is in now, for work that has no stages of its own.
     Failure InCurrentStage(Failure failure) const;
 
-    // On their way out: a run's last error, kept here for the flows that still read it rather than the failure that
-    // their managers return. Once kept, every later report carries it, until it is cleared.
+    /// A failure that no step of this run reports, as when another run reports the steps: its text goes to the log.
+    void NoteFailure(const Failure& failure);
 
-    /// Keeps an error in place of any earlier one. `text` goes to the log too. Of a detail in two halves, the first is
-    /// the low one.
-    void SetError(ErrorCode code, ErrorResult result = ErrorResult::None, uint64_t detail = 0,
-                  std::wstring_view text = {});
-
-    /// Keeps a failure that a manager returned, for the flows that still ask `HasError` and show `GetErrorInfo`.
-    /// Whoever made the failure has logged its text.
-    void SetError(const Failure& failure);
-
-    bool HasError() const;
-    void ClearError();
-
-    /// The kept error, with the stage that the run is in now.
-    Failure GetErrorInfo() const;
+    /// Whether the run has reported or noted a failure, for which its log is kept.
+    bool HasFailed() const;
 
 private:
-    /// Records the step and queues its report, with `failure` or else the kept error. Gives an event for when that
-    /// has left, unless waiting would be in vain.
+    /// Records the step and queues its report, with `failure` if there is one. Gives an event for when that has left,
+    /// unless waiting would be in vain.
     std::shared_ptr<const Event> RecordStep(Step step, std::optional<Stage> stage, std::optional<Failure> failure = {});
     void Wait(const std::shared_ptr<const Event>& sent);
     uint32_t SecondsSinceStep() const;
@@ -78,6 +66,7 @@ private:
     mutable Mutex mutex_;
     bool enabled_ = false;
     RunReport report_;
+    bool failed_ = false;
     CTickCounter since_step_;
     std::shared_ptr<const Event> last_report_sent_;
     std::shared_ptr<const Event> overdue_report_; ///< The last that a step gave up waiting for.

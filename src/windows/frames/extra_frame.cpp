@@ -123,19 +123,11 @@ void CExtraFrame::ShowErrorInfo(const Failure& error)
          .failure = error});
 }
 
-Failure CExtraFrame::ShowFailure(Failure failure)
+Failure CExtraFrame::ShowFailure(const Failure& failure)
 {
-    ToldFailure told = ChooseWhatIsTold(std::move(failure));
+    ToldFailure told = ChooseWhatIsTold(failure);
     ShowErrorInfo(told.shown);
     return std::move(told.reported);
-}
-
-void CExtraFrame::ShowRecordedError()
-{
-    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    const Failure kept = reporter.GetErrorInfo();
-    if (const Failure told = ShowFailure(kept); told.code != kept.code)
-        reporter.SetError(told);
 }
 
 TermsAnswer CExtraFrame::ShowStipulation(const std::wstring& address)

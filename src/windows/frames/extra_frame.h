@@ -30,13 +30,10 @@ public:
 
     /// Tells the player of `failure`; or, when it looks like a disk's fault and drives report trouble, of those
     /// drives. Gives the failure as it was told, which the run reports in its place.
-    Failure ShowFailure(Failure failure);
+    Failure ShowFailure(const Failure& failure);
 
     /// Tells the player of `failure` as it stands, in the companion app while one is attached.
     void ShowErrorInfo(const Failure& failure);
-
-    /// On its way out, for the flows that still keep their failure with the reporter: `ShowFailure` of that one.
-    void ShowRecordedError();
 
     // Before an install
 

@@ -120,7 +120,7 @@ Answer CMainFrame::ShowInstall(InstallManager& manager, const PanelPage& page)
     return RunWith(*pane);
 }
 
-Answer CMainFrame::ShowPatch(const PatchOrder& order, const PanelPage& page)
+Outcome CMainFrame::ShowPatch(const PatchOrder& order, const PanelPage& page)
 {
     CMainPatchPane* pane = OpenWebViewOnly<WebViewOnlyPane>(Text::PatchTitle, page);
     if (!pane)
@@ -128,12 +128,12 @@ Answer CMainFrame::ShowPatch(const PatchOrder& order, const PanelPage& page)
         const bool available = IsAvailable(page);
         pane = OpenOrdinary<CMainPatchPane>(Text::PatchTitle, page, available);
         if (!pane)
-            return Answer::Cancel;
+            return Outcome::Ended();
         if (!available || !pane->CreateWebView(page.address))
             pane->ShowPage(available ? page.address : LoadString(Text::DefaultPanelPage));
     }
     pane->Start(order);
-    return RunWith(*pane);
+    return RunWith(*pane) == Answer::Confirm ? Outcome::Done() : pane->EndedWith();
 }
 
 Answer CMiniFrame::ShowInstall(InstallManager& manager, bool show_failure)
@@ -146,14 +146,14 @@ Answer CMiniFrame::ShowInstall(InstallManager& manager, bool show_failure)
     return RunWith(*pane);
 }
 
-Answer CMiniFrame::ShowPatch(const PatchOrder& order)
+Outcome CMiniFrame::ShowPatch(const PatchOrder& order)
 {
     auto* pane = Open<CMainPatchPane>(nullptr, Text::PatchTitle, kMiniLayout, std::nullopt, PaneForm::Mini);
     if (!pane)
-        return Answer::Cancel;
+        return Outcome::Ended();
 
     pane->Start({order.game, order.params, order.command, PatchReason::Ordinary});
-    return RunWith(*pane);
+    return RunWith(*pane) == Answer::Confirm ? Outcome::Done() : pane->EndedWith();
 }
 
 } // namespace qel

@@ -43,7 +43,7 @@ public:
     Answer ShowInstall(InstallManager& manager, const PanelPage& page);
 
     /// Runs the patch. `Confirm` only when it has succeeded.
-    Answer ShowPatch(const PatchOrder& order, const PanelPage& page);
+    Outcome ShowPatch(const PatchOrder& order, const PanelPage& page);
 
 private:
     template <typename Pane>
@@ -58,7 +58,7 @@ class CMiniFrame : public CProgressFrame
 {
 public:
     Answer ShowInstall(InstallManager& manager, bool show_failure);
-    Answer ShowPatch(const PatchOrder& order);
+    Outcome ShowPatch(const PatchOrder& order);
 };
 
 } // namespace qel

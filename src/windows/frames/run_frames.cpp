@@ -17,7 +17,7 @@ void SkinnedFrames::ShowInstall(InstallManager& manager, const InstallFrame& fra
     CMainFrame().ShowInstall(manager, page);
 }
 
-Answer SkinnedFrames::ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini)
+Outcome SkinnedFrames::ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini)
 {
     return mini ? CMiniFrame().ShowPatch(order) : CMainFrame().ShowPatch(order, page);
 }

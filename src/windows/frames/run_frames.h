@@ -17,8 +17,9 @@ public:
     /// Follows an install that runs on its manager's worker, which may wait on servers meanwhile.
     virtual void ShowInstall(InstallManager& manager, const InstallFrame& frame) = 0;
 
-    /// Runs the patch, in the small window when `mini`. `Confirm` only when it has succeeded.
-    virtual Answer ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini) = 0;
+    /// Runs the patch, in the small window when `mini`. Done only when it has succeeded; a failure is the one that the
+    /// window told the player of.
+    virtual Outcome ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini) = 0;
 
     virtual void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) = 0;
 
@@ -31,7 +32,7 @@ class SkinnedFrames final : public RunFramesInterface
 {
 public:
     void ShowInstall(InstallManager& manager, const InstallFrame& frame) override;
-    Answer ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini) override;
+    Outcome ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini) override;
     void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) override;
     void ShowErrorSummary(const Failure& error) override;
 };

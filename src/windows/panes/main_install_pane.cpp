@@ -141,7 +141,7 @@ void CMainInstallPane::OnFailed()
                     : error == ErrorResult::JobNotStarted ? Text::InstallBusy
                                                           : Text::InstallFailed);
     if (const qel::Outcome outcome = manager_->GetOutcome(); show_failure_ && outcome.IsFailed())
-        ShowFailure(outcome.Why());
+        manager_->RecordTold(ShowFailure(outcome.Why()));
     RequestClose();
 }
 

@@ -214,11 +214,9 @@ void CMainPane::ShowFailedState(Text header)
     }
 }
 
-void CMainPane::ShowFailure(const Failure& failure) const
+Failure CMainPane::ShowFailure(const Failure& failure) const
 {
-    const Failure told = CExtraFrame(FrameWindow()).ShowFailure(failure);
-    if (told.code != failure.code)
-        CQELLogReporter::GetInstance().SetError(told); // until the flows report the failure as it was told
+    return CExtraFrame(FrameWindow()).ShowFailure(failure);
 }
 
 } // namespace qel

@@ -114,8 +114,8 @@ protected:
 
     /// Header, title and taskbar of a job that has failed.
     void ShowFailedState(Text header);
-    /// Tells the player why the job failed.
-    void ShowFailure(const Failure& failure) const;
+    /// Tells the player why the job failed. Gives the failure as it was told, which the run reports in its place.
+    Failure ShowFailure(const Failure& failure) const;
 
 private:
     const PaneForm form_;

@@ -132,6 +132,7 @@ bool CMainPatchPane::BeginPatch()
     if (started)
         return true;
 
+    told_ = started.Why();
     const ErrorResult refused = started.Why().result;
     Refuse(refused == ErrorResult::JobNotStarted  ? Text::PatchBusy
            : refused == ErrorResult::BadParameter ? Text::PatchBadParameter
@@ -235,8 +236,14 @@ void CMainPatchPane::OnFailed(const Failure& failure)
     if (job_failure.stage != Stage::Downloading && !job_failure.IsDiskFull())
         LogRunningProcesses(order_->params.install_folder);
 
+    told_ = failure;
     if (!job_failure.IsFileInUse() || !ExplainRunningGame())
-        ShowFailure(failure);
+        told_ = ShowFailure(failure);
+}
+
+qel::Outcome CMainPatchPane::EndedWith() const
+{
+    return told_ ? qel::Outcome(*told_) : qel::Outcome::Ended();
 }
 
 /// False when the game itself isn't what holds its files.

@@ -36,6 +36,9 @@ public:
 
     bool QueryClose() override;
 
+    /// Once the window has closed without success: failed with the failure as the player was told of it, else ended.
+    qel::Outcome EndedWith() const;
+
     /// Also waits for the worker.
     void StopJob() override { EndWorker(); }
 
@@ -59,6 +62,7 @@ private:
 
     std::optional<PatchOrder> order_;
     std::optional<PatchManager> manager_;
+    std::optional<Failure> told_;
     TimerId timer_ = 0;
     std::optional<Stage> shown_stage_;
 };

@@ -61,7 +61,7 @@ void WebViewOnlyPane::ReportInstallProgress(TimerId timer)
         KillTimer(timer);
         SetOutcome(Outcome::Failed);
         if (const qel::Outcome outcome = manager_->GetOutcome(); outcome.IsFailed())
-            ShowFailure(outcome.Why());
+            manager_->RecordTold(ShowFailure(outcome.Why()));
         return RequestClose();
 
     default:

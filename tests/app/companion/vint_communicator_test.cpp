@@ -308,10 +308,9 @@ TEST_F(VintLink, QuestionsGetTheCompanionsAnswer)
     EXPECT_EQ(Ask(Buttons::Ok), Answer::Confirm) << "one button has one id";
     companion_.NextEvent();
 
-    // The box tells of the failure that it was given, whatever another writer kept meanwhile.
+    // The box tells of the failure that it was given.
     const Failure failure{
         .detail = 5'000'000'000, .result = ErrorResult::WriteFile, .stage = Stage::Starting, .code = ErrorCode::Patch};
-    CQELLogReporter::GetInstance().SetError(ErrorCode::Recover);
     companion_.AnswerWith(L"yesOrOkEventId");
     EXPECT_EQ(Ask(Buttons::ErrorPage, Look::Error, L"Go on?", failure), Answer::Confirm);
     EXPECT_THAT(companion_.NextEvent(),

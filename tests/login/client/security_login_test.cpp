@@ -59,10 +59,8 @@ TEST_F(SecurityLogin, SomeResultsShowNothing)
     EXPECT_THAT(Answer(0), Proceeds(kGameToken));
     for (const int result : {20012, 20018, 20040, 20041})
         EXPECT_THAT(Answer(result, {{L"flags", 0x3FF}}), Proceeds(L"")) << result;
-    EXPECT_FALSE(reporter_.HasError());
 
     EXPECT_THAT(Answer(20038), Fails(ErrorCode::LoginRefused, ErrorResult::LoginRefused, 20038));
-    EXPECT_FALSE(reporter_.HasError()) << "the failure is returned, not kept";
     EXPECT_EQ(LoginRequests().size(), 6u);
 }
 
@@ -177,7 +175,6 @@ TEST_F(SecurityLogin, SilentServerCostsFourAttemptsAndNoSecretIsToldAnywhere)
     reporter_.Start(L"", L"", L"");
     ScriptLogin({{L"raw", L""}});
     EXPECT_THAT(LogIn(), Proceeds(L""));
-    EXPECT_FALSE(reporter_.HasError());
     EXPECT_TRUE(WaitUntil([] { return LoginRequests().size() == 1 + 4; }));
     ASSERT_TRUE(WaitUntil([] { return sandbox::ReportedSteps() == std::vector<uint32_t>{99, 99}; }));
 

@@ -142,13 +142,14 @@ TEST_F(Reporter, PostsTheLogWithTheStepThatAFailureEnded)
     EXPECT_THAT(sandbox::ReportedSteps(), ElementsAre(24, 23, 63));
 }
 
-TEST_F(Reporter, AKeptErrorGoesWithEveryLaterStep)
+TEST_F(Reporter, ANotedFailureIsLoggedAndKeepsTheLogButRidesOnNoReport)
 {
     reporter_.Start(L"", L"", L"");
-    reporter_.SetError(ErrorCode::Patch, ErrorResult::ManifestUnavailable, 0x2'0000'0001, L"100%s 실패");
+    reporter_.NoteFailure(
+        {.what = L"100%s 실패", .result = ErrorResult::ManifestUnavailable, .code = ErrorCode::Patch});
     EXPECT_THAT(LogText(), HasSubstr(L"100%s 실패"));
-    EXPECT_THAT(Report(Step::PatchFailed).headers.at(L"cookie"), HasSubstr(L"ec1=-50; ec2=930; ec3=8589934593;"));
-    EXPECT_EQ(Report(Step::PatchEnded).method, L"POST");
+    EXPECT_TRUE(reporter_.HasFailed());
+    EXPECT_EQ(Report(Step::PatchEnded).method, L"GET");
 }
 
 TEST_F(Reporter, ASilentHostHoldsNoStepAndLaterGetsThemInOrder)
