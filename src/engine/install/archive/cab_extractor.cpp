@@ -92,8 +92,8 @@ class CCabExtractor::Pass
 public:
     /// Without a `folder` it only measures.
     Pass(CCabExtractor& owner, std::optional<std::wstring> folder)
-        : owner_(owner), folder_(std::move(folder)), cabinet_(owner.cabinets_.front()),
-          skip_name_(RemoveExtension(GetFileName(cabinet_.path)) + L".inf")
+        : owner_(owner), folder_(std::move(folder)), reach_(folder_.value_or(std::wstring())),
+          cabinet_(owner.cabinets_.front()), skip_name_(RemoveExtension(GetFileName(cabinet_.path)) + L".inf")
     {
     }
 
@@ -134,6 +134,7 @@ private:
 
     CCabExtractor& owner_;
     const std::optional<std::wstring> folder_;
+    ReachCheck reach_; ///< Of the folder, once it is read: it answers for every file of the set.
     PackagePart cabinet_;
     const std::wstring skip_name_;
     size_t cabinet_index_ = 0;
@@ -306,7 +307,7 @@ INT_PTR CCabExtractor::Pass::BeginFile(const FDINOTIFICATION& notice)
     const std::optional<std::wstring> target = JoinUntrusted(*folder_, name);
     if (!target)
         return Abort(ERROR_INVALID_NAME);
-    if (const std::optional<std::wstring> reached = FindElementReachedInstead(*folder_, name))
+    if (const std::optional<std::wstring> reached = reach_.ReachedInstead(name))
     {
         last_notice_ += Format(L"File Name reaches another file : %s / %s\n", *target, *reached);
         return Abort(ERROR_FILE_EXISTS);

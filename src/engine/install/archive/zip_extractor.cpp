@@ -21,9 +21,11 @@ bool CZipExtractor::UnzipAll(const std::wstring& folder)
     if (!CheckNames())
         return false;
 
+    // One reading of each folder answers for every entry, also for the files that the archive itself writes.
+    ReachCheck reach(folder);
     for (bool more = archive_->SetUnzipFirstFile(); more; more = archive_->SetUnzipNextFile())
     {
-        if (!UnzipCurrentFile(folder) || !Job().ShouldContinue())
+        if (!UnzipCurrentFile(reach) || !Job().ShouldContinue())
             return false;
     }
     return error_.Is(UnzipCode::EndOfList);
@@ -64,13 +66,13 @@ bool CZipExtractor::CheckNames()
     return true;
 }
 
-bool CZipExtractor::UnzipCurrentFile(const std::wstring& folder)
+bool CZipExtractor::UnzipCurrentFile(ReachCheck& reach)
 {
     const ZipEntry& entry = *archive_->CurrentEntry();
-    const std::optional<std::wstring> target = JoinUntrusted(folder, entry.name);
+    const std::optional<std::wstring> target = JoinUntrusted(reach.Root(), entry.name);
     if (!target || IsPathSeparator(entry.name.back()))
         return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", entry.name));
-    if (const std::optional<std::wstring> reached = FindElementReachedInstead(folder, entry.name))
+    if (const std::optional<std::wstring> reached = reach.ReachedInstead(entry.name))
         return error_.Fail(UnzipCode::BadArchive,
                            Format(L"File Name reaches another file : %s / %s", *target, *reached));
 

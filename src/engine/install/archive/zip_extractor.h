@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/install/archive/unzip_file.h"
+#include "foundation/files/untrusted_name.h"
 
 namespace qel {
 
@@ -37,7 +38,7 @@ public:
 
 private:
     bool CheckNames();
-    bool UnzipCurrentFile(const std::wstring& folder);
+    bool UnzipCurrentFile(ReachCheck& reach);
     File CreateTarget(const std::wstring& target);
     bool CopyEntry(File& file, const std::wstring& target);
     bool FailWriting(const std::wstring& target);
