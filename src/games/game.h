@@ -155,13 +155,6 @@ public:
     /// The address of the page beside the progress bar. Empty when the game has none.
     std::wstring GetPanelImageUrl(std::wstring_view serial_text, std::wstring_view session_id, PanelKind kind) const;
 
-    /// For a page that the publisher chose anew after the description was loaded.
-    void SetInstallPanelSize(int32_t width, int32_t height)
-    {
-        info_.install_panel_image_width = width;
-        info_.install_panel_image_height = height;
-    }
-
     /// What stands for "%SID%" in a command line that was built from `command_line_info`.
     std::optional<std::wstring> ExtractSid(std::wstring_view command_line) const;
 

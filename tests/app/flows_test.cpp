@@ -2,14 +2,17 @@
 #include "app/flows/launch_flow.h"
 #include "app/flows/patch_flow.h"
 #include "app/flows/setup_flow.h"
+#include "foundation/files/guarded_delete.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/format.h"
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
 #include "services/report/log_reporter.h"
+#include "support/environment.h"
 #include "support/fake_prompts.h"
 #include "support/files.h"
 #include "support/sandbox.h"
+#include "support/setup_program.h"
 #include "support/wait.h"
 
 #include <gmock/gmock.h>
@@ -37,6 +40,13 @@ public:
     std::wstring folder;
     Outcome patch_ended = Outcome::Ended();
     bool notes_requests = false;
+
+    /// The install's windows lift the publisher's silence once they are up, and say what had come before them.
+    bool lifts_silence = false;
+
+    /// The install window stays until the install has ended, and tells its failure.
+    bool lets_install_end = false;
+
     std::vector<std::wstring> seen;
 
     RunPrompts Prompts() { return {*this, *this, *this, *this, *this}; }
@@ -52,19 +62,45 @@ public:
         Window(L"terms");
         return TermsAnswer::Accepted;
     }
+    /// Takes the sizes when they come, as the window does.
     bool ShowSetupPath(SetupState& state) override
     {
-        Window(L"folders");
+        Window(lifts_silence && state.sizes_settled ? L"folders after the sizes" : L"folders");
+        if (lifts_silence)
+            sandbox::ClearFaults();
+        EXPECT_TRUE(WaitUntil([&] { return state.TakeSizes(); }));
         state.install_path = folder;
         return chooses_folder;
     }
     void ShowHddLack(const SetupState&) override { Window(L"disk lack"); }
     bool Confirm(const std::wstring& question) override { return Box(question) == Answer::Confirm; }
-    /// Closes the window at once, which cancels the install.
-    void ShowInstall(InstallManager& manager, const InstallFrame&) override
+    void ShowInstall(InstallManager& manager, const InstallFrame& frame) override
     {
-        Window(L"install");
-        manager.Cancel();
+        ShowInstall(manager, frame, PanelPage{});
+    }
+
+    /// Closes the window at once, which cancels the install, unless the player lets the install end.
+    void ShowInstall(InstallManager& manager, const InstallFrame&, const PanelPage&) override
+    {
+        // The worker settles folders that no window showed once the sizes have come; it hasn't while the server is
+        // silent.
+        const bool settled = !manager.Params().install_folder.empty();
+        Window(lifts_silence && settled ? L"install after the folders" : L"install");
+        if (lifts_silence)
+            sandbox::ClearFaults();
+        if (!lets_install_end)
+            return static_cast<void>(manager.Cancel());
+
+        EXPECT_TRUE(WaitUntil([&] {
+            manager.ShowWhatWaits();
+            const InstallPhase phase = manager.Phase();
+            return phase == InstallPhase::Completed || phase == InstallPhase::GaveUp || phase == InstallPhase::Failed;
+        }));
+        if (const Outcome outcome = manager.GetOutcome(); outcome.IsFailed())
+        {
+            seen.push_back(L"told " + std::to_wstring(static_cast<int32_t>(outcome.Why().code)));
+            manager.RecordTold(outcome.Why());
+        }
     }
 
     bool ContinueDespite(const SpecWarning&) override { return true; }
@@ -119,6 +155,11 @@ private:
 std::wstring Summary(ErrorCode code)
 {
     return L"summary " + std::to_wstring(static_cast<int32_t>(code));
+}
+
+std::wstring Told(ErrorCode code)
+{
+    return L"told " + std::to_wstring(static_cast<int32_t>(code));
 }
 
 class Flows : public testing::Test
@@ -220,14 +261,15 @@ TEST_F(Flows, AnInstallEndsAsThePlayerSaysOrTellsWhyItFailed)
          Outcome::Kind::Ended,
          Step::InstallEnded,
          {L"folders"}},
-        {"a release without its manifest",
+        {"a release without its manifest, which the install window tells",
          false,
          true,
          true,
          Outcome::Kind::Failed,
          Step::InstallFailed,
-         {Summary(ErrorCode::Install)}},
+         {L"folders", L"install", Told(ErrorCode::Install)}},
     };
+    player_.lets_install_end = true;
     for (const auto& each : cases)
     {
         info_.flags = ToNumber(GameFlag::UseQelUninstall) | ToNumber(GameFlag::GetUserInstallPath);
@@ -376,7 +418,50 @@ TEST_F(Flows, ASetupEndsAsThePlayerSays)
     }
 }
 
-TEST_F(Flows, ASilentServerHoldsBackNoPatchWindowAndFailsNoManifestInstall)
+TEST_F(Flows, AFinishedSetupOffersTheStartAsTheGameAsks)
+{
+    const std::wstring program = temp_ / L"setup.exe";
+    PutTree(temp_ / L"source", {{L"game.exe", "MZ, and no program"}});
+    CreateFolderPath(temp_ / L"launcher");
+    sandbox::Call("pack_setup_program", {{L"host", BuildFile(L"bin\\QELSetup.exe")},
+                                         {L"output", program},
+                                         {L"game_code", kCode},
+                                         {L"launcher", temp_ / L"launcher"},
+                                         {L"source", temp_ / L"source"}});
+    const std::wstring question = L"box " + LoadString(Text::StartAfterSetupQuestion);
+    const struct
+    {
+        const char* name;
+        GameFlag asks;
+        Answer answer;
+        std::vector<std::wstring> seen;
+    } cases[] = {
+        {"a game that doesn't ask", GameFlag::GetUserInstallPath, Answer::Confirm, {L"folders", L"install"}},
+        {"the player says no", GameFlag::ExecuteAfterLocalInstall, Answer::Cancel, {L"folders", L"install", question}},
+        {"a start that fails",
+         GameFlag::ExecuteAfterLocalInstall,
+         Answer::Confirm,
+         {L"folders", L"install", question, Summary(ErrorCode::GameStart)}},
+    };
+    player_.lets_install_end = true;
+    for (const auto& each : cases)
+    {
+        RegDeleteTreeByPath(kGameKey);
+        DeleteFolderTree(player_.folder);
+        info_.flags = ToNumber(GameFlag::GetUserInstallPath) | ToNumber(each.asks);
+        player_.seen.clear();
+        player_.box_answers = {each.answer};
+        RunContext& run = MakeRun(LaunchMode::Setup);
+        run.options.setup = ReadSetupBlock(program);
+        run.options.setup_path = program;
+
+        EXPECT_EQ(SetupFlow(run).Run().GetKind(), Outcome::Kind::Done) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
+        EXPECT_EQ(Contents(player_.folder + L"\\game.exe"), "MZ, and no program") << each.name;
+    }
+}
+
+TEST_F(Flows, ASilentServerHoldsBackNoPatchWindow)
 {
     InstallGame();
     player_.notes_requests = true;
@@ -391,16 +476,47 @@ TEST_F(Flows, ASilentServerHoldsBackNoPatchWindowAndFailsNoManifestInstall)
     patch(false);
     patch(true);
     EXPECT_THAT(player_.seen, ElementsAre(L"patch", L"patch"));
+}
 
-    // The folders' window waits a while for the manifest's size, and the job fetches it beside the install window.
-    RegDeleteTreeByPath(kGameKey);
-    player_.seen.clear();
-    player_.notes_requests = false;
-    info_.flags = ToNumber(GameFlag::GetUserInstallPath);
-    const Outcome installed = InstallFlow(MakeRun(LaunchMode::Install)).Run();
-    EXPECT_EQ(installed.GetKind(), Outcome::Kind::Ended);
-    EXPECT_EQ(LastStep(), Step::InstallEnded);
-    EXPECT_THAT(player_.seen, ElementsAre(L"folders", L"install"));
+TEST_F(Flows, AnInstallsWindowComesBeforeTheServersAnswers)
+{
+    // More than any drive holds.
+    sandbox::Serve(L"/www/game.nfo", "NFO300,1152921504606846976;");
+    const struct
+    {
+        const char* name;
+        bool manifests;
+        bool chooses_folder;
+        Outcome::Kind outcome;
+        std::vector<std::wstring> seen;
+    } cases[] = {
+        {"the sizes, in the folders window", false, true, Outcome::Kind::Ended, {L"folders"}},
+        {"the sizes, for the default folder", false, false, Outcome::Kind::Ended, {L"install", L"disk lack"}},
+        {"the manifest, in the folders window", true, true, Outcome::Kind::Ended, {L"folders"}},
+        {"the manifest, for the default folder",
+         true,
+         false,
+         Outcome::Kind::Failed,
+         {L"install", Told(ErrorCode::Install)}},
+    };
+    player_.lifts_silence = true;
+    player_.lets_install_end = true;
+    player_.chooses_folder = false;
+    for (const auto& each : cases)
+    {
+        info_.flags = each.chooses_folder ? ToNumber(GameFlag::GetUserInstallPath) : 0;
+        info_.default_install_root_path = temp_ / L"Games\\Flowing";
+        if (each.manifests)
+            UseManifests(L"release-2");
+        player_.seen.clear();
+        sandbox::Inject(L"/www/*", L"silence");
+
+        const Outcome installed = InstallFlow(MakeRun(LaunchMode::Install)).Run();
+        EXPECT_EQ(installed.GetKind(), each.outcome) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
+        info_.manifest_name.clear();
+        info_.setup_file_url = sandbox::Url(L"/www/game.nfo");
+    }
 }
 
 } // namespace

@@ -294,6 +294,34 @@ TEST_F(InstallWindow, AsksThePlayerWhatTheWorkerWaitsFor)
     EXPECT_EQ(answer, true);
 }
 
+TEST_F(InstallWindow, ShowsBeforeItsPageIsSettledAndThenTakesTheSizeOfWhatItShows)
+{
+    // A placement service that answers only once the player has seen the window, with a page that can't be had.
+    const auto answer = std::make_shared<Event>();
+    PanelPage page{L"", {900, 520}};
+    page.settle = [answer] {
+        answer->Wait();
+        return PanelPage{sandbox::kDeadUrl + L"/panel.html", {800, 450}};
+    };
+    const auto size_of = [](HWND frame) {
+        RECT rect{};
+        GetWindowRect(frame, &rect);
+        return Rect::From(rect).Extent();
+    };
+
+    ScriptedInstall install(game_, &prompts_);
+    const auto player = [&] {
+        const Screen window(kMainPane);
+        EXPECT_EQ(size_of(window.Frame()), (Size{906, 636})) << "the size of the page as it was given";
+        answer->Set();
+        EXPECT_TRUE(Await([&] { return size_of(window.Frame()) == Size{690, 485}; })) << "that of our own artwork";
+        install.Fail({.result = ErrorResult::WriteFile, .stage = Stage::Downloading});
+        Screen(kBox).Click(L"btn_redirection_page");
+    };
+    EXPECT_EQ(Play([&] { return CMainFrame().ShowInstall(install, page); }, player), Answer::Cancel);
+    answer->Set();
+}
+
 TEST_F(InstallWindow, AClickOnTheBalloonStartsTheGame)
 {
     ScriptedInstall install(game_, &prompts_);

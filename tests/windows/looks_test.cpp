@@ -127,6 +127,18 @@ TEST_P(Looks, BeforeAnInstall)
     const auto show_folders = [&](CExtraFrame&& frame) { frame.ShowSetupPath(state_, nullptr); };
     machine_.free_space = 13 * kGigabyte;
     LookAt(L"folder", kFolderPane, show_folders);
+
+    // While the sizes are still to come from the server.
+    SetupState waiting = state_;
+    waiting.sizes_settled = false;
+    const auto come = std::make_shared<Event>();
+    waiting.sizes_to_come = SizesToCome(Pending<InstallSizeInfo>::Start([come] {
+                                            come->Wait();
+                                            return InstallSizeInfo{};
+                                        }),
+                                        std::function([](const InstallSizeInfo& sizes) { return sizes; }));
+    LookAt(L"folder_sizes_to_come", kFolderPane, [&](CExtraFrame&& frame) { frame.ShowSetupPath(waiting, nullptr); });
+    come->Set();
     state_.companion_option = true;
     state_.user_folder = false;
     LookAt(L"folder_companion", kFolderPane, show_folders);

@@ -2,6 +2,7 @@
 
 #include "foundation/text/encoding.h"
 #include "services/companion/companion.h"
+#include "windows/panes/disk_space_panes.h"
 #include "windows/panes/setup_pane.h"
 
 #include <commctrl.h>
@@ -201,13 +202,15 @@ TEST_F(FolderPane, TheShortFormGivesWayWhenTheDownloadDoesNotFit)
     EXPECT_EQ(state_.download_drive_free, machine_.free_space);
 }
 
-TEST_F(FolderPane, TheShortFormGivesWayOnceAndOnlyToTheLongOne)
+TEST_F(FolderPane, TheShortFormGivesWayOnceToTheLongOneOrToTheNoticeOfNoRoom)
 {
-    // The kind that a form starts with, and the kind that it leaves behind as it closes.
-    const std::tuple<SetupKind, SetupKind, int> cases[] = {
-        {SetupKind::ChooseBothFolders, SetupKind::Fits, 0},
-        {SetupKind::Fits, SetupKind::NoRoom, 0},
-        {SetupKind::Fits, SetupKind::ChooseBothFolders, 1},
+    // The kind that a form starts with, the kind that it leaves behind as it closes, and the frames that follow.
+    constexpr std::wstring_view kNotice = CExtraPaneHddLack::kLayout;
+    const std::tuple<SetupKind, SetupKind, std::vector<std::wstring_view>> cases[] = {
+        {SetupKind::ChooseBothFolders, SetupKind::Fits, {}},
+        {SetupKind::Fits, SetupKind::Fits, {}},
+        {SetupKind::Fits, SetupKind::NoRoom, {kNotice}},
+        {SetupKind::Fits, SetupKind::ChooseBothFolders, {kFolderPane}},
     };
     for (const auto& [first, left, wanted] : cases)
     {
@@ -217,21 +220,68 @@ TEST_F(FolderPane, TheShortFormGivesWayOnceAndOnlyToTheLongOne)
             state_.kind = left;
             return true;
         };
-        int further_forms = 0;
+        std::vector<std::wstring_view> further;
         EXPECT_FALSE(Play([&] { return CExtraFrame().ShowSetupPath(state_, recover_instead); },
                           [&] {
                               const Screen form(kFolderPane);
                               form.Click(L"btn_recover_mode");
                               form.AwaitClosed();
-                              while (Await([] { return FindFrame(kFolderPane) != nullptr; }))
+                              while (Await([&] { return FindFrame(kFolderPane) || FindFrame(kNotice); }))
                               {
-                                  ++further_forms;
-                                  const Screen another(kFolderPane);
+                                  const std::wstring_view next = FindFrame(kFolderPane) ? kFolderPane : kNotice;
+                                  further.push_back(next);
+                                  const Screen another(next);
                                   another.CloseBySystem();
                                   another.AwaitClosed();
                               }
                           }));
-        EXPECT_EQ(further_forms, wanted) << ToNumber(first) << " to " << ToNumber(left);
+        EXPECT_EQ(further, wanted) << ToNumber(first) << " to " << ToNumber(left);
+    }
+}
+
+TEST_F(FolderPane, TakesTheSizesWhenTheyComeAndAConfirmationWaitsForThem)
+{
+    machine_.free_space = 10'000;
+    const struct
+    {
+        InstallSizeInfo sizes;
+        bool confirmed;
+        std::vector<std::wstring_view> further;
+    } cases[] = {
+        {{.download_bytes = 100, .required_bytes = 1000}, true, {}},
+        {{.download_bytes = 100, .required_bytes = 1'000'000}, false, {CExtraPaneHddLack::kLayout}},
+    };
+    for (const auto& each : cases)
+    {
+        const auto come = std::make_shared<Event>();
+        state_ = given_;
+        state_.kind = SetupKind::Fits;
+        state_.download_size = state_.required_size = 0;
+        state_.sizes_settled = false;
+        state_.sizes_to_come = SizesToCome(Pending<InstallSizeInfo>::Start([come, sizes = each.sizes] {
+                                               come->Wait();
+                                               return sizes;
+                                           }),
+                                           std::function([](const InstallSizeInfo& sizes) { return sizes; }));
+
+        std::vector<std::wstring_view> further;
+        EXPECT_EQ(Show([&](const Screen& pane) {
+                      EXPECT_FALSE(pane.Shows(L"rtxt_install_space_tooltip")) << "no size to tell yet";
+                      pane.Click(L"btn_confirm");
+                      pane.Settle();
+                      EXPECT_TRUE(FindFrame(kFolderPane));
+                      come->Set();
+                      pane.AwaitClosed();
+                      if (Await([] { return FindFrame(CExtraPaneHddLack::kLayout) != nullptr; }))
+                      {
+                          further.push_back(CExtraPaneHddLack::kLayout);
+                          Screen(CExtraPaneHddLack::kLayout).CloseBySystem();
+                      }
+                  }),
+                  each.confirmed);
+        EXPECT_EQ(further, each.further);
+        EXPECT_EQ(state_.required_size, each.sizes.required_bytes);
+        come->Set();
     }
 }
 

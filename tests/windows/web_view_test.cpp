@@ -161,6 +161,7 @@ TEST_F(WithBrowser, TheOrdinaryWindowOutlivesABrowserThatQuits)
     const auto player = [&] {
         const Screen window(kMainPane);
         AwaitStall();
+        EXPECT_TRUE(Await([&] { return BrowserIn(window) != nullptr; })) << "once the page is found to be there";
         OnWindowThread([&] { SaveScreenshot(window.Frame(), L"patch_web_view"); });
         Order(window, L"quit");
         AwaitNote("shutdown");

@@ -114,10 +114,15 @@ PanelPage ResolvePanelLink(const RunContext& run, PanelKind kind)
 
     if (IsQorLink(link))
     {
-        if (const auto placed =
-                GetQorPopupInfo(link, serial, is_install ? Placement::InstallPanel : Placement::PatchPanel))
-            return {placed->popup_url, {placed->width, placed->height}};
-        return {GetQorAlternativeUrl(link), size};
+        // The placement service answers beside the window; without its answer, the page is the alternative.
+        const Placement placement = is_install ? Placement::InstallPanel : Placement::PatchPanel;
+        PanelPage alternative{GetQorAlternativeUrl(link), size};
+        alternative.settle = [link, serial, placement, alternative]() -> PanelPage {
+            if (const auto placed = GetQorPopupInfo(link, serial, placement))
+                return {placed->popup_url, {placed->width, placed->height}};
+            return alternative;
+        };
+        return alternative;
     }
 
     const std::optional<std::wstring> whole_window = IsWebViewLink(link) ? GetWebViewLinkUrl(link) : std::nullopt;

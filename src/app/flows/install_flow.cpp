@@ -100,8 +100,7 @@ InstallFlow::Installed InstallFlow::Install()
 
     CQELLogReporter::GetInstance().SetProgress(Stage::Starting);
     const InstallParams params = FillParams();
-    const PanelPage page = ResolvePanelLink(run_, PanelKind::Install);
-    run_.game.SetInstallPanelSize(page.size.width, page.size.height);
+    PanelPage page = ResolvePanelLink(run_, PanelKind::Install);
 
     std::optional<Failure> failure;
     const std::shared_ptr<InstallManager> manager = MakeManager(params, failure);
@@ -109,14 +108,16 @@ InstallFlow::Installed InstallFlow::Install()
         return {{std::move(*failure)}};
     if (!manager->Prepare())
         return {{manager->GetOutcome()}}; // ended when the player gave up: there is nothing to show
-    return RunManager(*manager, page);
+    return RunManager(*manager, std::move(page));
 }
 
-InstallFlow::Installed InstallFlow::RunManager(InstallManager& manager, const PanelPage& page)
+InstallFlow::Installed InstallFlow::RunManager(InstallManager& manager, PanelPage page)
 {
-    const bool installed =
-        manager.RunInstall(page.address, page.web_view_only ? InstallFrameMode::WebViewOnly : PlainFrameMode(),
-                           run_.options.explicit_install ? LaunchOffer::IfGameAsks : LaunchOffer::Always);
+    const std::wstring address = page.address;
+    const InstallFrameMode mode = page.web_view_only ? InstallFrameMode::WebViewOnly : PlainFrameMode();
+    prompts_.SetPage(std::move(page));
+    const bool installed = manager.RunInstall(
+        address, mode, run_.options.explicit_install ? LaunchOffer::IfGameAsks : LaunchOffer::Always);
     if (run_.UsesManifests())
         KeepManifestAfterInstall(manager);
     if (!installed)
@@ -148,13 +149,15 @@ InstallParams InstallFlow::FillParams() const
     return params;
 }
 
-WorkEnd InstallFlow::InstallPrepared(const InstallParams& params, const std::wstring& panel_address, LaunchOffer offer)
+WorkEnd InstallFlow::InstallPrepared(const InstallParams& params, PanelPage page, LaunchOffer offer)
 {
     std::optional<Failure> failure;
     const std::shared_ptr<InstallManager> manager = MakeManager(params, failure);
     if (!manager)
         return {std::move(*failure)};
-    manager->RunInstall(panel_address, PlainFrameMode(), offer);
+    const std::wstring address = page.address;
+    prompts_.SetPage(std::move(page));
+    manager->RunInstall(address, PlainFrameMode(), offer);
     return {manager->GetOutcome(), Shown::Already};
 }
 

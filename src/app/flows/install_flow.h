@@ -29,12 +29,16 @@ public:
     bool Confirm(const std::wstring& question) override { return prompts_.Confirm(question); }
     void ShowInstall(InstallManager& manager, const InstallFrame& frame) override
     {
-        frames_.ShowInstall(manager, frame);
+        frames_.ShowInstall(manager, frame, page_);
     }
+
+    /// The page beside the progress, whose link the install window settles.
+    void SetPage(PanelPage page) { page_ = std::move(page); }
 
 private:
     InstallPromptInterface& prompts_;
     RunFramesInterface& frames_;
+    PanelPage page_;
 };
 
 /// Installs the game that the run names, in its windows or silently, and starts it afterwards as the player says.
@@ -61,14 +65,14 @@ public:
     InstallParams FillParams() const;
 
     /// An install whose folders are settled already: a setup's manual patch or the companion app.
-    WorkEnd InstallPrepared(const InstallParams& params, const std::wstring& panel_address, LaunchOffer offer);
+    WorkEnd InstallPrepared(const InstallParams& params, PanelPage page, LaunchOffer offer);
 
 private:
     /// Null, with the failure, when the install can't even begin.
     std::shared_ptr<InstallManager> MakeManager(const InstallParams& params, std::optional<Failure>& failure);
     InstallPromptInterface* Prompts();
     InstallFrameMode PlainFrameMode() const;
-    Installed RunManager(InstallManager& manager, const PanelPage& page);
+    Installed RunManager(InstallManager& manager, PanelPage page);
     void KeepManifestAfterInstall(const InstallManager& manager);
     void LaunchThroughCompanion() const;
 

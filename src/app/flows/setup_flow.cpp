@@ -81,8 +81,9 @@ Outcome SetupFlow::RunManualPatch()
     params.delete_target = false;
     params.registry_root_key = run_.game.Info().registry_root_key;
 
-    const std::wstring page =
-        run_.game.GetPanelImageUrl(run_.options.serial_text, run_.options.sid, PanelKind::Install);
+    const CQELGameInfo& info = run_.game.Info();
+    const PanelPage page{run_.game.GetPanelImageUrl(run_.options.serial_text, run_.options.sid, PanelKind::Install),
+                         {info.install_panel_image_width, info.install_panel_image_height}};
     WorkEnd patched = install_.InstallPrepared(params, page, LaunchOffer::IfGameAsks);
     if (patched.outcome.IsFailed() && patched.shown == Shown::NotYet)
         TellFailure(run_, patched.outcome.Why());

@@ -125,14 +125,13 @@ bool InstallManager::UseDefaultFolder()
     return true;
 }
 
-SetupRequest InstallManager::MakeSetupRequest(uint64_t required_size, uint64_t download_size) const
+SetupRequest InstallManager::MakeSetupRequest(SizesToCome sizes) const
 {
     const InstallType type = params_.install_type;
     return {.install_type = type,
             .is_local = IsLocalInstall(),
             .delete_allowed = params_.delete_target && type != InstallType::ManualPatch,
-            .required_size = required_size,
-            .download_size = download_size,
+            .sizes = std::move(sizes),
             .download_folder = params_.download_folder};
 }
 
@@ -192,6 +191,41 @@ std::optional<bool> InstallManager::AskThroughWindow(const std::wstring& questio
     const std::scoped_lock held(question_lock_);
     question_.reset(); // a question that nobody has taken yet is no longer asked
     return woken == 1 ? answer_ : std::nullopt;
+}
+
+void InstallManager::ShowWhatWaits()
+{
+    std::function<void()> show;
+    {
+        const std::scoped_lock held(question_lock_);
+        show = std::exchange(to_show_, nullptr);
+    }
+    if (!show)
+        return;
+    show();
+    shown_.Set();
+}
+
+bool InstallManager::ShowThroughWindow(std::function<void()> show)
+{
+    if (!prompts_)
+        return false;
+    {
+        const std::scoped_lock held(question_lock_);
+        to_show_ = std::move(show);
+        shown_.Reset();
+    }
+
+    if (WaitForAny({cancelled_.Handle(), shown_.Handle()}) == 1)
+        return true;
+    {
+        const std::scoped_lock held(question_lock_);
+        if (std::exchange(to_show_, nullptr))
+            return false; // nobody had taken it
+    }
+    // The window has it in hand, with what this frame holds: its end is waited for all the same.
+    shown_.Wait();
+    return true;
 }
 
 void InstallManager::RunWithCom()

@@ -23,6 +23,10 @@ enum class InstallPhase : uint32_t
     Completed = 200,
     Prerequisites = 300,
     CompanionApp = 400,
+
+    /// Before the job began, the player was told that there is no room, or didn't let the folder be emptied.
+    GaveUp = 500,
+
     Failed = 1000,
 };
 
@@ -68,6 +72,9 @@ public:
     std::optional<std::wstring> TakeQuestion();
     void AnswerQuestion(bool yes);
 
+    /// For the window: runs, on its own thread, what the worker waits to show the player there, if anything.
+    void ShowWhatWaits();
+
     const CGame& Game() const { return game_; }
     const InstallParams& Params() const { return params_; }
 
@@ -105,7 +112,7 @@ protected:
     /// All that a silent install prepares: the job gets the game's own folder.
     bool UseDefaultFolder();
 
-    SetupRequest MakeSetupRequest(uint64_t required_size, uint64_t download_size) const;
+    SetupRequest MakeSetupRequest(SizesToCome sizes) const;
 
     // Steps of `Install`
 
@@ -143,6 +150,10 @@ protected:
     /// is cancelled meanwhile, or has no window to ask through.
     std::optional<bool> AskThroughWindow(const std::wstring& question);
 
+    /// On the worker: runs `show` on the window's thread, where the prompts may be used, and waits for its end. False
+    /// when the install is cancelled before the window took it, or has no window.
+    bool ShowThroughWindow(std::function<void()> show);
+
     const CGame game_;
     InstallParams params_;
 
@@ -174,6 +185,8 @@ private:
     std::optional<std::wstring> question_;
     std::optional<bool> answer_;
     const Event answered_;
+    std::function<void()> to_show_;
+    const Event shown_;
 };
 
 } // namespace qel

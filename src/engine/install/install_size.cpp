@@ -2,7 +2,6 @@
 
 #include "engine/install/cab_info.h"
 #include "engine/install/setup_location.h"
-#include "foundation/base/thread.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"
@@ -99,22 +98,43 @@ uint64_t WithSpaceMargin(uint64_t unpacked_bytes)
     return Scale(unpacked_bytes, kSpaceMargin);
 }
 
-InstallSizeInfo InstallSizeInfo::LoadFromUrl(uint32_t game_code, std::wstring_view location)
-{
-    // The player waits for the folders' window meanwhile: past this, the sizes count as unknown, as when the server
-    // can't be asked.
-    constexpr Milliseconds kLongestSilence = 10s;
-    const std::optional<SizeList> list = RunWithin<SizeList>(
-        kLongestSilence, [location = std::wstring(location)] { return ReadSizeListFromUrl(location); });
-    if (!list)
-        return {};
-    return {.download_bytes = list->sum_bytes, .required_bytes = RequiredBytes(game_code, *list)};
-}
-
 InstallSizeInfo InstallSizeInfo::LoadFromFile(uint32_t game_code, const std::wstring& path, uint32_t offset,
                                               uint32_t length)
 {
     return {.required_bytes = RequiredBytes(game_code, ReadSizeListFromFile(path, offset, length))};
+}
+
+SizesToCome::SizesToCome(InstallSizeInfo known)
+    : peek_([known] { return std::optional(known); }), deadline_(GetTickCount64())
+{
+}
+
+SizesToCome SizesToCome::FetchFromUrl(uint32_t game_code, std::wstring_view location)
+{
+    return {Pending<SizeList>::Start([location = std::wstring(location)] { return ReadSizeListFromUrl(location); }),
+            std::function([game_code](const SizeList& list) {
+                return InstallSizeInfo{.download_bytes = list.sum_bytes,
+                                       .required_bytes = RequiredBytes(game_code, list)};
+            })};
+}
+
+std::optional<InstallSizeInfo> SizesToCome::Settled() const
+{
+    if (std::optional<InstallSizeInfo> sizes = peek_())
+        return sizes;
+    return GetTickCount64() >= deadline_ ? std::optional(InstallSizeInfo{}) : std::nullopt;
+}
+
+std::optional<InstallSizeInfo> SizesToCome::WaitSettled(HANDLE cancel) const
+{
+    if (ready_)
+    {
+        const uint64_t now = GetTickCount64();
+        const Milliseconds left{deadline_ > now ? deadline_ - now : 0};
+        if (WaitForAny({cancel, ready_}, left) == 0)
+            return std::nullopt;
+    }
+    return Settled();
 }
 
 } // namespace qel

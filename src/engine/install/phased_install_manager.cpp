@@ -22,25 +22,59 @@ bool PhasedInstallManager::Prepare()
     if (!prompts_)
         return UseDefaultFolder();
 
+    // The server's sizes come beside the windows, which take them when they come.
     const SetupValues& values = params_.setup_values;
-    const InstallSizeInfo sizes = IsLocalInstall()
-                                      ? InstallSizeInfo::LoadFromFile(params_.game_code, params_.setup_package_path,
-                                                                      values.list_offset, values.list_length)
-                                      : InstallSizeInfo::LoadFromUrl(params_.game_code, game_.Info().setup_file_url);
+    SizesToCome sizes = IsLocalInstall()
+                            ? SizesToCome(InstallSizeInfo::LoadFromFile(params_.game_code, params_.setup_package_path,
+                                                                        values.list_offset, values.list_length))
+                            : SizesToCome::FetchFromUrl(params_.game_code, game_.Info().setup_file_url);
 
-    SetupManager setup(MakeSetupRequest(sizes.required_bytes, sizes.download_bytes), game_, *prompts_);
-    if (!Settle(setup.ConfirmTerms()) || !Settle(setup.ChooseFolders()))
+    SetupManager setup(MakeSetupRequest(std::move(sizes)), game_, *prompts_);
+    if (!Settle(setup.ConfirmTerms()))
         return false;
+    settles_resume_ = !IsLocalInstall();
+    return ChooseFolders(setup);
+}
 
+bool PhasedInstallManager::ChooseFolders(SetupManager& setup)
+{
+    if (!Settle(setup.ChooseFolders()))
+        return false;
+    if (!setup.AwaitsSizes())
+        return TakeFolders(setup);
+    setup_.emplace(std::move(setup));
+    return true;
+}
+
+bool PhasedInstallManager::TakeFolders(const SetupManager& setup)
+{
     params_.install_folder = setup.State().install_path;
     params_.install_companion = setup.State().companion_option;
-    settles_resume_ = !IsLocalInstall();
     if (!setup.ChosenDownloadPath().empty())
     {
         params_.download_folder = setup.ChosenDownloadPath();
         RegSetValueByFullPath(MakeDownloadLibraryValuePath(LoadString(Text::CompanyName)), params_.download_folder);
     }
     return true;
+}
+
+/// Once the sizes have come, or the server has been silent too long, the folders are settled on the window's thread,
+/// where the player is asked and told as before the window. False when the install doesn't go on.
+bool PhasedInstallManager::ChooseFoldersBesideWindow()
+{
+    const std::optional<InstallSizeInfo> sizes = setup_->State().sizes_to_come.WaitSettled(CancelEvent());
+    std::optional<Outcome> chosen;
+    if (!sizes || !ShowThroughWindow([&] { chosen = setup_->ChooseFoldersWith(*sizes); }))
+        return false; // cancelled
+
+    const SetupManager setup = std::move(*setup_);
+    setup_.reset();
+    if (chosen->IsDone() && TakeFolders(setup))
+        return true;
+
+    // The player has been told why, or chose so; the window closes without more.
+    SetPhase(InstallPhase::GaveUp);
+    return false;
 }
 
 bool PhasedInstallManager::Cancel()
@@ -61,6 +95,8 @@ InstallProgress PhasedInstallManager::GetProgress() const
 
 void PhasedInstallManager::Install()
 {
+    if (setup_ && !ChooseFoldersBesideWindow())
+        return;
     if (settles_resume_)
         SettleResume();
     if (!InstallPreliminaries())

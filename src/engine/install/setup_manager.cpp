@@ -40,8 +40,8 @@ SetupManager::SetupManager(const SetupRequest& request, const CGame& game, Insta
     const CQELGameInfo& info = game.Info();
     state_.is_local = request.is_local;
     state_.install_type = request.install_type;
-    state_.required_size = request.required_size;
-    state_.download_size = request.download_size;
+    state_.sizes_to_come = request.sizes;
+    state_.sizes_settled = state_.TakeSizes();
     state_.download_path = request.download_folder;
     state_.install_path = game.GetInstallPath().value_or(std::wstring());
     state_.install_folder_name = game.InstallFolderName().value_or(std::wstring());
@@ -84,20 +84,40 @@ Outcome SetupManager::ChooseFolders()
         return CQELLogReporter::GetInstance().InCurrentStage(
             {.result = ErrorResult::BadParameter, .code = ErrorCode::Install});
 
-    if (!SettleFolders())
+    awaits_sizes_ = !state_.sizes_settled && !ShowsFolders();
+    return awaits_sizes_ ? Outcome::Done() : SettleFolders();
+}
+
+Outcome SetupManager::ChooseFoldersWith(const InstallSizeInfo& sizes)
+{
+    awaits_sizes_ = false;
+    state_.TakeSizes(sizes);
+    return SettleFolders();
+}
+
+/// A connected companion app answers for the player.
+bool SetupManager::CompanionChooses() const
+{
+    return IsCompanionConnected() && !state_.install_folder_name.empty();
+}
+
+bool SetupManager::ShowsFolders() const
+{
+    return state_.user_folder && !CompanionChooses();
+}
+
+Outcome SetupManager::SettleFolders()
+{
+    const bool chosen = CompanionChooses()   ? ChooseForCompanion()
+                        : state_.user_folder ? LetPlayerChoose()
+                                             : AcceptDefaultFolders();
+    if (!chosen)
         return Outcome::Ended();
 
     LogDiskPlan();
     if (state_.download_changed)
         chosen_download_path_ = state_.download_path;
     return Outcome::Done();
-}
-
-bool SetupManager::SettleFolders()
-{
-    if (IsCompanionConnected() && !state_.install_folder_name.empty())
-        return ChooseForCompanion();
-    return state_.user_folder ? LetPlayerChoose() : AcceptDefaultFolders();
 }
 
 bool SetupManager::ChooseForCompanion()

@@ -15,8 +15,7 @@ struct SetupRequest
     /// The install will empty its folder first.
     bool delete_allowed = false;
 
-    uint64_t required_size = 0;
-    uint64_t download_size = 0;
+    SizesToCome sizes;
     std::wstring download_folder;
 };
 
@@ -31,8 +30,15 @@ public:
     /// Done when the game has no terms of use to show, or the player accepts them; failed when they can't be shown.
     Outcome ConfirmTerms();
 
-    /// Ended when there is no room or the player gives up. Once done, `State().install_path` is the install folder.
+    /// Ended when there is no room or the player gives up. Once done, `State().install_path` is the install folder,
+    /// unless the choice `AwaitsSizes`.
     Outcome ChooseFolders();
+
+    /// Folders that no window lets the player choose are settled by the sizes, and wait for them: for the install's
+    /// window not to wait as well, `ChooseFolders` leaves them to `ChooseFoldersWith` while the sizes are still to
+    /// come.
+    bool AwaitsSizes() const { return awaits_sizes_; }
+    Outcome ChooseFoldersWith(const InstallSizeInfo& sizes);
 
     /// True when the installer engine's interrupted install still fits and is to be taken up.
     bool OfferEngineResume(const std::wstring& resume_path, uint64_t remaining_size);
@@ -43,7 +49,9 @@ public:
     const std::wstring& ChosenDownloadPath() const { return chosen_download_path_; }
 
 private:
-    bool SettleFolders();
+    bool CompanionChooses() const;
+    bool ShowsFolders() const;
+    Outcome SettleFolders();
     bool ChooseForCompanion();
     bool LetPlayerChoose();
     bool AcceptDefaultFolders();
@@ -60,6 +68,7 @@ private:
     InstallPromptInterface& prompts_;
     bool delete_allowed_;
     std::wstring chosen_download_path_;
+    bool awaits_sizes_ = false;
 };
 
 } // namespace qel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/install/install_size.h"
 #include "games/job_params.h"
 
 namespace qel {
@@ -43,6 +44,10 @@ struct SetupState
     uint64_t download_size = 0;
     uint64_t required_size = 0;
 
+    /// False while the two sizes above are still to come from the server, as `sizes_to_come`.
+    bool sizes_settled = true;
+    SizesToCome sizes_to_come;
+
     /// Free bytes, as the pane last found them.
     uint64_t install_drive_free = 0;
     uint64_t download_drive_free = 0;
@@ -52,6 +57,22 @@ struct SetupState
 
     /// The game's own folder, which is appended to the folder that the player picks.
     std::wstring install_folder_name;
+
+    /// Takes the sizes once `sizes_to_come` has them. False while they are still to come.
+    bool TakeSizes()
+    {
+        const std::optional<InstallSizeInfo> sizes = sizes_to_come.Settled();
+        if (sizes)
+            TakeSizes(*sizes);
+        return sizes.has_value();
+    }
+
+    void TakeSizes(const InstallSizeInfo& sizes)
+    {
+        download_size = sizes.download_bytes;
+        required_size = sizes.required_bytes;
+        sizes_settled = true;
+    }
 };
 
 } // namespace qel

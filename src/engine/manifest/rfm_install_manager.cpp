@@ -2,7 +2,6 @@
 
 #include "engine/install/install_size.h"
 #include "engine/manifest/rfm_manifest.h"
-#include "foundation/base/thread.h"
 #include "foundation/text/path.h"
 #include "games/launcher_environment.h"
 #include "services/report/log_reporter.h"
@@ -11,12 +10,23 @@ namespace qel {
 
 bool RFMInstallManger::Prepare()
 {
-    if (!params_.manifest_pair || !FetchManifestWithin())
+    if (!params_.manifest_pair)
     {
         return Settle(Failure{.result = ErrorResult::ManifestUnavailable,
                               .stage = CQELLogReporter::GetInstance().GetStage(),
                               .code = ErrorCode::Install});
     }
+
+    manifest_ = Pending<Fetched>::Start(
+        [name = params_.manifest_pair->current.header.name, base = params_.download_locations]() -> Fetched {
+            RFMManifest manifest;
+            manifest.header.name = name;
+            if (!manifest.Download(base))
+                return {};
+            const uint64_t required = WithSpaceMargin(manifest.body.files.TotalSize());
+            return {std::make_shared<RFMManifestBody>(std::move(manifest.body)), {.required_bytes = required}};
+        });
+    sizes_ = SizesToCome(*manifest_, std::function([](const Fetched& fetched) { return fetched.sizes; }));
 
     data_folder_ = GetLauncherDataFolder().value_or(std::wstring());
     if (prompts_)
@@ -24,30 +34,34 @@ bool RFMInstallManger::Prepare()
     return ResumeUnfinishedInstall() || (UseDefaultFolder() && StartNewRecord());
 }
 
-/// The player waits for the windows meanwhile: past this, the size counts as unknown, as when the server can't be
-/// asked, and the job fetches the manifest beside the install's window. False only when the server refused it.
-bool RFMInstallManger::FetchManifestWithin()
+void RFMInstallManger::Install()
 {
-    constexpr Milliseconds kLongestSilence = 10s;
-    RFMManifest& current = params_.manifest_pair->current;
-    using Body = std::shared_ptr<RFMManifestBody>;
-    const std::optional<Body> fetched =
-        RunWithin<Body>(kLongestSilence, [name = current.header.name, base = params_.download_locations]() -> Body {
-            RFMManifest manifest;
-            manifest.header.name = name;
-            return manifest.Download(base) ? std::make_shared<RFMManifestBody>(std::move(manifest.body)) : nullptr;
-        });
+    if (!sizes_.WaitSettled(CancelEvent()))
+        return; // cancelled
+    if (!TakeFetchedManifest())
+    {
+        return Fail({.result = ErrorResult::ManifestUnavailable,
+                     .stage = CQELLogReporter::GetInstance().GetStage(),
+                     .code = ErrorCode::Install});
+    }
+    PhasedInstallManager::Install();
+}
+
+/// False when the server refused the manifest.
+bool RFMInstallManger::TakeFetchedManifest()
+{
+    const std::optional<Fetched> fetched = manifest_ ? manifest_->Peek() : std::nullopt;
     if (!fetched)
         return true;
-    if (!*fetched)
+    if (!fetched->body)
         return false;
-    current.body = std::move(**fetched);
+    params_.manifest_pair->current.body = std::move(*fetched->body);
     return true;
 }
 
 bool RFMInstallManger::PrepareWithPlayer()
 {
-    SetupRequest request = MakeSetupRequest(WithSpaceMargin(params_.manifest_pair->current.body.files.TotalSize()), 0);
+    SetupRequest request = MakeSetupRequest(sizes_);
     request.is_local = false;
 
     SetupManager setup(request, game_, *prompts_);
@@ -60,10 +74,11 @@ bool RFMInstallManger::PrepareWithPlayer()
         params_.install_companion = setup.State().companion_option && !setup.State().user_folder;
         return true;
     }
+    return ChooseFolders(setup);
+}
 
-    if (!Settle(setup.ChooseFolders()))
-        return false;
-
+bool RFMInstallManger::TakeFolders(const SetupManager& setup)
+{
     params_.install_folder = setup.State().install_path;
     params_.install_companion = setup.State().companion_option;
     return StartNewRecord();

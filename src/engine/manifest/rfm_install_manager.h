@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/install/phased_install_manager.h"
+#include "engine/manifest/rfm_manifest.h"
 
 namespace qel {
 
@@ -10,18 +11,33 @@ class RFMInstallManger : public PhasedInstallManager
 public:
     using PhasedInstallManager::PhasedInstallManager;
 
-    /// Fetches the release's manifest, for a while, then takes up an unfinished install of it or settles the folder of
-    /// a new one.
+    /// Asks for the release's manifest, which comes beside the windows, then takes up an unfinished install of it or
+    /// settles the folder of a new one.
     bool Prepare() override;
 
+protected:
+    /// Takes the manifest when it has come, for a while at most: the job fetches one that didn't come in time.
+    void Install() override;
+    bool TakeFolders(const SetupManager& setup) override;
+
 private:
-    bool FetchManifestWithin();
+    /// What the server gave; no body when it refused it. The body is taken once, by the worker.
+    struct Fetched
+    {
+        std::shared_ptr<RFMManifestBody> body;
+        InstallSizeInfo sizes;
+    };
+
+    bool TakeFetchedManifest();
     bool PrepareWithPlayer();
     bool ResumeUnfinishedInstall();
     bool StartNewRecord();
 
     /// The record of an unfinished install is kept here.
     std::wstring data_folder_;
+
+    std::optional<Pending<Fetched>> manifest_;
+    SizesToCome sizes_;
 };
 
 } // namespace qel

@@ -98,7 +98,8 @@ bool VeskInstallManager::Prepare()
     if (!prompts_)
         return UseDefaultFolder();
 
-    SetupManager setup(MakeSetupRequest(WithSpaceMargin(installer_->GetInstallSize()), 0), game_, *prompts_);
+    SetupManager setup(MakeSetupRequest(SizesToCome({.required_bytes = WithSpaceMargin(installer_->GetInstallSize())})),
+                       game_, *prompts_);
     if (!Settle(setup.ConfirmTerms()))
         return false;
     if (installer_->CanResume() && TakeUpInterruptedInstall(setup))

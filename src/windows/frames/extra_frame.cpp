@@ -148,19 +148,19 @@ bool CExtraFrame::ShowSpecWarning(const SpecWarning& warning)
 
 bool CExtraFrame::ShowSetupPath(SetupState& state, const std::function<bool()>& restart_to_recover)
 {
-    if (state.kind != SetupKind::Fits && state.kind != SetupKind::ChooseBothFolders)
-    {
-        ShowHddLack(state);
-        return false;
-    }
-
     bool companion_ticked = true;
     if (state.kind == SetupKind::Fits)
     {
         const Answer answer = ShowSetupForm(state, companion_ticked, restart_to_recover);
-        // The short form gives way to the long one, once, when the download turns out not to fit.
-        if (state.kind != SetupKind::ChooseBothFolders)
+        // The short form gives way to the long one, once, when the download turns out not to fit; to the notice when
+        // the sizes that came meanwhile fit nowhere.
+        if (state.kind == SetupKind::Fits)
             return answer == Answer::Confirm;
+    }
+    if (state.kind != SetupKind::ChooseBothFolders)
+    {
+        ShowHddLack(state);
+        return false;
     }
     return ShowSetupForm(state, companion_ticked, restart_to_recover) == Answer::Confirm;
 }

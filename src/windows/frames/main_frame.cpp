@@ -1,6 +1,7 @@
 #include "windows/frames/main_frame.h"
 
 #include "engine/install/install_manager.h"
+#include "foundation/base/pending.h"
 #include "foundation/net/remote_file.h"
 #include "services/companion/companion.h"
 #include "services/locale/locale_manager.h"
@@ -30,6 +31,48 @@ Size WorkArea()
 bool IsAvailable(const PanelPage& page)
 {
     return !page.address.empty() && IsUrlAvailable(page.address);
+}
+
+/// Where the page's link leads, and whether that page can be had.
+struct SettledPage
+{
+    PanelPage page;
+    bool available = false;
+};
+
+/// Asks on a thread of its own, while the window shows: the page's server mustn't hold the job's window back.
+Pending<SettledPage> SettleBesideWindow(const PanelPage& page)
+{
+    return Pending<SettledPage>::Start([page] {
+        PanelPage settled = page.settle ? page.settle() : page;
+        settled.settle = nullptr;
+        const bool available = IsAvailable(settled);
+        return SettledPage{std::move(settled), available};
+    });
+}
+
+/// Fills the page area once the page is settled, and gives the window the size of what it shows. A page that can't be
+/// had gives way to `fallback`; one that is to be browsed gets a browser of its own when `browses`.
+void ShowOnceSettled(CMainPane& pane, PanelPage page, std::wstring fallback, bool browses)
+{
+    page.web_view_only = false;
+    pane.ShowPageOnceSettled([&pane, settling = SettleBesideWindow(page), fallback = std::move(fallback),
+                              first = ComputeMainFrameSize(page, true, WorkArea()), browses] {
+        const std::optional<SettledPage> settled = settling.Peek();
+        if (!settled)
+            return false;
+
+        if (const Size size = ComputeMainFrameSize(settled->page, settled->available, WorkArea()); size != first)
+        {
+            pane.ResizeFrame(size);
+            pane.PlaceProgressLine(size);
+        }
+        if (!settled->available)
+            pane.ShowPage(fallback);
+        else if (!browses || !pane.CreateWebView(settled->page.address))
+            pane.ShowPage(settled->page.address);
+        return true;
+    });
 }
 
 } // namespace
@@ -89,10 +132,11 @@ Pane* CMainFrame::OpenWebViewOnly(Text title, const PanelPage& page)
 }
 
 template <typename Pane>
-Pane* CMainFrame::OpenOrdinary(Text title, PanelPage page, bool available)
+Pane* CMainFrame::OpenOrdinary(Text title, PanelPage page)
 {
+    // Sized for the page as it is given, until it is settled.
     page.web_view_only = false;
-    const Size size = ComputeMainFrameSize(page, available, WorkArea());
+    const Size size = ComputeMainFrameSize(page, true, WorkArea());
     Pane* pane = Open<Pane>(nullptr, title, kMainLayout, size, PaneForm::Main);
     if (pane)
         pane->PlaceProgressLine(size);
@@ -107,15 +151,12 @@ Answer CMainFrame::ShowInstall(InstallManager& manager, const PanelPage& page)
         return RunWith(*pane);
     }
 
-    const bool available = IsAvailable(page);
-    auto* pane = OpenOrdinary<CMainInstallPane>(Text::InstallTitle, page, available);
+    auto* pane = OpenOrdinary<CMainInstallPane>(Text::InstallTitle, page);
     if (!pane)
         return Answer::Cancel;
 
-    if (!available)
-        pane->ShowPage(manager.IsLocalInstall() ? CMainPane::kDefaultImage : LoadString(Text::DefaultPanelPage));
-    else if (manager.IsLocalInstall() || !pane->CreateWebView(page.address))
-        pane->ShowPage(page.address);
+    const bool local = manager.IsLocalInstall();
+    ShowOnceSettled(*pane, page, local ? CMainPane::kDefaultImage : LoadString(Text::DefaultPanelPage), !local);
     pane->Start(manager, true);
     return RunWith(*pane);
 }
@@ -125,12 +166,10 @@ Outcome CMainFrame::ShowPatch(const PatchOrder& order, const PanelPage& page)
     CMainPatchPane* pane = OpenWebViewOnly<WebViewOnlyPane>(Text::PatchTitle, page);
     if (!pane)
     {
-        const bool available = IsAvailable(page);
-        pane = OpenOrdinary<CMainPatchPane>(Text::PatchTitle, page, available);
+        pane = OpenOrdinary<CMainPatchPane>(Text::PatchTitle, page);
         if (!pane)
             return Outcome::Ended();
-        if (!available || !pane->CreateWebView(page.address))
-            pane->ShowPage(available ? page.address : LoadString(Text::DefaultPanelPage));
+        ShowOnceSettled(*pane, page, LoadString(Text::DefaultPanelPage), true);
     }
     pane->Start(order);
     return RunWith(*pane) == Answer::Confirm ? Outcome::Done() : pane->EndedWith();

@@ -18,6 +18,10 @@ struct PanelPage
 
     /// The page is all that the window shows, and draws the progress itself.
     bool web_view_only = false;
+
+    /// Where a link of the popup-placement service leads, asked beside the window, which shows this page until then.
+    /// Empty when the page stands as it is.
+    std::function<PanelPage()> settle;
 };
 
 /// The window's size around `page`; without one that is `available`, it has the size of our own artwork.
@@ -50,7 +54,7 @@ private:
     Pane* OpenWebViewOnly(Text title, const PanelPage& page);
 
     template <typename Pane>
-    Pane* OpenOrdinary(Text title, PanelPage page, bool available);
+    Pane* OpenOrdinary(Text title, PanelPage page);
 };
 
 /// The small window, without a page.

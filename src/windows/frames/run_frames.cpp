@@ -4,17 +4,12 @@
 
 namespace qel {
 
-void SkinnedFrames::ShowInstall(InstallManager& manager, const InstallFrame& frame)
+void SkinnedFrames::ShowInstall(InstallManager& manager, const InstallFrame& frame, const PanelPage& page)
 {
     if (frame.mode == InstallFrameMode::Mini)
-    {
         CMiniFrame().ShowInstall(manager, frame.show_failure);
-        return;
-    }
-
-    const PanelPage page{
-        frame.panel_address, {frame.panel_width, frame.panel_height}, frame.mode == InstallFrameMode::WebViewOnly};
-    CMainFrame().ShowInstall(manager, page);
+    else
+        CMainFrame().ShowInstall(manager, page);
 }
 
 Outcome SkinnedFrames::ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini)

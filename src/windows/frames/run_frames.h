@@ -14,8 +14,9 @@ class RunFramesInterface
 public:
     virtual ~RunFramesInterface() = default;
 
-    /// Follows an install that runs on its manager's worker, which may wait on servers meanwhile.
-    virtual void ShowInstall(InstallManager& manager, const InstallFrame& frame) = 0;
+    /// Follows an install that runs on its manager's worker, which may wait on servers meanwhile, with `page` beside
+    /// the progress in the main window.
+    virtual void ShowInstall(InstallManager& manager, const InstallFrame& frame, const PanelPage& page) = 0;
 
     /// Runs the patch, in the small window when `mini`. Done only when it has succeeded; a failure is the one that the
     /// window told the player of.
@@ -31,7 +32,7 @@ public:
 class SkinnedFrames final : public RunFramesInterface
 {
 public:
-    void ShowInstall(InstallManager& manager, const InstallFrame& frame) override;
+    void ShowInstall(InstallManager& manager, const InstallFrame& frame, const PanelPage& page) override;
     Outcome ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini) override;
     void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) override;
     void ShowErrorSummary(const Failure& error) override;

@@ -58,7 +58,9 @@ bool SkinnedPrompts::Confirm(const std::wstring& question)
 
 void SkinnedPrompts::ShowInstall(InstallManager& manager, const InstallFrame& frame)
 {
-    SkinnedFrames().ShowInstall(manager, frame);
+    const PanelPage page{
+        frame.panel_address, {frame.panel_width, frame.panel_height}, frame.mode == InstallFrameMode::WebViewOnly};
+    SkinnedFrames().ShowInstall(manager, frame, page);
 }
 
 bool SkinnedPrompts::ContinueDespite(const SpecWarning& warning)

@@ -27,7 +27,7 @@ constexpr std::pair<Stage, Text> kStageTexts[] = {
 
 bool IsOver(InstallPhase phase)
 {
-    return phase == InstallPhase::Completed || phase == InstallPhase::Failed;
+    return phase == InstallPhase::Completed || phase == InstallPhase::GaveUp || phase == InstallPhase::Failed;
 }
 
 } // namespace
@@ -43,7 +43,7 @@ void CMainInstallPane::Start(InstallManager& manager, bool show_failure)
     Log(L"Install Pane Start");
 }
 
-void CMainInstallPane::OnTimer(TimerId, uint32_t)
+void CMainInstallPane::OnPoll(TimerId, uint32_t)
 {
     AnswerQuestionOf(*manager_);
     const InstallPhase phase = manager_->Phase();
@@ -77,6 +77,9 @@ void CMainInstallPane::EnterPhase(InstallPhase phase)
         return OnInstalled();
     case InstallPhase::Failed:
         return OnFailed();
+    case InstallPhase::GaveUp:
+        KillTimer(timer_);
+        return RequestClose();
     default:
         shown_stage_.reset();
     }

@@ -20,7 +20,7 @@ public:
     void OnTrayNotify(UINT notification) override;
 
 private:
-    void OnTimer(TimerId timer, uint32_t cookie) override;
+    void OnPoll(TimerId timer, uint32_t cookie) override;
     void RequestClose() override { Close(Answer::Cancel); }
     void CompleteAndClose() override;
 

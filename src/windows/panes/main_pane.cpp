@@ -21,6 +21,10 @@ namespace {
 constexpr std::wstring_view kPageArea = L"html_main";
 constexpr std::wstring_view kHeader = L"txt_headermsg";
 
+/// The timer that looks whether the page has been settled; the job's timers have the cookie 0.
+constexpr uint32_t kPageCookie = 1;
+constexpr Milliseconds kPageInterval = 50ms;
+
 } // namespace
 
 PanelContent ClassifyPanelAddress(std::wstring_view address)
@@ -54,6 +58,23 @@ void CMainPane::PlaceProgressLine(Size frame) const
     constexpr int kThickness = 2;
     if (auto* line = FindChild<CQelMainProgressCtrl>(L"progress_insttotal"))
         line->PlaceLine({0, frame.height - kAboveBottom, frame.width, kThickness});
+}
+
+void CMainPane::ShowPageOnceSettled(std::function<bool()> try_show)
+{
+    try_show_page_ = std::move(try_show);
+    SetTimer(kPageCookie, kPageInterval);
+}
+
+void CMainPane::OnTimer(TimerId timer, uint32_t cookie)
+{
+    if (cookie != kPageCookie)
+        return OnPoll(timer, cookie);
+    if (try_show_page_ && try_show_page_())
+    {
+        try_show_page_ = nullptr;
+        KillTimer(timer);
+    }
 }
 
 void CMainPane::ShowPage(const std::wstring& address) const
@@ -127,6 +148,7 @@ void CMainPane::AnswerQuestionOf(InstallManager& manager) const
 {
     if (const std::optional<std::wstring> question = manager.TakeQuestion())
         manager.AnswerQuestion(Ask(EscapeHtml(*question), Buttons::YesNo) == Answer::Confirm);
+    manager.ShowWhatWaits();
 }
 
 bool CMainPane::WithdrawQuestion() const

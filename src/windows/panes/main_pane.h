@@ -5,6 +5,7 @@
 #include "foundation/base/failure.h"
 #include "windows/panes/launcher_pane.h"
 
+#include <functional>
 #include <memory>
 #include <shobjidl.h>
 
@@ -48,6 +49,10 @@ public:
     void ShowPage(const std::wstring& address) const;
     bool CreateWebView(const std::wstring& url);
 
+    /// For a page that is still being settled beside the window: the pane calls `try_show` as it polls until it
+    /// returns true, having filled the page area.
+    void ShowPageOnceSettled(std::function<bool()> try_show);
+
     /// The frame asks before it closes. False keeps it open.
     virtual bool QueryClose() = 0;
 
@@ -85,6 +90,10 @@ protected:
     void OnClick(std::wstring_view button) override;
     void OnKey(Key key) override;
     void OnDestroy() override;
+    void OnTimer(TimerId timer, uint32_t cookie) final;
+
+    /// A tick of a timer of the job's, which `SetTimer` gave `cookie`.
+    virtual void OnPoll(TimerId /*timer*/, uint32_t /*cookie*/) {}
 
     bool IsMini() const { return form_ == PaneForm::Mini; }
     WebView* GetWebView() const { return web_view_.get(); }
@@ -95,7 +104,8 @@ protected:
     /// Asks whether to cancel the job. False too when the question is already open, or gets withdrawn.
     bool ConfirmCancel(Text question);
 
-    /// Asks the player the question that the install's worker waits on, if there is one, and hands it the answer.
+    /// Asks the player the question that the install's worker waits on, if there is one, and hands it the answer;
+    /// shows what else it waits to show.
     void AnswerQuestionOf(InstallManager& manager) const;
 
     /// For a job that is over: takes back an open question about cancelling it. True until that has closed, which the
@@ -124,6 +134,7 @@ private:
     std::unique_ptr<WebView> web_view_;
     Outcome outcome_ = Outcome::Open;
     bool asking_ = false;
+    std::function<bool()> try_show_page_;
 
     // What shows now, so that a poll that brings nothing new repaints nothing.
     bool percentage_shown_ = true;

@@ -158,7 +158,7 @@ void CMainPatchPane::EndWorker()
         manager_->Stop();
 }
 
-void CMainPatchPane::OnTimer(TimerId, uint32_t)
+void CMainPatchPane::OnPoll(TimerId, uint32_t)
 {
     // One tick after a success, so that the full bar has been seen.
     if (HasSucceeded())

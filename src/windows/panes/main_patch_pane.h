@@ -43,7 +43,7 @@ public:
     void StopJob() override { EndWorker(); }
 
 protected:
-    void OnTimer(TimerId timer, uint32_t cookie) override;
+    void OnPoll(TimerId timer, uint32_t cookie) override;
 
     /// `taken`: the companion app shows it too.
     virtual void ShowPatchProgress(const JobProgress& progress, bool taken);

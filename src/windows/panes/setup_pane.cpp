@@ -21,6 +21,9 @@ constexpr Size kShortForm{517, 247};
 constexpr int kDownloadRowHeight = 114;
 constexpr int kCompanionRowHeight = 63;
 
+/// How often the pane looks whether the sizes have come.
+constexpr Milliseconds kSizesPoll = 100ms;
+
 // Where the companion app's option goes in the long form.
 constexpr int kCompanionRegionTop = 276;
 constexpr int kCompanionCheckTop = 296;
@@ -84,6 +87,36 @@ void CExtraPaneSetup::SetFolderInfo(SetupState& state, bool companion_ticked, st
     for (const std::wstring_view control : kDownloadRow)
         ShowChild(control, IsLongForm() && !state.download_path.empty());
     Refresh();
+    if (!state.sizes_settled)
+        sizes_timer_ = SetTimer(0, kSizesPoll);
+}
+
+void CExtraPaneSetup::OnTimer(TimerId, uint32_t)
+{
+    if (state_->TakeSizes())
+        OnSizesCame();
+}
+
+/// Plans the disks again with the sizes that have come, unless the player has picked a folder meanwhile: one that lacks
+/// the room is shown so.
+void CExtraPaneSetup::OnSizesCame()
+{
+    KillTimer(sizes_timer_);
+    if (!picked_)
+        PlanDiskSpace(*state_);
+
+    switch (state_->kind)
+    {
+    case SetupKind::Fits:
+        Refresh();
+        if (confirms_)
+            OnConfirm();
+        return;
+    case SetupKind::ChooseBothFolders:
+        return SwitchToLongForm();
+    default:
+        return Close(Answer::Cancel); // the frame tells that there is no room
+    }
 }
 
 void CExtraPaneSetup::OfferCompanion(bool ticked)
@@ -133,13 +166,16 @@ bool CExtraPaneSetup::HasEnoughSpace(Folder folder) const
 
 void CExtraPaneSetup::UpdateSpaceLine(Folder folder) const
 {
+    // Sizes still to come would show as none.
     const bool is_install = folder == Folder::Install;
     const bool enough = HasEnoughSpace(folder);
+    const bool known = state_->sizes_settled;
     const wchar_t* const row = is_install ? L"install" : L"download";
-    ShowChild(Format(L"img_enough_%s_space_icon", row), enough);
-    ShowChild(Format(L"img_not_enough_%s_space_warning", row), !enough);
+    ShowChild(Format(L"img_enough_%s_space_icon", row), known && enough);
+    ShowChild(Format(L"img_not_enough_%s_space_warning", row), known && !enough);
 
     const std::wstring line = Format(L"rtxt_%s_space_tooltip", row);
+    ShowChild(line, known);
     SetText(line, Format(LoadString(enough ? Text::SpaceEnough : Text::SpaceLacking),
                          LoadString(is_install ? Text::InstallSpaceLabel : Text::DownloadSpaceLabel),
                          FormatByteSize(is_install ? state_->required_size : state_->download_size)));
@@ -170,6 +206,7 @@ void CExtraPaneSetup::ChooseInstallFolder(const std::wstring& picked)
         return;
 
     state_->install_path = *path;
+    picked_ = true;
     if (!HasEnoughSpace(Folder::Download) && !IsLongForm())
         SwitchToLongForm();
     else
@@ -184,6 +221,7 @@ void CExtraPaneSetup::ChooseDownloadFolder(const std::wstring& picked)
 
     state_->download_path = *path;
     state_->download_changed = !IsSamePath(*path, given_download_folder_);
+    picked_ = true;
     Refresh();
 }
 
@@ -249,6 +287,10 @@ bool CExtraPaneSetup::GiveUpOldDownloads() const
 
 void CExtraPaneSetup::OnConfirm()
 {
+    confirms_ = !state_->sizes_settled;
+    if (confirms_)
+        return; // taken up when the sizes come
+
     const bool install_fits = HasEnoughSpace(Folder::Install);
     const bool download_fits = HasEnoughSpace(Folder::Download);
     if (!download_fits && !IsLongForm())

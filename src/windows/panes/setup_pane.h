@@ -8,7 +8,8 @@
 namespace qel {
 
 /// Lets the player confirm or change the install folder and, in its long form, the download folder.
-/// When the download doesn't fit, the short form sets the state's kind to `ChooseBothFolders` and closes.
+/// When the download doesn't fit, the short form sets the state's kind to `ChooseBothFolders` and closes. Sizes that
+/// are still to come are taken when they come; a confirmation waits for them.
 class CExtraPaneSetup : public CExtraPane
 {
 public:
@@ -32,6 +33,7 @@ private:
     void OnClick(std::wstring_view button) override;
     void OnConfirm() override;
     void OnCancel() override;
+    void OnTimer(TimerId timer, uint32_t cookie) override;
 
     bool IsLongForm() const { return state_->kind == SetupKind::ChooseBothFolders; }
     void OfferCompanion(bool ticked);
@@ -40,11 +42,19 @@ private:
     void UpdateSpaceLine(Folder folder) const;
     void Refresh() const;
     void SwitchToLongForm();
+    void OnSizesCame();
     bool GiveUpOldDownloads() const;
 
     SetupState* state_ = nullptr;
     std::wstring given_download_folder_;
     std::function<bool()> restart_to_recover_;
+    TimerId sizes_timer_{};
+
+    /// The player has picked a folder of their own, which the sizes that come don't move.
+    bool picked_ = false;
+
+    /// The player confirmed before the sizes came.
+    bool confirms_ = false;
 };
 
 } // namespace qel

@@ -30,12 +30,12 @@ void WebViewOnlyPane::StopJob()
     CMainPatchPane::StopJob();
 }
 
-void WebViewOnlyPane::OnTimer(TimerId timer, uint32_t cookie)
+void WebViewOnlyPane::OnPoll(TimerId timer, uint32_t cookie)
 {
     if (manager_)
         ReportInstallProgress(timer);
     else
-        CMainPatchPane::OnTimer(timer, cookie);
+        CMainPatchPane::OnPoll(timer, cookie);
 }
 
 void WebViewOnlyPane::ReportInstallProgress(TimerId timer)
@@ -55,6 +55,10 @@ void WebViewOnlyPane::ReportInstallProgress(TimerId timer)
         KillTimer(timer);
         SetOutcome(Outcome::Succeeded);
         manager_->AcceptLaunch();
+        return RequestClose();
+
+    case InstallPhase::GaveUp:
+        KillTimer(timer);
         return RequestClose();
 
     case InstallPhase::Failed:

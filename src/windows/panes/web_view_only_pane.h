@@ -23,7 +23,7 @@ public:
     void StopJob() override;
 
 private:
-    void OnTimer(TimerId timer, uint32_t cookie) override;
+    void OnPoll(TimerId timer, uint32_t cookie) override;
     void ShowPatchProgress(const JobProgress& progress, bool taken) override;
 
     void ReportInstallProgress(TimerId timer);

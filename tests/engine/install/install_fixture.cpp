@@ -12,25 +12,9 @@
 #include "services/locale/text_ids.h"
 #include "support/environment.h"
 #include "support/sandbox.h"
-
-#include <cstring>
+#include "support/setup_program.h"
 
 namespace qel::test {
-namespace {
-
-SetupBlock ReadSetupBlock(const std::wstring& program)
-{
-    constexpr uint16_t kSetupBlockResource = 999;
-    const UniqueModule module(LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    const ByteView bytes = GetResourceBytes(module.Get(), kSetupBlockResource);
-    EXPECT_EQ(bytes.size(), sizeof(SetupBlock));
-
-    SetupBlock block{};
-    std::memcpy(&block, bytes.data(), std::min(bytes.size(), sizeof(block)));
-    return block;
-}
-
-} // namespace
 
 Tree SampleTree()
 {

@@ -32,7 +32,8 @@ ErrorCode ReportedError(const InstallManager& manager)
 
 bool HasEnded(const InstallManager& manager)
 {
-    return manager.Phase() == InstallPhase::Completed || manager.Phase() == InstallPhase::Failed;
+    const InstallPhase phase = manager.Phase();
+    return phase == InstallPhase::Completed || phase == InstallPhase::GaveUp || phase == InstallPhase::Failed;
 }
 
 class Manager : public InstallTest
@@ -61,6 +62,7 @@ protected:
     {
         if (const std::optional<std::wstring> question = manager.TakeQuestion())
             manager.AnswerQuestion(prompts_.Confirm(*question));
+        manager.ShowWhatWaits();
         return true;
     }
 
@@ -87,6 +89,7 @@ TEST_F(Manager, AWebInstallGoesWhereThePlayerSaysAndIsRecorded)
     info_.default_install_root_path = temp_ / L"default";
     info_.reinstall_version = 5;
     EXPECT_CALL(prompts_, ShowSetupPath).WillOnce([&](SetupState& state) {
+        EXPECT_TRUE(WaitUntil([&] { return state.TakeSizes(); })); // as the window takes them
         EXPECT_EQ(state.download_size, Contents(www_ + L"\\game.zip").size());
         EXPECT_EQ(state.required_size, 3'267'012u);
         state.install_path = folder_;
@@ -155,7 +158,10 @@ TEST_F(Manager, ACancelIsNeverLostAndIsNoError)
 
     sandbox::Inject(L"/www/game.zip", L"stall", {{L"after", 600'000}, {L"method", L"GET"}});
     EXPECT_CALL(prompts_, ShowInstall).WillOnce([](InstallManager& manager, const InstallFrame&) {
-        EXPECT_TRUE(WaitUntil([&] { return manager.GetProgress().done_bytes > 0; }));
+        EXPECT_TRUE(WaitUntil([&] {
+            manager.ShowWhatWaits(); // the folders, which the worker settles through the window
+            return manager.GetProgress().done_bytes > 0;
+        }));
         EXPECT_EQ(manager.GetProgress().stage, Stage::Downloading);
         EXPECT_THAT(manager.GetProgress().percent, testing::AllOf(testing::Gt(0u), testing::Lt(70u)));
         EXPECT_TRUE(manager.Cancel());
@@ -237,7 +243,10 @@ TEST_F(Manager, AnEarlierDownloadOfThisReleaseIsTakenUpOrDeletedAsThePlayerSays)
     // Nor is a cancel while the question waits an answer.
     Put(earlier, "half of it");
     EXPECT_CALL(prompts_, ShowInstall).WillOnce([](InstallManager& manager, const InstallFrame&) {
-        EXPECT_TRUE(WaitUntil([&] { return manager.TakeQuestion().has_value(); }));
+        EXPECT_TRUE(WaitUntil([&] {
+            manager.ShowWhatWaits();
+            return manager.TakeQuestion().has_value();
+        }));
         manager.Cancel();
     });
     EXPECT_FALSE(Install());

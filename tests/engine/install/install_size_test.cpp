@@ -8,6 +8,12 @@
 namespace qel::test {
 namespace {
 
+InstallSizeInfo Fetch(uint32_t game_code, const std::wstring& location)
+{
+    const Event never;
+    return SizesToCome::FetchFromUrl(game_code, location).WaitSettled(never.Handle()).value();
+}
+
 TEST(InstallSize, ComesFromTheHeaderOrElseFromTheSumAndTheGame)
 {
     const std::string files = "\r\n\"a\",\"-1\",\"400\"\r\n\n\"no size\",\"7\"\n\"b\",\"2\",\"600\",\"9\"";
@@ -30,7 +36,7 @@ TEST(InstallSize, ComesFromTheHeaderOrElseFromTheSumAndTheGame)
     for (const auto& each : cases)
     {
         SCOPED_TRACE(each.list);
-        const auto remote = InstallSizeInfo::LoadFromUrl(each.game_code, sandbox::Serve(L"/a.nfo", each.list) + L" /S");
+        const auto remote = Fetch(each.game_code, sandbox::Serve(L"/a.nfo", each.list) + L" /S");
         EXPECT_EQ(remote.download_bytes, each.download);
         EXPECT_EQ(remote.required_bytes, each.required);
 
@@ -43,7 +49,7 @@ TEST(InstallSize, ComesFromTheHeaderOrElseFromTheSumAndTheGame)
 
 TEST(InstallSize, IsTheLengthOfAnyOtherFileAndZeroWhenUnknown)
 {
-    const auto sizes = InstallSizeInfo::LoadFromUrl(1, sandbox::Serve(L"/setup.exe", std::string(200, 'x')));
+    const auto sizes = Fetch(1, sandbox::Serve(L"/setup.exe", std::string(200, 'x')));
     EXPECT_EQ(sizes.download_bytes, 200u);
     EXPECT_EQ(sizes.required_bytes, 300u);
 
@@ -55,12 +61,12 @@ TEST(InstallSize, IsTheLengthOfAnyOtherFileAndZeroWhenUnknown)
     // A length of 0 stands for the whole file, which can't be had from anywhere but its start.
     Put(temp / L"setup.exe", "MZNFO300,5;");
     EXPECT_EQ(InstallSizeInfo::LoadFromFile(1, temp / L"setup.exe", 2, 0).required_bytes, 0u);
-    EXPECT_EQ(InstallSizeInfo::LoadFromUrl(1, sandbox::Url(L"/missing.nfo")).required_bytes, 0u);
+    EXPECT_EQ(Fetch(1, sandbox::Url(L"/missing.nfo")).required_bytes, 0u);
 }
 
 TEST(InstallSize, IsUnknownSoonWhileTheServerIsSilent)
 {
-    // The player waits for the folders' window meanwhile; the server would keep them for most of a minute.
+    // Nobody waits for them to look, and a wait for them ends in time: the server would keep it for most of a minute.
     using Clock = std::chrono::steady_clock;
     constexpr auto kSoon = std::chrono::seconds(20);
     const std::wstring list = sandbox::Serve(L"/a.nfo", "NFO300,5;");
@@ -69,9 +75,18 @@ TEST(InstallSize, IsUnknownSoonWhileTheServerIsSilent)
     for (const std::wstring& location : {list, cabinet})
     {
         const Clock::time_point asked = Clock::now();
-        const InstallSizeInfo sizes = InstallSizeInfo::LoadFromUrl(1, location);
-        EXPECT_EQ(sizes.download_bytes + sizes.required_bytes, 0u) << location;
+        const SizesToCome coming = SizesToCome::FetchFromUrl(1, location);
+        EXPECT_FALSE(coming.Settled()) << location;
+
+        const Event never;
+        const std::optional<InstallSizeInfo> sizes = coming.WaitSettled(never.Handle());
+        ASSERT_TRUE(sizes) << location;
+        EXPECT_EQ(sizes->download_bytes + sizes->required_bytes, 0u) << location;
         EXPECT_LT(Clock::now() - asked, kSoon) << location;
+
+        const Event cancel;
+        cancel.Set();
+        EXPECT_FALSE(SizesToCome::FetchFromUrl(1, location).WaitSettled(cancel.Handle())) << location;
     }
 }
 

@@ -139,8 +139,7 @@ TEST_F(SetupFolders, ACompanionAppChoosesWithoutAQuestion)
         {{999}, L"Games", L"", L""},
     };
     info_.flags = ToNumber(GameFlag::GetUserInstallPath);
-    request_.required_size = 100;
-    request_.download_size = 50;
+    request_.sizes = SizesToCome({.download_bytes = 50, .required_bytes = 100});
     for (const auto& each : cases)
     {
         SCOPED_TRACE(testing::PrintToString(each.free));
@@ -162,12 +161,12 @@ TEST_F(SetupFolders, ACompanionAppChoosesWithoutAQuestion)
 
 TEST_F(SetupFolders, WithoutAChoiceTheDefaultFolderMustFit)
 {
-    request_.required_size = 100;
+    request_.sizes = SizesToCome({.required_bytes = 100});
     const FakeDrives machine({100});
     EXPECT_CALL(prompts_, ShowHddLack(testing::Field(&SetupState::drive_count, 1u)));
     EXPECT_FALSE(Make().ChooseFolders().IsDone());
 
-    request_.required_size = 99;
+    request_.sizes = SizesToCome({.required_bytes = 99});
     EXPECT_TRUE(Make().ChooseFolders().IsDone());
 
     info_.default_install_root_path = L"relative";

@@ -37,6 +37,7 @@ protected:
         info_.flags |= ToNumber(GameFlag::GetUserInstallPath);
         info_.install_folder_name = L"Game";
         EXPECT_CALL(prompts_, ShowSetupPath).WillOnce([this](SetupState& state) {
+            EXPECT_TRUE(WaitUntil([&] { return state.TakeSizes(); })); // as the window takes them
             EXPECT_GT(state.required_size, 2 * kObjectSize);
             state.install_path = chosen_;
             return true;
@@ -99,8 +100,10 @@ TEST_F(ManifestInstall, DropsTheRecordOfAnotherReleaseBeforeItStarts)
 TEST_F(ManifestInstall, KeepsTheFolderWithoutAManifest)
 {
     Put(folder_ + L"\\Game.exe", "old");
-    EXPECT_FALSE(Prepare(L"missing", nullptr));
-    EXPECT_FALSE(RunJob()); // which asks the server again, beside the window
+    ASSERT_TRUE(Prepare(L"missing", nullptr)); // the manifest comes beside the windows
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(manager_->GetOutcome().Why().result, ErrorResult::ManifestUnavailable);
+    EXPECT_FALSE(RunJob()); // the job itself asks the server for one that didn't come in time
     EXPECT_EQ(GetJobLastError().result, ErrorResult::ManifestUnavailable);
     EXPECT_EQ(Contents(folder_ + L"\\Game.exe"), "old");
 }
