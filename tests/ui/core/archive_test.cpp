@@ -144,7 +144,8 @@ TEST_F(Skin, SurvivesASecondStart)
     EXPECT_FALSE(pane_->Add<CControl>().Load(L"no such layout"));
 }
 
-// A run that shows no window, such as a game's start, decodes none of the shared images.
+// A run that shows no window, such as a game's start, decodes none of the shared images. The borrowers are checks,
+// so that only the shared images are counted.
 TEST_F(Skin, DecodesTheSharedImagesOnceTheFirstIsBorrowed)
 {
     CRSCManager& skin = CRSCManager::GetInstance();
@@ -152,14 +153,21 @@ TEST_F(Skin, DecodesTheSharedImagesOnceTheFirstIsBorrowed)
     skin.LoadSharedControls();
     EXPECT_EQ(built_images, 0) << "the shared images were decoded before any control asked for one";
 
-    Build(Describe(L"image", L"image_ref=four"));
-    EXPECT_EQ(Pixel({25, 5}), kGreen);
-    const int shared_and_first = built_images;
-    EXPECT_GT(shared_and_first, 1);
+    Build(Describe(L"check", L"image_ref=four"));
+    const Rect drawn = Ink();
+    EXPECT_NE(drawn, Rect{}) << "the check got no picture";
+    const int shared_images = built_images;
+    EXPECT_GT(shared_images, 0);
 
-    Build(Describe(L"image", L"image_ref=four top=50"));
-    EXPECT_EQ(Pixel({25, 55}), kGreen);
-    EXPECT_EQ(built_images, shared_and_first + 1) << "the shared images were decoded again";
+    // Neither a name that the skin lacks nor another borrow decodes them again; a new start of the skin does.
+    Build(Describe(L"check", L"image_ref=missing"));
+    Build(Describe(L"check", L"image_ref=four top=50"));
+    EXPECT_GT(Ink().height, drawn.height) << "the second check got no picture";
+    EXPECT_EQ(built_images, shared_images) << "the shared images were decoded again";
+
+    skin.LoadSharedControls();
+    Build(Describe(L"check", L"image_ref=four top=100"));
+    EXPECT_EQ(built_images, 2 * shared_images);
 }
 
 } // namespace
