@@ -48,6 +48,7 @@ void CRSCManager::AddArchive(SkinArchive archive)
 void CRSCManager::UnloadArchives()
 {
     shared_.Destroy();
+    shared_built_ = false;
     archive_ = {};
 }
 
@@ -60,7 +61,19 @@ ComPtr<IStream> CRSCManager::OpenFile(std::wstring_view name) const
 void CRSCManager::LoadSharedControls()
 {
     shared_.Destroy();
-    shared_.Load(L"share_resource");
+    shared_built_ = false;
+}
+
+CControl* CRSCManager::FindSharedControl(std::wstring_view name)
+{
+    // Decoding the images takes longer than the rest of the skin's start. Marked first: a shared image that borrows
+    // another while they are built gets what has been built so far, never a second build.
+    if (!shared_built_)
+    {
+        shared_built_ = true;
+        shared_.Load(L"share_resource");
+    }
+    return shared_.FindChild(name);
 }
 
 void CRSCManager::RegisterCreator(std::wstring keyword, ControlCreator creator)

@@ -43,9 +43,10 @@ public:
     /// Empty when the archive has no file of exactly that name.
     ComPtr<IStream> OpenFile(std::wstring_view name) const;
 
-    /// Builds the layout "share_resource", whose images other controls borrow.
+    /// Forgets the shared controls: the first control that borrows one builds the layout "share_resource" anew, from
+    /// the archives as they then stand. A run that shows no window decodes none of its images.
     void LoadSharedControls();
-    CControl* FindSharedControl(std::wstring_view name) const { return shared_.FindChild(name); }
+    CControl* FindSharedControl(std::wstring_view name);
 
     /// Replaces an earlier creator of that keyword.
     void RegisterCreator(std::wstring keyword, ControlCreator creator);
@@ -69,6 +70,7 @@ private:
 
     SkinArchive archive_;
     CControl shared_;
+    bool shared_built_ = false;
     std::map<std::wstring, ControlCreator, std::less<>> creators_;
     std::unique_ptr<PrivateFonts> private_fonts_;
     std::wstring default_font_face_;

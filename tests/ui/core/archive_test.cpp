@@ -2,6 +2,7 @@
 
 #include "foundation/serial/object_stream.h"
 #include "foundation/serial/smart_stream.h"
+#include "ui/controls/image_ctrl.h"
 #include "ui/core/resource_manager.h"
 #include "ui/ui_fixture.h"
 
@@ -122,6 +123,14 @@ TEST(Description, PrefersAChildToADeeperNamesake)
 
 using Skin = UiTest;
 
+int built_images = 0;
+
+std::unique_ptr<CControl> CountedImage()
+{
+    ++built_images;
+    return std::make_unique<CImageCtrl>();
+}
+
 TEST_F(Skin, SurvivesASecondStart)
 {
     Build(Describe(L"image", L"image_ref=FOUR"));
@@ -133,6 +142,32 @@ TEST_F(Skin, SurvivesASecondStart)
     EXPECT_TRUE(CRSCManager::GetInstance().OpenFile(L"four.png"));
     EXPECT_FALSE(CRSCManager::GetInstance().OpenFile(L"Four.png"));
     EXPECT_FALSE(pane_->Add<CControl>().Load(L"no such layout"));
+}
+
+// A run that shows no window, such as a game's start, decodes none of the shared images. The borrowers are checks,
+// so that only the shared images are counted.
+TEST_F(Skin, DecodesTheSharedImagesOnceTheFirstIsBorrowed)
+{
+    CRSCManager& skin = CRSCManager::GetInstance();
+    skin.RegisterCreator(L"image", CountedImage);
+    skin.LoadSharedControls();
+    EXPECT_EQ(built_images, 0) << "the shared images were decoded before any control asked for one";
+
+    Build(Describe(L"check", L"image_ref=four"));
+    const Rect drawn = Ink();
+    EXPECT_NE(drawn, Rect{}) << "the check got no picture";
+    const int shared_images = built_images;
+    EXPECT_GT(shared_images, 0);
+
+    // Neither a name that the skin lacks nor another borrow decodes them again; a new start of the skin does.
+    Build(Describe(L"check", L"image_ref=missing"));
+    Build(Describe(L"check", L"image_ref=four top=50"));
+    EXPECT_GT(Ink().height, drawn.height) << "the second check got no picture";
+    EXPECT_EQ(built_images, shared_images) << "the shared images were decoded again";
+
+    skin.LoadSharedControls();
+    Build(Describe(L"check", L"image_ref=four top=100"));
+    EXPECT_EQ(built_images, 2 * shared_images);
 }
 
 } // namespace
