@@ -1,6 +1,7 @@
 // Shows every window in every language, checks that nothing in it is cut off or covered, and leaves its picture in
 // build/<arch>/screenshots for a person to look at.
 
+#include "windows/panes/alert_panes.h"
 #include "windows/windows_fixture.h"
 
 #include "foundation/text/encoding.h"
@@ -69,11 +70,18 @@ protected:
         Photograph(screen.Frame(), name);
     }
 
-    static void LookAt(std::wstring_view name, std::wstring_view layout, const std::function<void(CExtraFrame&&)>& show)
+    /// Once the pane is `ready`, when that is given.
+    static void LookAt(std::wstring_view name, std::wstring_view layout, const std::function<void(CExtraFrame&&)>& show,
+                       const std::function<bool(CPane&)>& ready = {})
     {
         PlayBeside([&] { show(CExtraFrame()); },
                    [&] {
                        const Screen screen(layout);
+                       EXPECT_TRUE(!ready || Await([&] {
+                           bool is_ready = false;
+                           screen.Inspect([&](CPane& pane) { is_ready = ready(pane); });
+                           return is_ready;
+                       }));
                        Examine(screen, name);
                        screen.CloseBySystem();
                    });
@@ -118,7 +126,9 @@ TEST_P(Looks, MessageBoxes)
 
 TEST_P(Looks, BeforeAnInstall)
 {
-    LookAt(L"terms", L"qel_pane_policyterms", [](CExtraFrame&& frame) { frame.ShowStipulation(sandbox::kDeadUrl); });
+    LookAt(
+        L"terms", L"qel_pane_policyterms", [](CExtraFrame&& frame) { frame.ShowStipulation(sandbox::kDeadUrl); },
+        [](CPane& pane) { return static_cast<const CExtraPaneStipulation&>(pane).ShowsPage(); });
     for (const auto& [name, warning] :
          {std::pair(L"needs_windows", SpecWarning{.os_version = 0x000B'0000'0000'0000, .x64_only = true}),
           std::pair(L"needs_directx", SpecWarning{.kind = SpecWarning::Kind::DirectX, .dx_version = 12})})

@@ -1,6 +1,7 @@
 #include "windows/windows_fixture.h"
 
 #include "services/companion/companion.h"
+#include "windows/panes/alert_panes.h"
 
 namespace qel::test {
 namespace {
@@ -268,6 +269,29 @@ TEST_F(Notices, TheTermsAreDeclinedOnlyAfterAQuestion)
     EXPECT_EQ(Play(show, [&] { cancel_and_answer(L"btn_green_no").Click(L"btn_stipulation_agree"); }),
               TermsAnswer::Accepted);
     EXPECT_EQ(Play(show, [&] { cancel_and_answer(L"btn_black_yes"); }), TermsAnswer::Declined);
+}
+
+TEST_F(Notices, TheTermsShowBeforeTheirServerAnswersAndTakeNoYesBeforeAPage)
+{
+    const std::wstring address = sandbox::Serve(L"/terms.html", "<p>Be nice.</p>");
+    sandbox::Inject(L"/terms.html", L"silence");
+    EXPECT_EQ(Play([&] { return CExtraFrame().ShowStipulation(address); },
+                   [&] {
+                       const Screen terms(L"qel_pane_policyterms");
+                       terms.Click(L"btn_stipulation_agree");
+                       terms.Settle();
+                       EXPECT_TRUE(FindFrame(L"qel_pane_policyterms")) << "agreed to terms not yet shown";
+                       sandbox::ClearFaults();
+                       EXPECT_TRUE(Await([&] {
+                           bool shows = false;
+                           terms.Inspect([&](CPane& pane) {
+                               shows = static_cast<const CExtraPaneStipulation&>(pane).ShowsPage();
+                           });
+                           return shows;
+                       }));
+                       terms.Click(L"btn_stipulation_agree");
+                   }),
+              TermsAnswer::Accepted);
 }
 
 TEST_F(Notices, AFoundGameIsUsedSearchedForAgainOrGivenUp)

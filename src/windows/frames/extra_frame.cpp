@@ -135,7 +135,10 @@ TermsAnswer CExtraFrame::ShowStipulation(const std::wstring& address)
     auto* pane = CreatePaneFrame<CExtraPaneStipulation>(Text::TermsTitle);
     if (!pane || !pane->LoadPage(address))
         return TermsAnswer::Unavailable;
-    return DoModal() == Answer::Confirm ? TermsAnswer::Accepted : TermsAnswer::Declined;
+    const Answer answer = DoModal();
+    if (pane->WasUnavailable())
+        return TermsAnswer::Unavailable;
+    return answer == Answer::Confirm ? TermsAnswer::Accepted : TermsAnswer::Declined;
 }
 
 bool CExtraFrame::ShowSpecWarning(const SpecWarning& warning)

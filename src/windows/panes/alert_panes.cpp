@@ -86,13 +86,37 @@ void CExtraPaneSpecWarning::OnConfirm()
 
 bool CExtraPaneStipulation::LoadPage(const std::wstring& address)
 {
+    constexpr Milliseconds kPoll = 50ms;
     SetText(L"text_stipulation_qel_message", Text::TermsIntroduction);
-    auto* browser = FindChild<CHtmlCtrl>(L"html_stipulation");
-    if (!browser)
+    browser_ = FindChild<CHtmlCtrl>(L"html_stipulation");
+    if (!browser_)
         return false;
 
-    browser->MoveBrowserWindow();
-    return (IsUrlAvailable(address) && browser->Navigate(address)) || browser->Navigate(L"stipulation.html");
+    browser_->MoveBrowserWindow();
+    address_ = address;
+    available_.emplace(Pending<bool>::Start([address] { return IsUrlAvailable(address); }));
+    SetTimer(0, kPoll);
+    return true;
+}
+
+void CExtraPaneStipulation::OnTimer(TimerId timer, uint32_t)
+{
+    const std::optional<bool> available = available_->Peek();
+    if (!available)
+        return;
+
+    KillTimer(timer);
+    shown_ = (*available && browser_->Navigate(address_)) || browser_->Navigate(L"stipulation.html");
+    unavailable_ = !shown_;
+    if (unavailable_)
+        Close(Answer::Cancel);
+}
+
+/// Nobody agrees to terms that they haven't been shown.
+void CExtraPaneStipulation::OnConfirm()
+{
+    if (shown_)
+        Close(Answer::Confirm);
 }
 
 void CExtraPaneStipulation::OnClick(std::wstring_view button)

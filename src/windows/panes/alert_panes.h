@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base/pending.h"
 #include "games/game.h"
 #include "login/client/login_prompt.h"
 #include "windows/panes/extra_pane.h"
@@ -27,12 +28,27 @@ class CExtraPaneStipulation : public CExtraPane
 public:
     static constexpr std::wstring_view kLayout = L"qel_pane_policyterms";
 
-    /// The page at `address` or, when that doesn't answer, the resource library's own. False without either.
+    /// The page at `address` or, when that doesn't answer, the resource library's own. The window shows meanwhile,
+    /// and takes no yes before a page does. False without a browser.
     bool LoadPage(const std::wstring& address);
+
+    /// A page shows, once the terms' server has answered.
+    bool ShowsPage() const { return shown_; }
+
+    /// Neither page could be shown, and the window closed for that.
+    bool WasUnavailable() const { return unavailable_; }
 
 private:
     void OnClick(std::wstring_view button) override;
+    void OnConfirm() override;
     void OnCancel() override;
+    void OnTimer(TimerId timer, uint32_t cookie) override;
+
+    CHtmlCtrl* browser_ = nullptr;
+    std::wstring address_;
+    std::optional<Pending<bool>> available_; ///< The terms' server is asked beside the window.
+    bool shown_ = false;
+    bool unavailable_ = false;
 };
 
 /// Says that the account's security settings keep this PC out.
