@@ -144,7 +144,7 @@ bool CQELMain::ApplicationMain()
     SetBrowserEmulation(kHost64FileName);
     UpdateServiceShortcuts();
     if (CompanionTakesOver())
-        return true;
+        return EndRun(Outcome::HandedOver());
     if (checked.reinstall_notice && !LoadString(Text::ReinstallNotice).empty())
         prompts_.ShowText(Text::ReinstallNotice);
     ChooseWindowStyle();
@@ -350,8 +350,9 @@ Outcome CQELMain::RunMode()
     }
 }
 
-/// The one way out of a run that got as far as its windows, also when another run has taken it over. A run succeeds
-/// when its mode did its work, even when the game then didn't start.
+/// The one way out of a run that got as far as its windows, also when another run or the companion app has taken it
+/// over; a run that finds the game served by another launcher only leaves. A run succeeds when its mode did its work,
+/// even when the game then didn't start.
 bool CQELMain::EndRun(const Outcome& outcome)
 {
     const bool handed_over = run_.handed_over || outcome.GetKind() == Outcome::Kind::HandedOver;

@@ -150,16 +150,16 @@ Failure LinkRefusal(const RunOptions& options, ErrorCode code, PatchVerdict verd
 
 namespace {
 
-Outcome NoteHandOver(RunContext& run, UninstallFlow::Outcome outcome)
+Outcome NoteHandOver(RunContext& run, UninstallFlow::Uninstalled outcome)
 {
     switch (outcome)
     {
-    case UninstallFlow::Outcome::Yes:
+    case UninstallFlow::Uninstalled::Yes:
         return Outcome::Done();
-    case UninstallFlow::Outcome::HandedOver:
+    case UninstallFlow::Uninstalled::HandedOver:
         run.handed_over = true;
         return Outcome::HandedOver();
-    case UninstallFlow::Outcome::No:
+    case UninstallFlow::Uninstalled::No:
         break;
     }
     return Outcome::Ended();

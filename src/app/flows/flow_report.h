@@ -11,8 +11,10 @@ namespace qel {
 /// maker logs it.
 Failure RunFailure(ErrorCode code, ErrorResult result = ErrorResult::None, uint64_t detail = 0, std::wstring what = {});
 
-/// The one place where a failure becomes what the player and the report are told: the code chosen from the failure,
-/// the step that it ends, recorded with it, and its summary unless a window has shown it already or the run is silent.
+/// Where the failure of a flow's work becomes what the player and the report are told: the code chosen from the
+/// failure, the step that it ends, recorded with it, and its summary unless a window has shown it already or the run is
+/// silent. The uninstaller, the recover flow and the login show theirs in boxes of their own and record their own
+/// steps.
 enum class Shown
 {
     NotYet,

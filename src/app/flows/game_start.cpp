@@ -60,7 +60,7 @@ Outcome ExecuteGame(RunContext& run)
     const std::wstring ticket =
         IssueTicketByWebToken(token.GetWebToken().token, token.GetWebToken().game_id, run.prompts.login);
     if (ticket.empty())
-        return Outcome::Ended(); // the player has been told
+        return Outcome::Ended(); // a refusal has been shown; a yes without a ticket ends the start unexplained
     return run.game.Launch(MakeLaunchArguments(options, ticket));
 }
 

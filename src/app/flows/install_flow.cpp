@@ -107,7 +107,7 @@ InstallFlow::Installed InstallFlow::Install()
     if (!manager)
         return {{std::move(*failure)}};
     if (!manager->Prepare())
-        return {{manager->GetOutcome()}}; // ended when the player gave up: there is nothing to show
+        return {{manager->GetOutcome()}}; // no window has shown yet: the player gave up, or the summary tells why
     return RunManager(*manager, std::move(page));
 }
 

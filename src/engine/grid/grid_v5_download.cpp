@@ -95,9 +95,9 @@ bool GridV5Download::CreateJob(const std::wstring& descriptor_url)
     if (!CheckInitialization(result, L"CreateJob"))
         return false;
 
-    const Outcome outcome = WaitForStep();
-    return outcome.succeeded || Fail(ErrorResult::GridV5Unavailable, outcome.error,
-                                     L"Failed to initialize GridV5Download system. (Error : %d)");
+    const StepEnd ended = WaitForStep();
+    return ended.succeeded || Fail(ErrorResult::GridV5Unavailable, ended.error,
+                                   L"Failed to initialize GridV5Download system. (Error : %d)");
 }
 
 bool GridV5Download::DownloadFiles(const std::wstring& folder)
@@ -157,13 +157,13 @@ bool GridV5Download::Download(const std::string& folder)
                L"Failed to start dowloading files. (Error : %d)"))
         return false;
 
-    const Outcome outcome = WaitForStep();
-    if (!outcome.succeeded)
+    const StepEnd ended = WaitForStep();
+    if (!ended.succeeded)
     {
-        Job().Log(L"Failed to download files. (Error : %d)%s", outcome.error, outcome.failure_text);
-        Job().SetError(ErrorResult::GridV5Failed, outcome.error);
+        Job().Log(L"Failed to download files. (Error : %d)%s", ended.error, ended.failure_text);
+        Job().SetError(ErrorResult::GridV5Failed, ended.error);
     }
-    return outcome.succeeded;
+    return ended.succeeded;
 }
 
 bool GridV5Download::CheckIntegrity(const std::string& folder)
@@ -177,28 +177,28 @@ bool GridV5Download::CheckIntegrity(const std::string& folder)
                L"Failed to start checking integrity for every file. (Error : %d)"))
         return false;
 
-    const Outcome outcome = WaitForStep();
-    return outcome.succeeded ||
-           Fail(ErrorResult::GridV5Failed, outcome.error, L"Failed to check integrity files. (Error : %d)");
+    const StepEnd ended = WaitForStep();
+    return ended.succeeded ||
+           Fail(ErrorResult::GridV5Failed, ended.error, L"Failed to check integrity files. (Error : %d)");
 }
 
 void GridV5Download::BeginStep()
 {
-    const std::scoped_lock lock(outcome_lock_);
-    outcome_.reset();
+    const std::scoped_lock lock(step_end_lock_);
+    step_end_.reset();
     completion_.Reset();
 }
 
-void GridV5Download::EndStep(Outcome outcome)
+void GridV5Download::EndStep(StepEnd ended)
 {
     // The first word stands: a task that completes after one of its files has failed is no success.
-    const std::scoped_lock lock(outcome_lock_);
-    if (!outcome_)
-        outcome_ = std::move(outcome);
+    const std::scoped_lock lock(step_end_lock_);
+    if (!step_end_)
+        step_end_ = std::move(ended);
     completion_.Set();
 }
 
-GridV5Download::Outcome GridV5Download::WaitForStep()
+GridV5Download::StepEnd GridV5Download::WaitForStep()
 {
     WaitForAny({completion_.Handle(), Job().CancelEvent()});
     if (!Job().ShouldContinue())
@@ -207,8 +207,8 @@ GridV5Download::Outcome GridV5Download::WaitForStep()
         return {};
     }
 
-    const std::scoped_lock lock(outcome_lock_);
-    return outcome_.value_or(Outcome{});
+    const std::scoped_lock lock(step_end_lock_);
+    return step_end_.value_or(StepEnd{});
 }
 
 void __stdcall GridV5Download::OnEvent(uint32_t event, WPLMJob* job, void* user) noexcept

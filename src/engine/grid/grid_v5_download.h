@@ -25,7 +25,7 @@ public:
 
 private:
     /// How a step that completes through the callback has ended. A cancel is a failure with the error 0.
-    struct Outcome
+    struct StepEnd
     {
         bool succeeded = false;
         int32_t error = 0;
@@ -40,8 +40,8 @@ private:
     bool CheckIntegrity(const std::string& folder);
 
     void BeginStep();
-    void EndStep(Outcome outcome);
-    Outcome WaitForStep();
+    void EndStep(StepEnd ended);
+    StepEnd WaitForStep();
 
     static void __stdcall OnEvent(uint32_t event, WPLMJob* job, void* user) noexcept;
     void OnProgress(Stage stage, uint64_t done_bytes) const;
@@ -53,8 +53,8 @@ private:
     WPLMJob* job_ = nullptr;
     std::atomic<uint64_t> total_bytes_ = 0;
 
-    Mutex outcome_lock_;
-    std::optional<Outcome> outcome_;
+    Mutex step_end_lock_;
+    std::optional<StepEnd> step_end_;
     Event completion_;
 };
 

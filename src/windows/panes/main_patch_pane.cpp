@@ -142,7 +142,7 @@ bool CMainPatchPane::BeginPatch()
 
 void CMainPatchPane::Refuse(Text header)
 {
-    SetOutcome(Outcome::Failed);
+    SetEnding(Ending::Failed);
     ShowPercentageText(false);
     ShowFailedState(ForReason(header));
     ShowButtons(ButtonRow::Close);
@@ -202,7 +202,7 @@ void CMainPatchPane::OnEnded(Stage stage)
         return OnPatched();
 
     KillTimer(timer_);
-    SetOutcome(Outcome::Failed);
+    SetEnding(Ending::Failed);
     if (stage == Stage::Cancelled)
     {
         SetHeaderText(ForReason(Text::PatchCancelled));
@@ -222,7 +222,7 @@ void CMainPatchPane::OnEnded(Stage stage)
 
 void CMainPatchPane::OnPatched()
 {
-    SetOutcome(Outcome::Succeeded);
+    SetEnding(Ending::Succeeded);
     SetHeaderText(ForReason(Text::PatchDone));
     ShowButtons(ButtonRow::Start);
 }

@@ -223,6 +223,29 @@ TEST_F(Provider, PatchesAndChecksARegisteredGame)
     EXPECT_FALSE(provider_.IsGameInstalled(kGame) || provider_.RunPatch(kGame) || StartInstall());
 }
 
+TEST_F(Provider, ChecksARestoreWithinItsBoundWhileThePublisherIsSilent)
+{
+    // Below the 30 s that one silent answer used to take, and within the minute that a host is told to expect.
+    constexpr auto kBound = 25s;
+    using Clock = std::chrono::steady_clock;
+    PutTree(folder_, files_);
+    RegisterGame();
+    ASSERT_TRUE(provider_.IsGameInstalled(kGame));
+    const std::wstring url = sandbox::PublishRelease(L"/patch", files_).url;
+    sandbox::Serve(L"/setup/restore.xml", "<restore><url>" + std::string(url.begin(), url.end()) + "</url></restore>");
+
+    for (const wchar_t* silent : {L"/setup/restore.xml", L"/patch/*"})
+    {
+        sandbox::ClearFaults();
+        sandbox::Inject(silent, L"silence");
+        const Clock::time_point asked = Clock::now();
+        EXPECT_FALSE(provider_.CheckRestore(kGame)) << silent;
+        EXPECT_LT(Clock::now() - asked, kBound) << silent;
+    }
+    sandbox::ClearFaults();
+    EXPECT_TRUE(provider_.CheckRestore(kGame));
+}
+
 TEST_F(Provider, LogsInOnlyWhenTheWholeTokenFits)
 {
     const std::wstring expected = L"YH12:player:0:1001:sandbox-game-token";
