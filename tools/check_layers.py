@@ -35,8 +35,8 @@ def folder_of(path: str) -> str:
 
 def folder_fault(order: list[str], source: str, target: str) -> str | None:
     """Why a file in folder `source` may not include one in folder `target` of the same layer, if it may not."""
-    if source == target or source == "":
-        return None
+    if source == target or source == "" or source not in order or (target and target not in order):
+        return None  # a folder without its place is a fault of its own
     if target == "" or order.index(target) > order.index(source):
         return f"{source} may not include from {target or 'the layer itself'}, which stands above it"
     return None
@@ -52,13 +52,14 @@ def file_faults(layers: dict[str, set[str]], layer: str, order: list[str], file:
             continue
         if match[1] not in layers[layer]:
             faults.append(f"src/{where.as_posix()}:{number}: {layer} may not include from {match[1]}")
-        elif order and match[1] == layer and (fault := folder_fault(order, source, folder_of(match[2]))):
+        elif match[1] == layer and (fault := folder_fault(order, source, folder_of(match[2]))):
             faults.append(f"src/{where.as_posix()}:{number}: {fault}")
     return faults
 
 
 def undeclared_folders(layer: str, order: list[str]) -> list[str]:
-    present = {path.name for path in (SOURCES / layer).iterdir() if path.is_dir()}
+    folder = SOURCES / layer
+    present = {path.name for path in folder.iterdir() if path.is_dir()} if folder.is_dir() else set()
     return [
         f"src/{layer}/{name}: a folder that the order of {layer} doesn't name" for name in sorted(present - set(order))
     ]

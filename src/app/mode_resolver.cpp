@@ -1,7 +1,7 @@
 #include "app/mode_resolver.h"
 
-#include "app/link_targets.h"
-#include "app/mode_rules.h"
+#include "app/run/link_targets.h"
+#include "app/run/mode_rules.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"

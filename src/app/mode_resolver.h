@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/command_line.h"
-#include "app/mode_rules.h"
+#include "app/run/command_line.h"
+#include "app/run/mode_rules.h"
 #include "services/prompt/message_prompt.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "app/flows/flow_steps.h"
 #include "app/flows/run_context.h"
-#include "app/mode_rules.h"
+#include "app/run/mode_rules.h"
 #include "foundation/base/failure.h"
 
 namespace qel {

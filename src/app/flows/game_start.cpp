@@ -1,9 +1,9 @@
 #include "app/flows/game_start.h"
 
 #include "app/companion/vint_channel.h"
-#include "app/extra_files.h"
 #include "app/flows/flow_report.h"
-#include "app/token_handover.h"
+#include "app/tasks/extra_files.h"
+#include "app/tasks/token_handover.h"
 #include "foundation/process/shell.h"
 #include "games/pxu_manager.h"
 #include "games/special_games.h"

@@ -1,7 +1,7 @@
 #include "app/flows/patch_flow.h"
 
 #include "app/flows/game_start.h"
-#include "app/link_targets.h"
+#include "app/run/link_targets.h"
 #include "engine/job/job_objects.h"
 #include "engine/patch/patch_update.h"
 #include "foundation/base/last_error.h"

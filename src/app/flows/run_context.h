@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/command_line.h"
-#include "app/single_instance.h"
+#include "app/run/command_line.h"
+#include "app/run/single_instance.h"
 #include "engine/install/install_prompt_interface.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/restore_info.h"
 #include "games/game.h"
 #include "games/job_params.h"
-#include "login/client/login_prompt.h"
+#include "login/services/login_prompt.h"
 #include "windows/frames/run_frames.h"
 #include "windows/frames/run_prompts.h"
 

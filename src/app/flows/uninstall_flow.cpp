@@ -1,6 +1,6 @@
 #include "app/flows/uninstall_flow.h"
 
-#include "app/launcher_uninstaller.h"
+#include "app/tasks/launcher_uninstaller.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"

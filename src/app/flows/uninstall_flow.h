@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/command_line.h"
-#include "app/single_instance.h"
+#include "app/run/command_line.h"
+#include "app/run/single_instance.h"
 #include "foundation/base/result.h"
 #include "services/prompt/message_prompt.h"
 

@@ -11,7 +11,6 @@
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
 #include "services/report/log_reporter.h"
-#include "windows/frames/extra_frame.h"
 
 #include <algorithm>
 
@@ -211,7 +210,7 @@ void CMainPatchPane::OnEnded(Stage stage)
     }
     else if (const std::vector<SizeShortage> shortages = GetPatchSizeList(); !shortages.empty())
     {
-        CExtraFrame(FrameWindow()).ShowPatchDriveLack(shortages);
+        Dialogs().ShowPatchDriveLack(FrameWindow(), shortages);
     }
     else if (outcome.IsFailed())
     {

@@ -4,7 +4,7 @@
 #include "foundation/base/enums.h"
 #include "foundation/base/stage.h"
 #include "foundation/registry/registry.h"
-#include "login/client/login_prompt.h"
+#include "login/services/login_prompt.h"
 #include "support/release.h"
 #include "support/sandbox.h"
 #include "support/wait.h"

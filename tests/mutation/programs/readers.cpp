@@ -1,6 +1,6 @@
 #include "readers.h"
 
-#include "app/command_line.h"
+#include "app/run/command_line.h"
 #include "engine/install/archive/cab_extractor.h"
 #include "engine/install/archive/zip_extractor.h"
 #include "engine/install/cab_info.h"

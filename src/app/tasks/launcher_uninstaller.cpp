@@ -1,4 +1,4 @@
-#include "app/launcher_uninstaller.h"
+#include "app/tasks/launcher_uninstaller.h"
 
 #include "foundation/files/folders.h"
 #include "foundation/text/display.h"

@@ -1,4 +1,4 @@
-#include "app/extra_files.h"
+#include "app/tasks/extra_files.h"
 
 #include "foundation/files/file_system.h"
 #include "foundation/files/file_version.h"

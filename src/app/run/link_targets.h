@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/mode_rules.h"
+#include "app/run/mode_rules.h"
 #include "foundation/files/file.h"
 #include "foundation/process/process.h"
 

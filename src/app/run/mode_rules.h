@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/command_line.h"
+#include "app/run/command_line.h"
 #include "engine/patch/restore_flag.h"
 
 #include <optional>

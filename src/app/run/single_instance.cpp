@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "app/run/single_instance.h"
 
 #include "foundation/process/inter_proc_lock.h"
 #include "services/companion/companion.h"

@@ -1,4 +1,4 @@
-#include "windows/frames/folder_dialog.h"
+#include "windows/panes/folder_dialog.h"
 
 #include "foundation/base/unique.h"
 #include "foundation/text/path.h"

@@ -1,4 +1,4 @@
-#include "app/token_handover.h"
+#include "app/tasks/token_handover.h"
 
 #include "foundation/base/random.h"
 #include "foundation/files/file.h"

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "app/run/command_line.h"
 
 #include "foundation/files/folders.h"
 #include "foundation/process/link_mark.h"

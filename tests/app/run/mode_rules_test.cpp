@@ -1,4 +1,4 @@
-#include "app/mode_rules.h"
+#include "app/run/mode_rules.h"
 #include "services/locale/text_ids.h"
 #include "support/sandbox.h"
 

@@ -1,4 +1,4 @@
-#include "app/recover_manager.h"
+#include "app/tasks/recover_manager.h"
 
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"

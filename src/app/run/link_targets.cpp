@@ -1,4 +1,4 @@
-#include "app/link_targets.h"
+#include "app/run/link_targets.h"
 
 #include "foundation/files/final_path.h"
 #include "foundation/files/image_machine.h"

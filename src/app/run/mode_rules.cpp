@@ -1,4 +1,4 @@
-#include "app/mode_rules.h"
+#include "app/run/mode_rules.h"
 
 #include "engine/install/setup_location.h"
 #include "foundation/net/url.h"
