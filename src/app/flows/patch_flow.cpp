@@ -3,6 +3,7 @@
 #include "app/flows/game_start.h"
 #include "app/run/link_targets.h"
 #include "engine/job/job_objects.h"
+#include "engine/patch/patch_manager.h"
 #include "engine/patch/patch_update.h"
 #include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"
@@ -19,8 +20,18 @@
 #include "services/locale/locale_manager.h"
 #include "services/report/log_reporter.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
+
+/// Each variant's first step, and the step that says that its job has started.
+constexpr std::pair<Step, Step> kJobStartedSteps[] = {
+    {Step::PatchBegun, Step::PatchJobStarted},
+    {Step::EmergencyPatchBegun, Step::EmergencyPatchJobStarted},
+    {Step::RestoreBegun, Step::RestoreJobStarted},
+    {Step::UpdateBegun, Step::UpdateJobStarted},
+};
 
 /// Always a failure. ERROR_CANCELLED is the player's no to a start that Windows asked them about.
 Outcome StartFailed(const std::wstring& program)
@@ -105,11 +116,27 @@ WorkEnd PatchFlow::PatchGame(PatchReason reason)
     PatchParams& params = std::get<PatchParams>(prepared);
     params.game_code = run_.options.game_code;
     params.job_kind = JobKind::Patch;
-    const PatchOrder order{run_.game, params, run_.options.patch_command, reason};
-    Outcome patched = run_.frames.ShowPatch(order, ResolvePanelLink(run_, PanelKind::Patch), run_.options.mini);
+    PatchManager manager(std::move(params));
+    BeginPatch(manager);
 
-    RecordPatch(params, patched.IsDone());
+    // A patch that couldn't begin is shown as refused in its window, as one that fails later is.
+    const PatchOrder order{run_.game, run_.options.patch_command, reason};
+    Outcome patched =
+        run_.frames.ShowPatch(manager, order, ResolvePanelLink(run_, PanelKind::Patch), run_.options.mini);
+    manager.Stop();
+
+    RecordPatch(manager.Params(), patched.IsDone());
     return {std::move(patched), Shown::Already};
+}
+
+void PatchFlow::BeginPatch(PatchManager& manager)
+{
+    Log(L"Patch Start");
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    const auto row = std::ranges::find(kJobStartedSteps, reporter.GetStep(), &std::pair<Step, Step>::first);
+    if (row != std::end(kJobStartedSteps))
+        reporter.SetStep(row->second);
+    static_cast<void>(manager.Begin()); // a refusal stays with the manager, which its window shows
 }
 
 /// The manifest itself is fetched by the job, beside the window.

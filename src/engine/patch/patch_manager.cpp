@@ -34,8 +34,16 @@ Result<> PatchManager::Start()
     if (!job_ || !worker_.Start([this] { Run(); }))
         return Refuse({.result = ErrorResult::StartProgram});
 
+    started_ = true;
     Companion().RegisterWorker(worker_.Handle());
     return {};
+}
+
+Result<> PatchManager::Begin()
+{
+    if (Result<> taken = Take(); !taken)
+        return taken;
+    return Start();
 }
 
 /// A patch that couldn't start is told as the patch's own failure, in the stage that the run is in.

@@ -11,8 +11,8 @@
 namespace qel {
 
 /// Runs one patch with the engine's job, on a worker of its own while a window shows its progress, and tells how it
-/// ended with the failure that the player is told of. The engine stays taken until the manager goes, so that the
-/// window can still read the job's last progress and shortages.
+/// ended with the failure that the player is told of. Its owner begins it; the window only watches it. The engine
+/// stays taken until the manager goes, so that the window can still read the job's last progress and shortages.
 class PatchManager
 {
 public:
@@ -29,6 +29,14 @@ public:
 
     /// After `Take`: starts the worker. Fails when no thread can be made.
     Result<> Start();
+
+    /// `Take`, then `Start`. A patch that couldn't begin has failed for good.
+    Result<> Begin();
+
+    /// Whether the worker was started; else the patch was refused, and `GetOutcome` says why.
+    bool HasStarted() const { return started_; }
+
+    const PatchParams& Params() const { return params_; }
 
     /// Once the worker has gone, the job's progress is its last word.
     bool IsRunning() const { return worker_.Handle() && !stopped_ && worker_.IsRunning(); }
@@ -51,6 +59,7 @@ private:
     const PatchParams params_;
     JobLease job_;
     Thread worker_;
+    bool started_ = false;
     bool stopped_ = false;
     std::optional<Failure> failure_;
 };

@@ -29,25 +29,9 @@ constexpr std::pair<Text, Text> kRestoreWording[] = {
     {Text::PatchApplyingAgain, Text::RestoreApplyingAgain},
 };
 
-constexpr std::pair<Step, Step> kJobStartedSteps[] = {
-    {Step::PatchBegun, Step::PatchJobStarted},
-    {Step::EmergencyPatchBegun, Step::EmergencyPatchJobStarted},
-    {Step::RestoreBegun, Step::RestoreJobStarted},
-    {Step::UpdateBegun, Step::UpdateJobStarted},
-};
-
 CQELLogReporter& Reporter()
 {
     return CQELLogReporter::GetInstance();
-}
-
-void AdvanceReporterStep()
-{
-    for (const auto& [begun, started] : kJobStartedSteps)
-    {
-        if (Reporter().GetStep() == begun)
-            Reporter().SetStep(started);
-    }
 }
 
 std::optional<Text> DescribeStage(const JobProgress& progress)
@@ -108,35 +92,25 @@ Text CMainPatchPane::ForReason(Text text) const
     return order_->reason == PatchReason::Restore && row != std::end(kRestoreWording) ? row->second : text;
 }
 
-void CMainPatchPane::Start(const PatchOrder& order)
+void CMainPatchPane::Start(PatchManager& manager, const PatchOrder& order)
 {
+    manager_ = &manager;
     order_.emplace(order);
     ShowButtons(ButtonRow::Cancel);
-    Log(L"Patch Start");
-    AdvanceReporterStep();
-    if (BeginPatch())
-        timer_ = SetTimer(0, kPollInterval);
-}
-
-bool CMainPatchPane::BeginPatch()
-{
-    manager_.emplace(order_->params);
-    Result<> started = manager_->Take();
-    if (started)
+    if (manager.HasStarted())
     {
-        LogGameProcess(order_->command);
+        LogGameProcess(order.command);
         ShowProgress(0, 0);
-        started = manager_->Start();
+        timer_ = SetTimer(0, kPollInterval);
+        return;
     }
-    if (started)
-        return true;
 
-    told_ = started.Why();
-    const ErrorResult refused = started.Why().result;
-    Refuse(refused == ErrorResult::JobNotStarted  ? Text::PatchBusy
-           : refused == ErrorResult::BadParameter ? Text::PatchBadParameter
-                                                  : Text::PatchFailed);
-    return false;
+    const qel::Outcome refused = manager.GetOutcome();
+    told_ = refused.Why();
+    const ErrorResult result = refused.Why().result;
+    Refuse(result == ErrorResult::JobNotStarted  ? Text::PatchBusy
+           : result == ErrorResult::BadParameter ? Text::PatchBadParameter
+                                                 : Text::PatchFailed);
 }
 
 void CMainPatchPane::Refuse(Text header)
@@ -233,7 +207,7 @@ void CMainPatchPane::OnFailed(const Failure& failure)
     const Failure job_failure = manager_->LastError();
     Reporter().SetProgress(job_failure.stage);
     if (job_failure.stage != Stage::Downloading && !job_failure.IsDiskFull())
-        LogRunningProcesses(order_->params.install_folder);
+        LogRunningProcesses(manager_->Params().install_folder);
 
     told_ = failure;
     if (!job_failure.IsFileInUse() || !ExplainRunningGame())
@@ -249,7 +223,7 @@ qel::Outcome CMainPatchPane::EndedWith() const
 bool CMainPatchPane::ExplainRunningGame() const
 {
     bool explained = false;
-    for (const auto& process : ProcessesIn(order_->params.install_folder))
+    for (const auto& process : ProcessesIn(manager_->Params().install_folder))
     {
         if (EqualsNoCase(GetFileName(process.path), GetFileName(order_->game.ExecutableFileName())))
         {
