@@ -426,7 +426,7 @@ TEST_F(Flows, APatchReportsHowItAndTheStartAfterItWent)
         player_.seen.clear();
         player_.patch_ended = each.patched;
         RunContext& run = MakeRun(each.mode);
-        run.options.patch_url = each.location.empty() ? std::wstring() : sandbox::Url(each.location);
+        run.settled.patch_url = each.location.empty() ? std::wstring() : sandbox::Url(each.location);
 
         PatchFlow flow(run);
         const Outcome outcome = each.mode == LaunchMode::Restore ? flow.RunRestore() : flow.RunPatch();
@@ -555,7 +555,7 @@ TEST_F(Flows, ASilentServerHoldsBackNoPatchWindow)
         if (manifests)
             UseManifests(L"release-2");
         RunContext& run = MakeRun(LaunchMode::Patch);
-        run.options.patch_url = sandbox::Url(L"/www/");
+        run.settled.patch_url = sandbox::Url(L"/www/");
         static_cast<void>(PatchFlow(run).RunPatch());
     };
     patch(false);
@@ -732,7 +732,7 @@ TEST_F(Flows, APatchIsFollowedByTheCallersOrALinksCommandInPlaceOfTheGame)
         DeleteFileW(kJournal);
         player_.seen.clear();
         RunContext& run = MakeRun(LaunchMode::Patch);
-        run.options.patch_url = sandbox::Url(L"/www/");
+        run.settled.patch_url = sandbox::Url(L"/www/");
         run.options.patch_command = each.command;
         run.options.from_link = each.from_link;
 
@@ -783,7 +783,7 @@ TEST_F(Flows, EachPatchVariantPatchesFromItsOwnPlaceAndStartsTheGame)
         DeleteFileW(kJournal);
         player_.seen.clear();
         RunContext& run = MakeRun(each.mode);
-        run.options.patch_url = asked;
+        run.settled.patch_url = asked;
 
         PatchFlow flow(run);
         EXPECT_TRUE((flow.*each.run)().IsDone()) << each.name;
@@ -791,6 +791,8 @@ TEST_F(Flows, EachPatchVariantPatchesFromItsOwnPlaceAndStartsTheGame)
         EXPECT_THAT(player_.seen, ElementsAre(L"patch")) << each.name;
         ASSERT_TRUE(player_.patched) << each.name;
         EXPECT_EQ(*player_.patched, (ScriptedRun::Patched{each.from, root_, each.type, L""})) << each.name;
+        EXPECT_EQ(run.settled.patch_folder, root_) << each.name;
+        EXPECT_EQ(run.options.patch_folder, L"") << each.name;
         EXPECT_EQ(Started(1).size(), 1u) << each.name;
     }
     EXPECT_EQ(RegQueryValueByPath(kGameKey, std::wstring(game_value::kEmergencyPatchVersion)).Dword(), 7u);
@@ -926,6 +928,9 @@ TEST_F(Flows, TheCompanionFlowStartsTheCompanionAppForTheAskedGame)
         run.options.service = 3;
 
         EXPECT_EQ(CompanionFlow(run).Run().GetKind(), each.outcome) << each.name;
+        EXPECT_EQ(run.options.game_code, kCode) << "what the run was asked stays as asked";
+        EXPECT_EQ(run.options.service, 3u);
+        EXPECT_EQ(run.options.pass_argument, L"");
         EXPECT_EQ(LastStep(), each.step) << each.name;
         EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
         EXPECT_EQ(machine.ShellRequests().size(), each.opened) << each.name;

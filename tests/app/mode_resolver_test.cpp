@@ -109,12 +109,13 @@ protected:
         manifests.current.header.name = s.info.manifest_name;
         CRestoreInfo restore;
         restore.Initialize(game);
-        ModeResolver(s.options, game, manifests, restore, player, [&] {
+        RunSettled settled(s.options);
+        ModeResolver(s.options, settled, game, manifests, restore, player, [&] {
             if (questions)
                 ++*questions;
             return confirm_uninstall;
         }).ResolveMode();
-        return s.options.mode;
+        return settled.mode;
     }
 };
 

@@ -52,7 +52,7 @@ void EndCallerProcess(uint32_t process_id);
 
 /// Whoever made the link reads neither the log nor stderr: the refusal keeps the log, and goes to the player and the
 /// reports.
-Failure LinkRefusal(const RunOptions& options, ErrorCode code, PatchVerdict verdict);
+Failure LinkRefusal(const RunContext& run, ErrorCode code, PatchVerdict verdict);
 
 /// Before an install over an installed game. `Done` when it is gone.
 Outcome ConfirmUninstall(RunContext& run);

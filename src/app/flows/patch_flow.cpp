@@ -63,7 +63,7 @@ Outcome PatchFlow::RunEmergencyPatch()
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(kEmergencyPatchSteps.begun, Stage::Starting);
-    run_.options.patch_url = run_.game.Info().emergency_patch_url;
+    run_.settled.patch_url = run_.game.Info().emergency_patch_url;
     if (WorkEnd patched = PatchGame(PatchReason::Ordinary); !patched.outcome.IsDone())
         return ReportStopped(run_, kEmergencyPatchSteps, std::move(patched));
 
@@ -77,7 +77,7 @@ Outcome PatchFlow::RunRestore()
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(kRestoreSteps.begun, Stage::Starting);
-    if (run_.options.patch_url.empty())
+    if (run_.settled.patch_url.empty())
     {
         Log(L"Restore URL is not defined for %d", run_.options.game_code);
         Log(L"%s", run_.restore.GetErrorText());
@@ -158,12 +158,12 @@ std::variant<PatchParams, Failure> PatchFlow::PrepareManifestPatch() const
 
 std::variant<PatchParams, Failure> PatchFlow::PrepareListPatch(PatchReason reason)
 {
-    RunOptions& options = run_.options;
-    Log(L"Game Process ID : %u", options.process_id);
-    EndCallerProcess(options.process_id);
+    RunSettled& settled = run_.settled;
+    Log(L"Game Process ID : %u", run_.options.process_id);
+    EndCallerProcess(run_.options.process_id);
 
     const std::optional<std::wstring> folder =
-        options.patch_folder.empty() ? run_.game.GetRootPath() : options.patch_folder;
+        settled.patch_folder.empty() ? run_.game.GetRootPath() : settled.patch_folder;
     if (!folder)
     {
         Log(L"GetInstallPath Fail in PatchGame");
@@ -171,15 +171,15 @@ std::variant<PatchParams, Failure> PatchFlow::PrepareListPatch(PatchReason reaso
                    ? RunFailure(ErrorCode::RestoreFolder)
                    : RunFailure(ErrorCode::GameFolderMissing, ErrorResult::GameFolderMissing);
     }
-    options.patch_folder = *folder; // the run knows which folder it patched, also after the patch
+    settled.patch_folder = *folder; // the run knows which folder it patched, also after the patch
 
     const CQELGameInfo& info = run_.game.Info();
     PatchParams params;
-    params.patch_type = options.mode == LaunchMode::Update ? PatchType::FoundAtLaunch : PatchType::Ordinary;
+    params.patch_type = settled.mode == LaunchMode::Update ? PatchType::FoundAtLaunch : PatchType::Ordinary;
     params.locale_value = CLocaleManager::GetInstance().GetLocale().value;
     params.download_type = run_.download_type;
     params.install_folder = *folder;
-    params.download_locations = options.patch_url;
+    params.download_locations = settled.patch_url;
     params.download_folder = JoinPath(*folder, L"Download");
     params.registry_root_key = info.registry_root_key;
     params.game_id = info.game_id;
@@ -238,7 +238,7 @@ Outcome PatchFlow::RunLinkPatchCommand()
     LinkTargets link = FindLinkTargets(run_.game.GetRootPath(), {}, given);
     const PatchVerdict verdict = JudgePatchRequest({.from_link = true, .program = given, .link = link.facts});
     if (verdict != PatchVerdict::Accepted)
-        return LinkRefusal(run_.options, ErrorCode::GameStart, verdict);
+        return LinkRefusal(run_, ErrorCode::GameStart, verdict);
 
     // Only a host of this build got this far with its library held.
     const ProgramFile& program = *link.program;
