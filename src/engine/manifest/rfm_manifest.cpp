@@ -71,7 +71,7 @@ bool DownloadBody(const std::wstring& url, RFMBodyKind kind, RFMManifestBody& bo
 
 std::wstring RFMManifest::BuildFilePath(uint32_t game_code, const std::wstring& folder)
 {
-    return JoinPath(folder, Format(L"%s%u", kManifestRecordPrefix, game_code));
+    return JoinPath(folder, OwnFileName(OwnFile::ManifestRecord, game_code));
 }
 
 bool RFMManifest::DeleteFile(uint32_t game_code, const std::wstring& folder)

@@ -2,14 +2,13 @@
 
 #include "foundation/serial/object_stream.h"
 #include "foundation/serial/stream_file.h"
-#include "foundation/text/format.h"
 #include "foundation/text/path.h"
 
 namespace qel {
 
-std::wstring GameStatePath(const std::wstring& folder, uint32_t game_code, std::wstring_view suffix)
+std::wstring GameStatePath(const std::wstring& folder, OwnFile file, uint32_t game_code)
 {
-    return folder.empty() ? std::wstring() : JoinPath(folder, Format(L"%u%s", game_code, suffix));
+    return folder.empty() ? std::wstring() : JoinPath(folder, OwnFileName(file, game_code));
 }
 
 bool SaveStateText(const std::wstring& path, std::wstring_view text)

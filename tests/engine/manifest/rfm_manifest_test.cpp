@@ -72,6 +72,7 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
         {LR"("YVxi")", Format(LR"("%s":%s,"%s")", KeyOf(L"\u00C9t\u00E9"), kEntry, KeyOf(L"\u00E9T\u00C9"))},
         {LR"("YVxi")", second_file(L"a\\b.zrgz")},
         {LR"("YVxi")", second_file(L"A\\B.new")},
+        {LR"("YVxi")", second_file(L"a\\b.zrdelta\\c")},
         {LR"("YVxi")", second_file(L"a\\B\\c")},
         {LR"("YVxi")", second_file(L"QEL_patch\\x")},
         {LR"("0")", LR"("1")"},
@@ -104,6 +105,8 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
                 testing::HasSubstr(L"The manifest's entry of a file contradicts itself : a\\b"));
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
                 testing::HasSubstr(L"The manifest names a file of the launcher's : A\\B.new / a\\b"));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The manifest names a file of the launcher's : a\\b.zrdelta\\c / a\\b"));
 
     EXPECT_TRUE(download(kBody));
     sandbox::Inject(L"/game/A", L"status", {{L"status", 404}});
