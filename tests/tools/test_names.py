@@ -57,6 +57,9 @@ PACKERS = {
         (["settings.ini", "SETTINGS.INI.new"], "settings.ini and SETTINGS.INI.new"),
         (["game.pak", "game.pak.1.__reboot__.bak"], "game.pak and game.pak.1.__reboot__.bak"),
         (["4242_QEL_v2"], "4242_QEL_v2"),
+        (["4242_qel_V1"], "4242_qel_V1"),
+        (["rfm-manifest-4242/x"], "rfm-manifest-4242\\x"),
+        (["data/map.bin", "DATA/map.bin.zrgz/x"], "data\\map.bin and DATA\\map.bin.zrgz\\x"),
         (["QEL_patch/202601010000/files.nfo2"], "QEL_patch\\202601010000\\files.nfo2"),
     ],
 )

@@ -1,6 +1,7 @@
 #include "engine/manifest/manifest_fixture.h"
 
 #include "engine/manifest/object_delta.h"
+#include "foundation/files/file_system.h"
 #include "foundation/log/log.h"
 #include "foundation/serial/stream_file.h"
 #include "foundation/text/strings.h"
@@ -23,8 +24,17 @@ TEST(RFMManifest, IsSavedAsTwoCompactTextsWithTheTableAsAString)
     const TempFolder temp;
     RFMManifest manifest{.header = {L"B", L"A", L"C:\\Game"}};
     manifest.body = RFMManifestBody::Parse(kBody, RFMBodyKind::Release).value();
-    ASSERT_TRUE(manifest.Save(7, temp.Path()));
     EXPECT_FALSE(manifest.Save(7, L""));
+
+    // A folder of the record's name, as an earlier release could leave, keeps it from being written: the log says so.
+    Put(temp / L"rfm-manifest-7\\x", "the player's");
+    CQELLog::GetInstance().Open(temp / L"QEL.log");
+    EXPECT_FALSE(manifest.Save(7, temp.Path()));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The launcher's file can't be written : " + temp / L"rfm-manifest-7 ("));
+    CQELLog::GetInstance().Close();
+    ASSERT_TRUE(RemoveFile(temp / L"rfm-manifest-7\\x") && RemoveDirectoryW((temp / L"rfm-manifest-7").c_str()));
+    ASSERT_TRUE(manifest.Save(7, temp.Path()));
 
     CZQSimpleStream stream = LoadStateFile(temp / L"rfm-manifest-7").value();
     CZQSimpleStreamDecoder decoder(stream);
