@@ -1,5 +1,6 @@
 #include "foundation/files/untrusted_name.h"
 
+#include "foundation/files/final_path.h"
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
@@ -31,6 +32,26 @@ bool NamesDevice(std::wstring_view element)
                kDeviceNumbers.find(stem.back()) != kDeviceNumbers.npos;
     };
     return std::ranges::any_of(kDevices, is_plain) || std::ranges::any_of(kNumberedDevices, is_numbered);
+}
+
+/// Where the link `path`, of key `key` below `root`, leads when that is another place below the root: a name through
+/// it would reach a file of another name. `resolved_root` is where the root itself leads.
+std::optional<std::wstring> FindLinkedInstead(std::wstring_view root, const std::optional<std::wstring>& resolved_root,
+                                              const std::wstring& path, std::wstring_view key)
+{
+    const std::optional<std::wstring> leads_to = ResolvePath(path);
+    if (!leads_to || !resolved_root || !IsSameOrInsideFolder(*leads_to, *resolved_root))
+        return std::nullopt;
+    const std::wstring_view below = std::wstring_view(*leads_to).substr(std::min(leads_to->size(), resolved_root->size() + 1));
+    if (FileNameKey(below) == key)
+        return std::nullopt;
+    return below.empty() ? std::wstring(root) : JoinWithBackslash(root, below);
+}
+
+/// The first elements of a name's key, up to the end of `element`, one of them.
+std::wstring_view KeyUpTo(std::wstring_view key, std::wstring_view element)
+{
+    return key.substr(0, static_cast<size_t>(element.data() + element.size() - key.data()));
 }
 
 } // namespace
@@ -82,17 +103,28 @@ std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, st
 {
     // The text alone can't tell: any long name may have an alias, and the file system keeps its own.
     std::wstring path(root);
+    std::wstring key;
+    std::optional<std::optional<std::wstring>> resolved_root;
     for (const std::wstring_view element : SplitNonEmpty(name, kPathSeparators))
     {
         const std::wstring parent = std::exchange(path, JoinWithBackslash(path, element));
+        key = key.empty() ? FileNameKey(element) : JoinWithBackslash(key, FileNameKey(element));
         const std::optional<FolderEntry> entry = FindEntry(path);
         if (!entry)
             return std::nullopt;
         if (FileNameKey(entry->name) != FileNameKey(element))
             return JoinWithBackslash(parent, entry->name);
+        if (!entry->IsLink())
+            continue;
+        if (!resolved_root)
+            resolved_root = ResolvePath(root);
+        if (std::optional<std::wstring> elsewhere = FindLinkedInstead(root, *resolved_root, path, key))
+            return elsewhere;
     }
     return std::nullopt;
 }
+
+ReachCheck::ReachCheck(std::wstring root) : root_(std::move(root)), resolved_root_(ResolvePath(root_)) {}
 
 std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found)
 {
@@ -110,6 +142,10 @@ std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, s
         {
             if (found && is_last)
                 *found = listed->second;
+            if (!listed->second.IsLink())
+                continue;
+            if (const std::optional<std::wstring>& elsewhere = LinkedInstead(KeyUpTo(key, keys[element]), std::span(elements).first(element + 1)))
+                return elsewhere;
             continue;
         }
 
@@ -127,8 +163,21 @@ std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, s
         const FolderEntry& kept = listing.emplace(keys[element], std::move(*entry)).first->second;
         if (found && is_last)
             *found = kept;
+        if (kept.IsLink())
+        {
+            if (const std::optional<std::wstring>& elsewhere = LinkedInstead(KeyUpTo(key, keys[element]), std::span(elements).first(element + 1)))
+                return elsewhere;
+        }
     }
     return std::nullopt;
+}
+
+const std::optional<std::wstring>& ReachCheck::LinkedInstead(std::wstring_view key,
+                                                             std::span<const std::wstring_view> elements)
+{
+    if (const auto known = links_.find(key); known != links_.end())
+        return known->second;
+    return links_[std::wstring(key)] = FindLinkedInstead(root_, resolved_root_, PathOf(elements), key);
 }
 
 std::wstring ReachCheck::PathOf(std::span<const std::wstring_view> elements) const
