@@ -209,9 +209,15 @@ class Game:
         """The files in the installed game's folder that are neither its release's nor among the launcher's own names:
         one that the launcher wrote there without reserving its name."""
         folder = self.folder()
-        released = {names.windows_key(str(path.relative_to(self.source)).replace("/", "\\")) for path in self.source.rglob("*")}
+        released = {
+            names.windows_key(str(path.relative_to(self.source)).replace("/", "\\")) for path in self.source.rglob("*")
+        }
         found = (str(path.relative_to(folder)).replace("/", "\\") for path in folder.rglob("*") if path.is_file())
-        return [name for name in found if names.windows_key(name) not in released and not names.is_launchers(name, self.code)]
+        return [
+            name
+            for name in found
+            if names.windows_key(name) not in released and not names.is_launchers(name, self.code)
+        ]
 
     def starts(self, count: int = 1) -> list[dict]:
         """Waits until the sample game has been started that often, and gives what it noted."""

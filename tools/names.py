@@ -113,7 +113,9 @@ def _check_launcher_files(taken: dict[str, str]) -> None:
         for end in range(1, len(parts) + 1):
             path = "\\".join(parts[:end])
             if (built := _BUILT_BESIDE.fullmatch(path)) and (other := taken.get(windows_key(built[1]))):
-                raise PackError(f"{other} and {name}: the launcher builds the second beside the first while it writes it")
+                raise PackError(
+                    f"{other} and {name}: the launcher builds the second beside the first while it writes it"
+                )
 
 
 def is_launchers(name: str, game_code: int) -> bool:

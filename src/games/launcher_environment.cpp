@@ -18,6 +18,8 @@
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 
@@ -131,7 +133,8 @@ bool CopyLauncherModules(const InstallParams& job, std::wstring* error)
 
         // A game may ship a file of a module's name: only one of our modules is ours to replace.
         const bool is_games = is_module && PathExists(target) && !IsLauncherProgram(target);
-        const Result<> copied = is_games ? Result<>(Failure{.detail = ERROR_FILE_EXISTS}) : CopyFileOverwrite(source, target);
+        const Result<> copied =
+            is_games ? Result<>(Failure{.detail = ERROR_FILE_EXISTS}) : CopyFileOverwrite(source, target);
         if (copied)
             return true;
 

@@ -41,7 +41,8 @@ constexpr const wchar_t* kUninstallModules[] = {kResourceFileName, kLibraryFileN
 
 /// What a launcher that runs from a game's folder keeps there of its own, and so what a patch of that folder leaves
 /// alone wherever it lies below.
-constexpr const wchar_t* kLauncherFilesBesideHost[] = {kHostFileName, kLibraryFileName, kResourceFileName, kLogFileName};
+constexpr const wchar_t* kLauncherFilesBesideHost[] = {kHostFileName, kLibraryFileName, kResourceFileName,
+                                                       kLogFileName};
 
 /// What the launcher builds beside a game file while it writes it: a delta's output, an object's temporary files, and
 /// a file in use that it moved aside until the next reboot, as `<file>.<digit>.__reboot__.bak`.

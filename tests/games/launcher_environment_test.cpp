@@ -3,8 +3,8 @@
 #include "foundation/files/folders.h"
 #include "foundation/text/format.h"
 #include "foundation/text/path.h"
-#include "support/environment.h"
 #include "games/game_fixture.h"
+#include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/fake_prompts.h"
 #include "support/sandbox.h"
@@ -92,7 +92,8 @@ TEST_F(LauncherEnvironment, TheLaunchersModulesGoWithTheGameOverNoFileOfTheGames
     EXPECT_EQ(ReadTree(root), modules);
 
     // A game's own file of a module's name stays the game's, and the copy names it.
-    for (const auto& [name, module] : {std::pair{L"QELDll.dll", L"QELDll.dll"}, {L"qelresource.DLL", L"QELResource.dll"}})
+    for (const auto& [name, module] :
+         {std::pair{L"QELDll.dll", L"QELDll.dll"}, {L"qelresource.DLL", L"QELResource.dll"}})
     {
         PutTree(root, modules);
         Put(root + L'\\' + name, "the game's");

@@ -46,9 +46,9 @@ TEST(ReservedNames, TheLaunchersFilesInAGamesFolderAreTakenUnderAnyCase)
     }
 
     // Other games' names, and names that only look alike, are the game's.
-    for (const std::wstring_view name : {L"1234_QEL_v2", L"46600.dat", L"4660_1.dat", L"4660_ab.dat",
-                                         L"Download\\46600", L"Download", L"data\\4660_QEL_v2", L"QEL_patches",
-                                         L"data\\4660.dat\\x", L"4660_QEL_v2x\\y"})
+    for (const std::wstring_view name :
+         {L"1234_QEL_v2", L"46600.dat", L"4660_1.dat", L"4660_ab.dat", L"Download\\46600", L"Download",
+          L"data\\4660_QEL_v2", L"QEL_patches", L"data\\4660.dat\\x", L"4660_QEL_v2x\\y"})
         EXPECT_EQ(Judge({name}), std::nullopt) << ToUtf8String(name);
     EXPECT_EQ(Judge({L"4660_QEL_v2", L"Download\\4660"}, 0), std::nullopt);
 }

@@ -10,7 +10,8 @@
 
 namespace qel {
 
-/// The launcher's `file` of the game `game_code` in `folder`. Empty, so that nothing can be done with it, without a folder.
+/// The launcher's `file` of the game `game_code` in `folder`. Empty, so that nothing can be done with it, without a
+/// folder.
 std::wstring GameStatePath(const std::wstring& folder, OwnFile file, uint32_t game_code);
 
 /// Writes one of the launcher's state files. When it can't, with the last error set, the log says which and why: the

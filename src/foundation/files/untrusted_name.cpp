@@ -42,7 +42,8 @@ std::optional<std::wstring> FindLinkedInstead(std::wstring_view root, const std:
     const std::optional<std::wstring> leads_to = ResolvePath(path);
     if (!leads_to || !resolved_root || !IsSameOrInsideFolder(*leads_to, *resolved_root))
         return std::nullopt;
-    const std::wstring_view below = std::wstring_view(*leads_to).substr(std::min(leads_to->size(), resolved_root->size() + 1));
+    const std::wstring_view below =
+        std::wstring_view(*leads_to).substr(std::min(leads_to->size(), resolved_root->size() + 1));
     if (FileNameKey(below) == key)
         return std::nullopt;
     return below.empty() ? std::wstring(root) : JoinWithBackslash(root, below);
@@ -138,34 +139,30 @@ std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, s
         const std::wstring_view folder_key =
             TrimRight(std::wstring_view(key).substr(0, keys[element].data() - key.data()), kPathSeparators);
         Listing& listing = ListingOf(folder_key, std::span(elements).first(element));
+        const FolderEntry* entry = nullptr;
         if (const auto listed = listing.find(keys[element]); listed != listing.end())
+            entry = &listed->second;
+        else
         {
-            if (found && is_last)
-                *found = listed->second;
-            if (!listed->second.IsLink())
-                continue;
-            if (const std::optional<std::wstring>& elsewhere = LinkedInstead(KeyUpTo(key, keys[element]), std::span(elements).first(element + 1)))
-                return elsewhere;
-            continue;
+            // What the folder didn't list under the name's key may have been made since, or be found by another of
+            // its names. Most such names are new, and a look at attributes tells that fastest.
+            const std::wstring path = PathOf(std::span(elements).first(element + 1));
+            if (IsSurelyMissing(path))
+                return std::nullopt;
+            std::optional<FolderEntry> there = FindEntry(path);
+            if (!there)
+                return std::nullopt;
+            if (FileNameKey(there->name) != keys[element])
+                return JoinWithBackslash(PathOf(std::span(elements).first(element)), there->name);
+            entry = &listing.emplace(keys[element], std::move(*there)).first->second;
         }
 
-        // What the folder didn't list under the name's key may have been made since, or be found by another of its
-        // names. Most such names are new, and a look at attributes tells that fastest.
-        const std::wstring path = PathOf(std::span(elements).first(element + 1));
-        if (IsSurelyMissing(path))
-            return std::nullopt;
-        std::optional<FolderEntry> entry = FindEntry(path);
-        if (!entry)
-            return std::nullopt;
-        if (FileNameKey(entry->name) != keys[element])
-            return JoinWithBackslash(PathOf(std::span(elements).first(element)), entry->name);
-
-        const FolderEntry& kept = listing.emplace(keys[element], std::move(*entry)).first->second;
         if (found && is_last)
-            *found = kept;
-        if (kept.IsLink())
+            *found = *entry;
+        if (entry->IsLink())
         {
-            if (const std::optional<std::wstring>& elsewhere = LinkedInstead(KeyUpTo(key, keys[element]), std::span(elements).first(element + 1)))
+            if (const std::optional<std::wstring>& elsewhere =
+                    LinkedInstead(KeyUpTo(key, keys[element]), std::span(elements).first(element + 1)))
                 return elsewhere;
         }
     }

@@ -61,11 +61,12 @@ private:
     Listing& ListingOf(std::wstring_view folder_key, std::span<const std::wstring_view> elements);
 
     /// Where the link that `elements`, of key `key` below the root, lead to goes in place of them: asked once a link.
-    const std::optional<std::wstring>& LinkedInstead(std::wstring_view key, std::span<const std::wstring_view> elements);
+    const std::optional<std::wstring>& LinkedInstead(std::wstring_view key,
+                                                     std::span<const std::wstring_view> elements);
 
     std::wstring root_;
-    std::optional<std::wstring> resolved_root_;             // where the root itself leads
-    std::map<std::wstring, Listing, std::less<>> listings_; // by the folder's key below the root
+    std::optional<std::wstring> resolved_root_;                              // where the root itself leads
+    std::map<std::wstring, Listing, std::less<>> listings_;                  // by the folder's key below the root
     std::map<std::wstring, std::optional<std::wstring>, std::less<>> links_; // by the link's key below the root
 };
 

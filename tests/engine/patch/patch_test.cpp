@@ -660,9 +660,8 @@ TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWrit
 TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersIsRefusedWhole)
 {
     const Tree recorded{{L"old.dll", "x"}};
-    for (const char* list :
-         {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n", "old.dll\nold.dll.0.__reboot__.bak\n",
-          "old.dll\n4660_QEL_v1\n", "old.dll\n4660.dat\\x\n"})
+    for (const char* list : {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n",
+                             "old.dll\nold.dll.0.__reboot__.bak\n", "old.dll\n4660_QEL_v1\n", "old.dll\n4660.dat\\x\n"})
     {
         PutRecorded(recorded, PublishRelease(L"/game", recorded));
         PutTree(game_, {{L"Download\\4660\\install\\part", "downloaded"}, {L"old.dll.0.__reboot__.bak", "y"}});

@@ -49,7 +49,7 @@ private:
     std::vector<PackagePart> parts_;
     std::unique_ptr<UnzipFile> archive_;
     Bytes buffers_[2] = {Bytes(kFileBlockSize), Bytes(kFileBlockSize)};
-    uint32_t crc_ = 0; ///< Of what has been read of the current entry.
+    uint32_t crc_ = 0;        ///< Of what has been read of the current entry.
     BackgroundWriter writer_; // last, since it writes from the buffers
 };
 

@@ -34,9 +34,10 @@ int wmain(int count, wchar_t** arguments)
     bool patched = false;
     if (unpack)
     {
-        const std::vector<PackagePart> package{{.path = arguments[2], .size = GetFileSizeByName(arguments[2]).value_or(0)}};
+        const std::vector<PackagePart> package{
+            {.path = arguments[2], .size = GetFileSizeByName(arguments[2]).value_or(0)}};
         patched = EndsWithNoCase(arguments[2], L".zip") ? ExtractZip(package, ZipLayout::Files, arguments[3])
-                                                         : ExtractCab(package, arguments[3], InstallType::Web);
+                                                        : ExtractCab(package, arguments[3], InstallType::Web);
     }
     else
         patched = PatchFolderFromUrl(arguments[3], arguments[2]);
