@@ -182,7 +182,7 @@ def test_a_restore_repairs_from_the_published_location_and_fails_without_one(lau
         Step.RestoreDone,
         Step.RestoreGameStarted,
     ]
-    assert game.differences() == []
+    assert (game.differences(), game.strays()) == ([], [])
 
 
 @pytest.mark.parametrize("release_is_sound", [True, False])

@@ -639,6 +639,11 @@ TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWrit
         {L"QEL_patch", L"QEL_patch / QEL_patch"},
         {L"4660.dat", L"4660.dat / 4660.dat"},
         {L"4660_01.DAT", L"4660_01.DAT / 4660_01.DAT"},
+        {L"4660_QEL_v1", L"4660_QEL_v1 / 4660_QEL_v1"},
+        {L"4660_QEL_v2\\x", L"4660_QEL_v2\\x / 4660_QEL_v2"},
+        {L"rfm-manifest-4660\\x", L"rfm-manifest-4660\\x / rfm-manifest-4660"},
+        {L"4660_QEL_RESTORE_FLAG\\x", L"4660_QEL_RESTORE_FLAG\\x / 4660_QEL_RESTORE_FLAG"},
+        {L"settings.ini.new\\y", L"settings.ini.new\\y / settings.ini"},
     };
     for (const auto& [name, clash] : cases)
     {
@@ -655,8 +660,8 @@ TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWrit
 TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersIsRefusedWhole)
 {
     const Tree recorded{{L"old.dll", "x"}};
-    for (const char* list :
-         {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n", "old.dll\nold.dll.0.__reboot__.bak\n"})
+    for (const char* list : {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n",
+                             "old.dll\nold.dll.0.__reboot__.bak\n", "old.dll\n4660_QEL_v1\n", "old.dll\n4660.dat\\x\n"})
     {
         PutRecorded(recorded, PublishRelease(L"/game", recorded));
         PutTree(game_, {{L"Download\\4660\\install\\part", "downloaded"}, {L"old.dll.0.__reboot__.bak", "y"}});
@@ -670,6 +675,8 @@ TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersIsRefusedWhole)
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : 4660_QEL_v2 / 4660_QEL_v2"));
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : Download\\4660 / Download\\4660"));
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : old.dll.0.__reboot__.bak / old.dll"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : 4660_QEL_v1 / 4660_QEL_v1"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : 4660.dat\\x / 4660.dat"));
 }
 
 TEST_F(PatchTest, ADeleteListThatReachesAFileOrFolderByItsAliasIsRefusedWhole)
