@@ -36,7 +36,7 @@ Fetched FetchDeleteList(const std::wstring& url, Bytes& bytes)
     if (!answer)
     {
         Job().Log(L"delete-files.nfo2 Download Fail - target : %s", answer.Why().what);
-        Job().Fail(ErrorResult::Download, static_cast<int32_t>(answer.Why().detail));
+        FailListDownload(answer.Why());
         return Fetched::Failed;
     }
 
@@ -143,9 +143,10 @@ bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope)
 
 std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const std::vector<FileListEntry>& listed)
 {
-    if (!IsValidUtf8(bytes))
+    // UTF-16 text of Latin letters is valid UTF-8, with a zero byte after each letter.
+    if (!IsValidUtf8(bytes) || std::ranges::find(bytes, uint8_t{0}) != bytes.end())
     {
-        Job().Log(L"delete-files.nfo2 is no text");
+        Job().Log(L"delete-files.nfo2 is no UTF-8 text: the publisher must save it as UTF-8");
         return std::nullopt;
     }
 

@@ -188,6 +188,56 @@ TEST_F(PatchTest, TheRecordedTimeIsTheOneOfTheListApplied)
     EXPECT_EQ(FetchRemoteFileList(applied.url).nfo_content, recorded.nfo_content);
 }
 
+TEST_F(PatchTest, AListWhoseAnswerNamesNoTimeIsRecordedSoThatTheNextCheckPatchesAgain)
+{
+    // Behind one address, the origin that still has the older release answers the second request for the list through
+    // a proxy that drops its time, and both lists are of one size.
+    const sandbox::Release older = PublishRelease(L"/game", {{L"a.bin", "release A"}});
+    std::string older_list = Contents(older.folder + L"\\files.nfo2");
+    const sandbox::Release newer = PublishRelease(L"/game", {{L"a.bin", "release B"}});
+    std::string newer_list = Contents(newer.folder + L"\\files.nfo2");
+    const size_t size = std::max(older_list.size(), newer_list.size());
+    older_list.resize(size, '\n'); // a list's blank lines are skipped
+    newer_list.resize(size, '\n');
+    Put(newer.folder + L"\\files.nfo2", newer_list);
+    sandbox::Serve(L"/origin-a/files.nfo2", older_list);
+    Inject(L"/game/files.nfo2", L"undated", {{L"location", L"/origin-a/files.nfo2"}, {L"skip", 1}, {L"times", 1}});
+
+    ASSERT_TRUE(Patch(newer.url));
+    EXPECT_TRUE(GameIs({{L"a.bin", "release A"}}));
+    const FileListCache applied = CQELPatchObject::GetInstance().GetAppliedList();
+    EXPECT_EQ(applied.nfo_content, MakeFileListCache(std::nullopt, AsBytes(older_list)).nfo_content);
+    EXPECT_EQ(ToFileTime(applied.last_modified_time).dwHighDateTime, 0u);
+
+    StorePatchUrl(kPatchedGame, newer.url, game_, applied);
+    ASSERT_TRUE(CheckPatchUpdate(kPatchedGame, game_).needed);
+    ASSERT_TRUE(Patch(newer.url));
+    EXPECT_TRUE(GameIs({{L"a.bin", "release B"}}));
+    StorePatchUrl(kPatchedGame, newer.url, game_, CQELPatchObject::GetInstance().GetAppliedList());
+    EXPECT_FALSE(CheckPatchUpdate(kPatchedGame, game_).needed);
+}
+
+TEST_F(Update, AServerThatTellsNoLengthIsToldAsOne)
+{
+    // A server of HTTP/1.0 that ends each body by closing, and one whose filters send every body in chunks.
+    Publish();
+    for (const wchar_t* kind : {L"no_length", L"chunked"})
+    {
+        Inject(L"/game/*", kind);
+        EXPECT_FALSE(Patch(release_.url)) << kind;
+        EXPECT_EQ(GetJobLastError().result, ErrorResult::UntoldLength) << kind;
+        EXPECT_TRUE(GameIs(old_)) << kind;
+        sandbox::ClearFaults();
+    }
+    EXPECT_TRUE(log_.Has(L"The download server tells no length of its files"));
+
+    // The delete list comes after the patch, which it fails as a list does.
+    Inject(L"/game/delete-files.nfo2", L"no_length");
+    EXPECT_FALSE(Patch(release_.url));
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::UntoldLength);
+    EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty());
+}
+
 TEST_F(Update, AWrongDeltaIsFollowedByTheWholeFile)
 {
     // Version 300 has no checksum for the delta itself, so only its result can tell.
@@ -512,7 +562,11 @@ TEST_F(DeleteList, OneThatIsNoWholeListIsRefusedWholeAndFailsThePatch)
     const std::string list = Contents(release_.folder + L"\\delete-files.nfo2");
     ASSERT_EQ(list, "config.ini\r\nmaps\\old\\1.map\r\nmods\\base.pak\r\nold.dll\r\n");
     const size_t one_line = list.find('\n') + 1;
-    const auto serve = [](const char* content) { return [=] { sandbox::Serve(L"/game/delete-files.nfo2", content); }; };
+    const auto serve = [](std::string content) { return [=] { sandbox::Serve(L"/game/delete-files.nfo2", content); }; };
+    const auto utf16 = [](std::string_view mark) {
+        const std::wstring text = L"old.dll\r\n";
+        return std::string(mark) + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    };
     const auto inject = [](const wchar_t* kind, JsonObject options) {
         return [=] { Inject(L"/game/delete-files.nfo2", kind, options); };
     };
@@ -524,9 +578,12 @@ TEST_F(DeleteList, OneThatIsNoWholeListIsRefusedWholeAndFailsThePatch)
         {"a listed file", serve("old.dll\r\nGAME.EXE\r\n"), ErrorResult::BadList},
         {"one file twice", serve("old.dll\r\nOLD.DLL\r\n"), ErrorResult::BadList},
         {"an unasked encoding", inject(L"encoding", {}), ErrorResult::BadList},
+        {"UTF-16", serve(utf16("")), ErrorResult::BadList},
+        {"UTF-16 with its mark", serve(utf16("\xFF\xFE")), ErrorResult::BadList},
         {"a cut line", inject(L"cut", {{L"after", one_line + 3}}), ErrorResult::Download},
-        {"a cut without a length", inject(L"no_length", {{L"after", one_line}}), ErrorResult::Download},
-        {"chunks without the last", inject(L"chunked_cut", {{L"after", one_line}}), ErrorResult::Download},
+        {"a cut without a length", inject(L"no_length", {{L"after", one_line}, {L"times", 1}}), ErrorResult::Download},
+        {"chunks without the last", inject(L"chunked_cut", {{L"after", one_line}, {L"times", 1}}),
+         ErrorResult::Download},
         {"a part of the list", inject(L"wrong_range", {{L"after", 1}}), ErrorResult::Download},
         {"a server error", inject(L"status", {{L"status", 503}}), ErrorResult::Download},
     };
