@@ -70,12 +70,6 @@ public:
             files_.emplace(FileNameKey(entry.path), &entry);
     }
 
-    const FileListEntry* File(std::wstring_view name) const
-    {
-        const auto found = files_.find(FileNameKey(name));
-        return found == files_.end() ? nullptr : found->second;
-    }
-
     std::vector<const FileListEntry*> Inside(std::wstring_view folder) const
     {
         const std::wstring prefix = FileNameKey(folder) + L'\\';
@@ -89,14 +83,39 @@ private:
     std::map<std::wstring, const FileListEntry*, std::less<>> files_;
 };
 
-/// A file that the player has changed since is theirs.
-void TakeRecordedFile(const std::wstring& path, const FileListEntry& entry)
+/// A file in use stays: the next release's list can still name it.
+void TakeFile(const std::wstring& path)
 {
+    if (!RemoveFile(path))
+        Job().Log(L"delete-files.nfo2 cannot delete %s : %d", path, GetLastError());
+}
+
+/// Whether a folder between `folder` and the file `name` below it is a link, which may lead anywhere.
+bool LiesBehindLink(const std::wstring& folder, std::wstring_view name)
+{
+    std::wstring path = folder;
+    const std::vector<std::wstring_view> elements = Split(name, L'\\');
+    for (size_t i = 0; i + 1 < elements.size(); ++i)
+    {
+        path = JoinWithBackslash(path, elements[i]);
+        const std::optional<FileInfo> local = GetFileInfo(path);
+        if (!local || local->IsLink())
+            return true;
+    }
+    return false;
+}
+
+/// A file that a named folder holds goes only while it is as the recorded release left it: else it is the player's.
+void TakeRecordedFile(const std::wstring& folder, std::wstring_view name, const FileListEntry& entry)
+{
+    if (LiesBehindLink(folder, name))
+        return;
+    const std::wstring path = JoinWithBackslash(folder, name);
     const std::optional<FileInfo> local = GetFileInfo(path);
     if (!local || local->IsFolder() || local->IsLink())
         return;
     if (HasListedSizeAndTime(*local, entry))
-        RemoveFile(path);
+        TakeFile(path);
     else
         Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", path);
 }
@@ -192,25 +211,28 @@ bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& 
                             [&](const std::wstring& name) { return ReachesAnotherFile(scope.install_folder, name); }))
         return false;
 
-    const RecordedFiles recorded(scope.recorded);
+    // The publisher's names are the publisher's files, whatever installed them; a folder's other files may be the
+    // player's. The files go first, so that a folder named before them is judged without them.
+    std::vector<std::pair<std::wstring_view, std::wstring>> folders;
     for (const std::wstring& name : names)
     {
-        const std::optional<std::wstring> path = JoinUntrusted(scope.install_folder, name);
+        std::optional<std::wstring> path = JoinUntrusted(scope.install_folder, name);
         const std::optional<FileInfo> local = path ? GetFileInfo(*path) : std::nullopt;
         if (!local || local->IsLink())
             continue;
+        if (local->IsFolder())
+            folders.emplace_back(name, std::move(*path));
+        else
+            TakeFile(*path);
+    }
 
-        if (!local->IsFolder())
-        {
-            if (const FileListEntry* entry = recorded.File(name))
-                TakeRecordedFile(*path, *entry);
-            else
-                Job().Log(L"delete-files.nfo2 leaves a file that no recorded release has : %s", *path);
-            continue;
-        }
+    const RecordedFiles recorded(scope.recorded);
+    for (const auto& [name, path] : folders)
+    {
         for (const FileListEntry* entry : recorded.Inside(name))
-            TakeRecordedFile(JoinWithBackslash(scope.install_folder, entry->path), *entry);
-        RemoveEmptyFolders(*path);
+            TakeRecordedFile(path, std::wstring_view(entry->path).substr(name.size() + 1), *entry);
+        if (!RemoveEmptyFolders(path))
+            Job().Log(L"delete-files.nfo2 leaves a folder that still holds other files : %s", path);
     }
     return true;
 }

@@ -497,14 +497,18 @@ TEST_F(PatchTest, AWholeFileThatInflatesToAnotherChecksumIsAnErrorOfItsOwn)
                          std::to_wstring(Adler32(AsBytes(content))) + L")"));
 }
 
-/// A game that the launcher has patched, to which the player has added files of their own, and a release that drops
-/// some of the launcher's files.
+/// A game that the launcher has patched, or installed from a package without recording a release, to which the player
+/// has added files of their own, and a release that drops some of the launcher's files.
 class DeleteList : public PatchTest
 {
 protected:
-    void Publish()
+    void Publish(bool recorded = true)
     {
-        PutRecorded(installed_, PublishRelease(L"/game", installed_));
+        installed_release_ = PublishRelease(L"/game", installed_);
+        if (recorded)
+            PutRecorded(installed_, installed_release_);
+        else
+            PutTree(game_, installed_);
         PutTree(game_, players_);
         release_ = PublishRelease(L"/game", {{L"Game.exe", "new"}});
     }
@@ -524,29 +528,35 @@ protected:
         return tree;
     }
 
-    const Tree installed_{{L"Game.exe", "old"},
-                          {L"config.ini", "as installed"},
-                          {L"maps\\old\\1.map", "1"},
-                          {L"mods\\base.pak", "base"},
-                          {L"old.dll", "x"}};
+    const Tree installed_{{L"Game.exe", "old"},       {L"config.ini", "as installed"}, {L"levels\\a.lvl", "a"},
+                          {L"maps\\old\\1.map", "1"}, {L"mods\\base.pak", "base"},     {L"old.dll", "x"}};
     const Tree players_{
         {L"config.ini", "as the player set it"}, {L"mods\\my_mod.pak", "mine"}, {L"Screenshots\\shot0001.png", "shot"}};
+    sandbox::Release installed_release_;
     sandbox::Release release_;
 };
 
-TEST_F(DeleteList, TakesOnlyTheFilesOfTheRecordedReleaseAsItLeftThem)
+TEST_F(DeleteList, TakesTheFilesThatItNamesAndOfAFolderOnlyWhatTheLauncherPutThere)
 {
-    Publish();
-    sandbox::Serve(L"/game/delete-files.nfo2",
-                   "\xEF\xBB\xBFmods\r\nold.dll\r\nScreenshots\nmaps\nconfig.ini\nmissing\n");
-    ASSERT_TRUE(Patch(release_.url));
-    EXPECT_TRUE(GameIs({{L"Game.exe", "new"},
-                        {L"config.ini", players_.at(L"config.ini")},
-                        {L"mods\\my_mod.pak", "mine"},
-                        {L"Screenshots\\shot0001.png", "shot"}}));
-    EXPECT_FALSE(Exists(game_ + L"\\maps"));
-    EXPECT_TRUE(
-        log_.Has(L"delete-files.nfo2 leaves a file that changed since its release : " + game_ + L"\\config.ini"));
+    // A folder may be named before its files. Without a recorded release, the launcher knows of no file in a folder.
+    const char* list =
+        "\xEF\xBB\xBFmods\r\nold.dll\r\nlevels\r\nlevels\\a.lvl\r\nScreenshots\nmaps\nconfig.ini\nmissing\n";
+    const Tree kept{{L"Game.exe", "new"}, {L"mods\\my_mod.pak", "mine"}, {L"Screenshots\\shot0001.png", "shot"}};
+    for (const bool recorded : {true, false})
+    {
+        DeleteFolderTree(game_);
+        Publish(recorded);
+        sandbox::Serve(L"/game/delete-files.nfo2", list);
+        ASSERT_TRUE(Patch(release_.url)) << recorded;
+
+        Tree wanted = kept;
+        if (!recorded)
+            wanted.insert({{L"maps\\old\\1.map", "1"}, {L"mods\\base.pak", "base"}});
+        EXPECT_TRUE(GameIs(wanted)) << recorded;
+        EXPECT_FALSE(Exists(game_ + L"\\levels")) << recorded;
+        EXPECT_EQ(Exists(game_ + L"\\maps"), !recorded) << recorded;
+    }
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 leaves a folder that still holds other files : " + game_ + L"\\maps"));
 
     // A location need not have a list.
     Inject(L"/game/delete-files.nfo2", L"status", {{L"status", 404}});
@@ -555,12 +565,23 @@ TEST_F(DeleteList, TakesOnlyTheFilesOfTheRecordedReleaseAsItLeftThem)
     EXPECT_TRUE(Exists(game_ + L"\\old.dll"));
 }
 
+TEST_F(DeleteList, ANamedFolderKeepsARecordedFileThatThePlayerChanged)
+{
+    Publish();
+    Put(game_ + L"\\mods\\base.pak", "edited");
+    sandbox::Serve(L"/game/delete-files.nfo2", "mods\n");
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_EQ(Contents(game_ + L"\\mods\\base.pak"), "edited");
+    EXPECT_TRUE(
+        log_.Has(L"delete-files.nfo2 leaves a file that changed since its release : " + game_ + L"\\mods\\base.pak"));
+}
+
 TEST_F(DeleteList, OneThatIsNoWholeListIsRefusedWholeAndFailsThePatch)
 {
     Publish();
     Put(temp_ / L"canary", "alive");
     const std::string list = Contents(release_.folder + L"\\delete-files.nfo2");
-    ASSERT_EQ(list, "config.ini\r\nmaps\\old\\1.map\r\nmods\\base.pak\r\nold.dll\r\n");
+    ASSERT_EQ(list, "config.ini\r\nlevels\\a.lvl\r\nmaps\\old\\1.map\r\nmods\\base.pak\r\nold.dll\r\n");
     const size_t one_line = list.find('\n') + 1;
     const auto serve = [](std::string content) { return [=] { sandbox::Serve(L"/game/delete-files.nfo2", content); }; };
     const auto utf16 = [](std::string_view mark) {
