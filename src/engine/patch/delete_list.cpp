@@ -70,6 +70,12 @@ public:
             files_.emplace(FileNameKey(entry.path), &entry);
     }
 
+    const FileListEntry* File(std::wstring_view name) const
+    {
+        const auto found = files_.find(FileNameKey(name));
+        return found == files_.end() ? nullptr : found->second;
+    }
+
     std::vector<const FileListEntry*> Inside(std::wstring_view folder) const
     {
         const std::wstring prefix = FileNameKey(folder) + L'\\';
@@ -83,38 +89,55 @@ private:
     std::map<std::wstring, const FileListEntry*, std::less<>> files_;
 };
 
-/// A file in use stays: the next release's list can still name it.
+/// Deletes a file that a list names; one in use stays, for the next list to name again.
 void TakeFile(const std::wstring& path)
 {
     if (!RemoveFile(path))
         Job().Log(L"delete-files.nfo2 cannot delete %s : %d", path, GetLastError());
 }
 
-/// Whether a folder between `folder` and the file `name` below it is a link, which may lead anywhere.
-bool LiesBehindLink(const std::wstring& folder, std::wstring_view name)
+/// What the game's folder and those below it list of the element that a name reaches: Wine gives the attributes asked
+/// for by path of what a link leads to, but lists a link as one.
+class GameFolder
 {
-    std::wstring path = folder;
-    const std::vector<std::wstring_view> elements = Split(name, L'\\');
-    for (size_t i = 0; i + 1 < elements.size(); ++i)
-    {
-        path = JoinWithBackslash(path, elements[i]);
-        const std::optional<FileInfo> local = GetFileInfo(path);
-        if (!local || local->IsLink())
-            return true;
-    }
-    return false;
-}
+public:
+    explicit GameFolder(const std::wstring& root) : reach_(root) {}
 
-/// A file that a named folder holds goes only while it is as the recorded release left it: else it is the player's.
-void TakeRecordedFile(const std::wstring& folder, std::wstring_view name, const FileListEntry& entry)
+    std::optional<FileInfo> Find(std::wstring_view name)
+    {
+        std::optional<FolderEntry> found;
+        reach_.ReachedInstead(name, &found);
+        return found ? std::optional<FileInfo>(std::move(*found)) : std::nullopt;
+    }
+
+    /// Whether a folder on the way to the file `name` is a link, which may lead anywhere.
+    bool LiesBehindLink(std::wstring_view name)
+    {
+        for (size_t end = name.find(L'\\'); end != name.npos; end = name.find(L'\\', end + 1))
+        {
+            const std::optional<FileInfo> folder = Find(name.substr(0, end));
+            if (!folder || folder->IsLink())
+                return true;
+        }
+        return false;
+    }
+
+    std::wstring PathOf(std::wstring_view name) const { return JoinWithBackslash(reach_.Root(), name); }
+
+private:
+    ReachCheck reach_;
+};
+
+/// A file that goes only while it is as the recorded release left it: else it may be the player's.
+void TakeRecordedFile(GameFolder& game, std::wstring_view name, const FileListEntry* entry)
 {
-    if (LiesBehindLink(folder, name))
-        return;
-    const std::wstring path = JoinWithBackslash(folder, name);
-    const std::optional<FileInfo> local = GetFileInfo(path);
+    const std::optional<FileInfo> local = game.Find(name);
     if (!local || local->IsFolder() || local->IsLink())
         return;
-    if (HasListedSizeAndTime(*local, entry))
+    const std::wstring path = game.PathOf(name);
+    if (!entry)
+        Job().Log(L"delete-files.nfo2 leaves a file behind a link that no recorded release has : %s", path);
+    else if (HasListedSizeAndTime(*local, *entry))
         TakeFile(path);
     else
         Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", path);
@@ -211,27 +234,33 @@ bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& 
                             [&](const std::wstring& name) { return ReachesAnotherFile(scope.install_folder, name); }))
         return false;
 
-    // The publisher's names are the publisher's files, whatever installed them; a folder's other files may be the
-    // player's. The files go first, so that a folder named before them is judged without them.
-    std::vector<std::pair<std::wstring_view, std::wstring>> folders;
+    // The publisher's names are the publisher's files, whatever installed them; a folder's other files, and what a
+    // link leads to, may be the player's. The files go first, so that a folder named before them is judged without them.
+    GameFolder game(scope.install_folder);
+    const RecordedFiles recorded(scope.recorded);
+    std::vector<std::wstring_view> folders;
     for (const std::wstring& name : names)
     {
-        std::optional<std::wstring> path = JoinUntrusted(scope.install_folder, name);
-        const std::optional<FileInfo> local = path ? GetFileInfo(*path) : std::nullopt;
+        const std::optional<FileInfo> local = game.Find(name);
         if (!local || local->IsLink())
             continue;
         if (local->IsFolder())
-            folders.emplace_back(name, std::move(*path));
+            folders.push_back(name);
+        else if (!game.LiesBehindLink(name))
+            TakeFile(game.PathOf(name));
         else
-            TakeFile(*path);
+            TakeRecordedFile(game, name, recorded.File(name));
     }
 
-    const RecordedFiles recorded(scope.recorded);
-    for (const auto& [name, path] : folders)
+    for (const std::wstring_view name : folders)
     {
         for (const FileListEntry* entry : recorded.Inside(name))
-            TakeRecordedFile(path, std::wstring_view(entry->path).substr(name.size() + 1), *entry);
-        if (!RemoveEmptyFolders(path))
+            TakeRecordedFile(game, entry->path, entry);
+
+        const std::wstring path = game.PathOf(name);
+        if (game.LiesBehindLink(name))
+            Job().Log(L"delete-files.nfo2 leaves a folder behind a link : %s", path);
+        else if (!RemoveEmptyFolders(path))
             Job().Log(L"delete-files.nfo2 leaves a folder that still holds other files : %s", path);
     }
     return true;
