@@ -103,6 +103,15 @@ class GameFolder
 public:
     explicit GameFolder(const std::wstring& root) : reach_(root) {}
 
+    /// A line that reaches another file than it names, by an alias that the file system keeps, would take that file.
+    bool ReachesAnotherFile(std::wstring_view name)
+    {
+        const std::optional<std::wstring> reached = reach_.ReachedInstead(name);
+        if (reached)
+            Job().Log(L"delete-files.nfo2 reaches another file than it names : %s / %s", name, *reached);
+        return reached.has_value();
+    }
+
     std::optional<FileInfo> Find(std::wstring_view name)
     {
         std::optional<FolderEntry> found;
@@ -141,15 +150,6 @@ void TakeRecordedFile(GameFolder& game, std::wstring_view name, const FileListEn
         TakeFile(path);
     else
         Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", path);
-}
-
-/// A line that reaches another file than it names, by an alias that the file system keeps, would take that file.
-bool ReachesAnotherFile(const std::wstring& install_folder, const std::wstring& name)
-{
-    const std::optional<std::wstring> reached = FindElementReachedInstead(install_folder, name);
-    if (reached)
-        Job().Log(L"delete-files.nfo2 reaches another file than it names : %s / %s", name, *reached);
-    return reached.has_value();
 }
 
 /// Removes `folder` and the folders in it that hold nothing. False when something is left.
@@ -230,13 +230,13 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
 
 bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope)
 {
-    if (std::ranges::any_of(names,
-                            [&](const std::wstring& name) { return ReachesAnotherFile(scope.install_folder, name); }))
+    GameFolder game(scope.install_folder);
+    if (std::ranges::any_of(names, [&](const std::wstring& name) { return game.ReachesAnotherFile(name); }))
         return false;
 
     // The publisher's names are the publisher's files, whatever installed them; a folder's other files, and what a
-    // link leads to, may be the player's. The files go first, so that a folder named before them is judged without them.
-    GameFolder game(scope.install_folder);
+    // link leads to, may be the player's. The files go first, so that a folder named before them is judged without
+    // them.
     const RecordedFiles recorded(scope.recorded);
     std::vector<std::wstring_view> folders;
     for (const std::wstring& name : names)
