@@ -96,10 +96,10 @@ FileListCache FetchRemoteFileList(const std::wstring& location)
     const Result<HttpAnswer> answer = HttpGetWholeFile(url, *remote, {}, kMaxFileListSize);
     if (!answer || !http_status::CarriesFile(answer->status))
         return {};
-    return MakeFileListCache(answer->last_modified.value_or(remote->last_modified), answer->body);
+    return MakeFileListCache(answer->last_modified, answer->body);
 }
 
-FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes)
+FileListCache MakeFileListCache(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes)
 {
     std::wstring text = IsValidUtf8(bytes) ? Utf8ToUtf16(bytes) : AnsiToWide(AsText(bytes));
 
@@ -108,7 +108,7 @@ FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes)
     const std::optional<FileList> list = ParseFileList(text, fault);
     if (!list || list->entries.empty())
         return {};
-    return {last_modified, std::move(text)};
+    return {last_modified.value_or(SYSTEMTIME{}), std::move(text)};
 }
 
 } // namespace qel
