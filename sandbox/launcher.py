@@ -7,6 +7,8 @@ import tempfile
 from pathlib import Path
 from urllib.parse import quote
 
+from tools import names
+
 from . import sample_game
 from .machine import PATIENCE, Prefix, never_started, wait_until
 from .publisher import Publisher, files, games, packages, patch_url, releases, reports, settings
@@ -201,6 +203,20 @@ class Game:
             str(name)
             for name in names
             if not (folder / name).is_file() or (folder / name).read_bytes() != (self.source / name).read_bytes()
+        ]
+
+    def strays(self) -> list[str]:
+        """The files in the installed game's folder that are neither its release's nor among the launcher's own names:
+        one that the launcher wrote there without reserving its name."""
+        folder = self.folder()
+        released = {
+            names.windows_key(str(path.relative_to(self.source)).replace("/", "\\")) for path in self.source.rglob("*")
+        }
+        found = (str(path.relative_to(folder)).replace("/", "\\") for path in folder.rglob("*") if path.is_file())
+        return [
+            name
+            for name in found
+            if names.windows_key(name) not in released and not names.is_launchers(name, self.code)
         ]
 
     def starts(self, count: int = 1) -> list[dict]:

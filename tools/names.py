@@ -13,7 +13,13 @@ from pathlib import Path
 _FORBIDDEN = re.compile(r'[:*?<>|"\x00-\x1f\x7f]')
 _ALIAS = re.compile(r"[^.~]{0,7}~[^.~]{1,7}(\.[^.]{1,3})?")
 _LEGAL_8DOT3 = re.compile(r"[A-Za-z0-9!#$%&'()@^_`{}~-]{1,8}(\.[A-Za-z0-9!#$%&'()@^_`{}~-]{1,3})?")
-_LAUNCHER_FILE = re.compile(r"\d+_QEL_v2|\d+_QEL_RESTORE_FLAG|rfm-manifest-\d+", re.IGNORECASE)
+# The launcher's own names in a game's folder, with {code} for the game's code: its state files, the copy of the game's
+# information, its work folders, and the modules that it copies there to uninstall the game.
+_STATE_FILES = r"{code}_QEL_v2|{code}_QEL_v1|{code}_QEL_RESTORE_FLAG|rfm-manifest-{code}"
+_LAUNCHER_FILE = re.compile(_STATE_FILES.format(code=r"\d+"), re.IGNORECASE)
+_GAME_INFORMATION = r"{code}(_\d\d)?\.dat"
+_WORK_FOLDERS = r"QEL_patch(\\.*)?|Download\\{code}(\\.*)?"
+_MODULES = r"QEL\.exe|QELDll\.dll|QELResource\.dll"
 _BUILT_BESIDE = re.compile(r"(.+)(\.new|\.zrgz|\.zrdelta|\.\d\.__reboot__\.bak)", re.IGNORECASE)
 _DEVICE = re.compile(r"(CON|PRN|AUX|NUL|CONIN\$|CONOUT\$|CLOCK\$|(COM|LPT)[1-9\u00b9\u00b2\u00b3])", re.IGNORECASE)
 
@@ -98,12 +104,24 @@ def _begins(long: str, short: str, whole: bool = False) -> bool:
 
 
 def _check_launcher_files(taken: dict[str, str]) -> None:
-    """The launcher keeps files of its own in a game's folder, and builds some beside the game's files."""
+    """The launcher keeps files of its own in a game's folder, and builds some beside the game's files. A folder of such
+    a name would keep it from writing its file as much as a file would."""
     for key, name in taken.items():
-        if _LAUNCHER_FILE.fullmatch(name) or key.split("\\")[0] == "QEL_PATCH":
+        parts = name.split("\\")
+        if _LAUNCHER_FILE.fullmatch(parts[0]) or key.split("\\")[0] == "QEL_PATCH":
             raise PackError(f"{name}: the launcher keeps a file of its own under this name in the game's folder")
-        if (built := _BUILT_BESIDE.fullmatch(name)) and (other := taken.get(windows_key(built[1]))):
-            raise PackError(f"{other} and {name}: the launcher builds the second beside the first while it writes it")
+        for end in range(1, len(parts) + 1):
+            path = "\\".join(parts[:end])
+            if (built := _BUILT_BESIDE.fullmatch(path)) and (other := taken.get(windows_key(built[1]))):
+                raise PackError(
+                    f"{other} and {name}: the launcher builds the second beside the first while it writes it"
+                )
+
+
+def is_launchers(name: str, game_code: int) -> bool:
+    """Whether the launcher keeps a file of this name, with backslashes, in the folder of the game `game_code`."""
+    shapes = "|".join((_STATE_FILES, _GAME_INFORMATION, _WORK_FOLDERS, _MODULES)).format(code=game_code)
+    return re.fullmatch(shapes, name, re.IGNORECASE) is not None
 
 
 def files_below(folder: Path) -> dict[str, Path]:

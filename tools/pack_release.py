@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Turns a game's folder into a release that the launcher can patch from: the file list, a compressed copy of each
-file, deltas from earlier versions, and the list of the files to delete. Serve the output with any web server that
-sends Last-Modified.
+file, deltas from earlier versions, and the list of the files to delete. Serve the output with a web server that sends
+Last-Modified and Content-Length with every file, also in answer to HEAD.
 
 The launcher notices a new release only if its list is at least 430 seconds younger than the one before.
 """

@@ -13,6 +13,8 @@ KINDS = {
     "status": "answers with an error page of `status`",
     "restatus": "answers with the routes' own body, but with `status`",
     "redirect": "answers 302, pointing to `location`",
+    "undated": "answers without Last-Modified, and as the path `location` is answered when there is one: an origin "
+    "with another release, behind a proxy that drops the header",
     "drop": "closes the connection without an answer",
     "silence": "sends nothing until the faults are cleared",
     "cut": "closes the connection after `after` bytes of the body",
@@ -62,6 +64,8 @@ class Fault:
 
     def alter_request(self, request: Request) -> Request:
         """The request as the routes get to see it."""
+        if self.kind == "undated" and self.location:
+            return dataclasses.replace(request, target=self.location)
         ranges = {"ignore_range": "", "wrong_range": f"bytes={self.after}-"}
         if self.kind not in ranges:
             return request
@@ -75,6 +79,9 @@ class Fault:
             return dataclasses.replace(response, status=self.status)
         if self.kind == "redirect":
             return Response(302, headers={"Location": self.location})
+        if self.kind == "undated":
+            headers = {name: value for name, value in response.headers.items() if name.lower() != "last-modified"}
+            return dataclasses.replace(response, headers=headers)
         if self.kind == "encoding":
             headers = response.headers | {"Content-Encoding": "gzip"}
             return dataclasses.replace(response, body=gzip.compress(response.body), headers=headers)

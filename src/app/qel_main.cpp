@@ -117,7 +117,7 @@ bool CQELMain::ApplicationMain()
     }
 
     if (options.setup)
-        CQELLog::GetInstance().Open(JoinPath(GetParentFolder(GetFullPath(options.setup_path)), L"QEL.log"));
+        CQELLog::GetInstance().Open(JoinPath(GetParentFolder(GetFullPath(options.setup_path)), kLogFileName));
     else
         CQELLog::GetInstance().OpenDefault();
 

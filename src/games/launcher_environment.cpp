@@ -18,6 +18,8 @@
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
 
@@ -93,7 +95,7 @@ std::optional<DatedGamePath> BuildDatedGamePath(const WorkFolderPlace& place, co
 
     if (is_patch && !place.install_folder.empty())
     {
-        std::wstring root = JoinPath(place.install_folder, L"QEL_patch");
+        std::wstring root = JoinPath(place.install_folder, kPatchWorkFolder);
         std::wstring folder = JoinPath(root, stamp);
         return DatedGamePath{std::move(root), std::move(folder)};
     }
@@ -125,22 +127,25 @@ bool CopyLauncherModules(const InstallParams& job, std::wstring* error)
     if (job.shared_root_folder.empty())
         return true;
 
-    const std::wstring names[] = {kResourceFileName, kLibraryFileName, kHostFileName,
-                                  GameInfoFileName(job.game_code, job.channel)};
-    for (const std::wstring& name : names)
-    {
+    const auto copy = [&](const std::wstring& name, bool is_module) {
         const std::wstring source = JoinPath(job.shared_root_folder, L"QEL", name);
         const std::wstring target = JoinPath(job.install_folder, name);
-        const Result<> copied = CopyFileOverwrite(source, target);
+
+        // A game may ship a file of a module's name: only one of our modules is ours to replace.
+        const bool is_games = is_module && PathExists(target) && !IsLauncherProgram(target);
+        const Result<> copied =
+            is_games ? Result<>(Failure{.detail = ERROR_FILE_EXISTS}) : CopyFileOverwrite(source, target);
         if (copied)
-            continue;
+            return true;
 
         const DWORD cause = copied.Why().detail;
         if (error)
-            *error = Format(L"QEL Module copy failed(%u) : %s to %s", cause, source, target);
+            *error = Format(L"QEL Module copy failed(%u) : %s to %s%s", cause, source, target,
+                            is_games ? L", which is the game's own file" : L"");
         return FailWith(cause);
-    }
-    return true;
+    };
+    return std::ranges::all_of(kUninstallModules, [&](const wchar_t* name) { return copy(name, true); }) &&
+           copy(GameInfoFileName(job.game_code, job.channel), false);
 }
 
 bool RunSelf(const std::wstring& given, RunSelfOptions options)

@@ -2,6 +2,7 @@
 
 #include "foundation/base/win32.h"
 #include "games/job_params.h"
+#include "games/reserved_names.h"
 #include "services/prompt/message_prompt.h"
 
 #include <optional>
@@ -9,10 +10,6 @@
 
 namespace qel {
 
-constexpr wchar_t kHostFileName[] = L"QEL.exe";
-constexpr wchar_t kHost64FileName[] = L"QEL64.exe";
-constexpr wchar_t kLibraryFileName[] = L"QELDll.dll";
-constexpr wchar_t kResourceFileName[] = L"QELResource.dll";
 constexpr wchar_t kWebViewRenderFileName[] = L"webview-render.exe";
 
 /// The product that the version resource of each of our modules names.

@@ -5,13 +5,27 @@
 #include "foundation/text/strings.h"
 #include "games/game_info.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qel {
 namespace {
 
-constexpr std::wstring_view kPatchWorkFolder = L"QEL_patch";
 constexpr std::wstring_view kDownloadFolder = L"Download";
+
+struct OwnFileShape
+{
+    OwnFile file;
+    std::wstring_view prefix;
+    std::wstring_view suffix;
+};
+
+constexpr OwnFileShape kOwnFiles[] = {
+    {OwnFile::FileListCache, L"", L"_QEL_v2"},
+    {OwnFile::OldFileListCache, L"", L"_QEL_v1"},
+    {OwnFile::RestoreFlag, L"", L"_QEL_RESTORE_FLAG"},
+    {OwnFile::ManifestRecord, L"rfm-manifest-", L""},
+};
 
 /// One of the launcher's names, with its key.
 struct OwnName
@@ -43,9 +57,9 @@ OwnNames OwnNamesOf(uint32_t game_code)
 
     const std::wstring code = Format(L"%u", game_code);
     own.folders.push_back(Own(JoinWithBackslash(kDownloadFolder, code)));
-    for (std::wstring file : {code + kFileListCacheSuffix, code + kRestoreFlagSuffix, kManifestRecordPrefix + code,
-                              GameInfoKey(game_code, 0) + L".dat"})
-        own.files.push_back(Own(std::move(file)));
+    for (const OwnFileShape& shape : kOwnFiles)
+        own.files.push_back(Own(OwnFileName(shape.file, game_code)));
+    own.files.push_back(Own(GameInfoFileName(game_code, 0)));
     own.service_prefix = code + L'_';
     return own;
 }
@@ -67,7 +81,7 @@ bool IsServiceInformation(std::wstring_view name, std::wstring_view prefix)
     return digits.find_first_not_of(L"0123456789") == digits.npos;
 }
 
-/// The launcher's file that `name`, of key `key`, reaches in the game's folder.
+/// The launcher's file that `name`, of key `key`, reaches in the game's folder, as that file or a folder above it.
 std::optional<std::wstring> FindOwnFile(std::wstring_view name, std::wstring_view key, const OwnNames& own)
 {
     for (const OwnName& folder : own.folders)
@@ -75,13 +89,17 @@ std::optional<std::wstring> FindOwnFile(std::wstring_view name, std::wstring_vie
         if (IsSameOrInside(key, folder.key))
             return folder.name;
     }
+
+    // The launcher's files lie in the game's folder itself, so only the first element can reach one.
+    const size_t first_end = std::min(key.find(L'\\'), key.size());
+    const std::wstring_view first_key = key.substr(0, first_end);
     for (const OwnName& file : own.files)
     {
-        if (key == file.key)
+        if (first_key == file.key)
             return file.name;
     }
-    if (IsServiceInformation(name, own.service_prefix))
-        return std::wstring(name);
+    if (const std::wstring_view first = name.substr(0, first_end); IsServiceInformation(first, own.service_prefix))
+        return std::wstring(first);
     return std::nullopt;
 }
 
@@ -106,7 +124,27 @@ std::optional<std::wstring_view> FindBuiltFrom(std::wstring_view name)
     return stem.substr(0, stem.size() - kNumberSize);
 }
 
+/// The file of `names` beside which the launcher builds `name` or a folder above it.
+const std::wstring* FindBuiltBeside(std::wstring_view name, std::wstring_view key, const FileNameSet& names)
+{
+    for (size_t end = name.find(L'\\');; end = name.find(L'\\', end + 1))
+    {
+        // Cutting a suffix off the name cuts it off the key.
+        const std::optional<std::wstring_view> built_from = FindBuiltFrom(name.substr(0, end));
+        if (const std::wstring* other = built_from ? names.FindByKey(key.substr(0, built_from->size())) : nullptr)
+            return other;
+        if (end == name.npos)
+            return nullptr;
+    }
+}
+
 } // namespace
+
+std::wstring OwnFileName(OwnFile file, uint32_t game_code)
+{
+    const OwnFileShape& shape = *std::ranges::find(kOwnFiles, file, &OwnFileShape::file);
+    return Format(L"%s%u%s", shape.prefix, game_code, shape.suffix);
+}
 
 std::optional<ReservedNameClash> FindReservedName(const FileNameSet& names, uint32_t game_code)
 {
@@ -115,11 +153,7 @@ std::optional<ReservedNameClash> FindReservedName(const FileNameSet& names, uint
     {
         if (std::optional<std::wstring> found = FindOwnFile(name, key, own))
             return ReservedNameClash{name, std::move(*found)};
-
-        // Cutting a suffix off the name cuts it off the key.
-        const std::optional<std::wstring_view> built_from = FindBuiltFrom(name);
-        const std::wstring_view built_from_key = std::wstring_view(key).substr(0, built_from ? built_from->size() : 0);
-        if (const std::wstring* other = built_from ? names.FindByKey(built_from_key) : nullptr)
+        if (const std::wstring* other = FindBuiltBeside(name, key, names))
             return ReservedNameClash{name, *other};
     }
     return std::nullopt;

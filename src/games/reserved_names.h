@@ -1,9 +1,11 @@
 #pragma once
 
-// The launcher's own files in a game's folder, which no name of a release, package, manifest or delete list may reach:
-// a game file of such a name would be lost to the launcher's work, or the launcher's to the game's.
+// The launcher's own names in a game's folder. Everything that writes, deletes or keeps one of them takes the name from
+// here, and no name of a release, package, manifest or delete list may reach one: a game file of such a name would be
+// lost to the launcher's work, or the launcher's to the game's.
 
 #include "foundation/files/untrusted_name.h"
+#include "foundation/log/log.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,12 +13,36 @@
 
 namespace qel {
 
-/// The state files, beside the game's code in decimal: the last patch's list, and a restore to come.
-constexpr wchar_t kFileListCacheSuffix[] = L"_QEL_v2";
-constexpr wchar_t kRestoreFlagSuffix[] = L"_QEL_RESTORE_FLAG";
+/// The files that the launcher keeps in a game's folder, each named after the game's code in decimal.
+enum class OwnFile
+{
+    FileListCache,    ///< The last patch's list.
+    OldFileListCache, ///< The list in the format before, which is only ever deleted.
+    RestoreFlag,      ///< A restore to come.
+    ManifestRecord,   ///< The files that an object manifest put in place.
+};
 
-/// The record of an object manifest's files, before the game's code in decimal.
-constexpr wchar_t kManifestRecordPrefix[] = L"rfm-manifest-";
+/// The name of `file` for the game `game_code`.
+std::wstring OwnFileName(OwnFile file, uint32_t game_code);
+
+/// The folder in which a patch works inside the game's folder when it has no folder of downloads.
+constexpr wchar_t kPatchWorkFolder[] = L"QEL_patch";
+
+/// The launcher's modules. They go into the folder of a game that the launcher uninstalls, where a game may keep a file
+/// of the same name, such as a launcher of ours that it ships: so they are no reserved names, and a copy replaces only
+/// a file that is one of our modules (`IsLauncherProgram`).
+constexpr wchar_t kHostFileName[] = L"QEL.exe";
+constexpr wchar_t kHost64FileName[] = L"QEL64.exe";
+constexpr wchar_t kLibraryFileName[] = L"QELDll.dll";
+constexpr wchar_t kResourceFileName[] = L"QELResource.dll";
+
+/// What goes into a game's folder for its uninstall, in the order of copying, together with the game's information.
+constexpr const wchar_t* kUninstallModules[] = {kResourceFileName, kLibraryFileName, kHostFileName};
+
+/// What a launcher that runs from a game's folder keeps there of its own, and so what a patch of that folder leaves
+/// alone wherever it lies below.
+constexpr const wchar_t* kLauncherFilesBesideHost[] = {kHostFileName, kLibraryFileName, kResourceFileName,
+                                                       kLogFileName};
 
 /// What the launcher builds beside a game file while it writes it: a delta's output, an object's temporary files, and
 /// a file in use that it moved aside until the next reboot, as `<file>.<digit>.__reboot__.bak`.
@@ -34,10 +60,10 @@ struct ReservedNameClash
     std::wstring launchers;
 };
 
-/// The first of `names` that reaches one of the launcher's files in the folder of the game `game_code`: a state file,
-/// the manifest's record, the copy of the game's information (`<code>.dat`, `<code>_<service>.dat`), anything in a
-/// work folder (`QEL_patch`, `Download\<code>`), or a file that the launcher builds beside another of `names`.
-/// A game code of 0 stands for a folder of no game's, where only the last two kinds are the launcher's.
+/// The first of `names` that reaches one of the launcher's files in the folder of the game `game_code`, as a file or
+/// as a folder above one: an `OwnFile`, the copy of the game's information (`<code>.dat`, `<code>_<service>.dat`),
+/// anything in a work folder (`QEL_patch`, `Download\<code>`), or a file that the launcher builds beside another of
+/// `names`. A game code of 0 stands for a folder of no game's, where only the last two kinds are the launcher's.
 std::optional<ReservedNameClash> FindReservedName(const FileNameSet& names, uint32_t game_code);
 
 } // namespace qel

@@ -18,7 +18,8 @@ def test_a_launch_installs_then_updates_and_the_recorded_command_uninstalls(laun
     launcher.press(MAIN, "btn_start", title="Installed")
     assert launcher.finish(run) == 0
     assert launcher.steps() == [Step.InstallBegun, Step.InstallWindowShown, Step.InstallDone, Step.InstallGameStarted]
-    assert game.differences() == []
+    # Whatever else the launcher leaves in the game's folder goes by one of its own names.
+    assert (game.differences(), game.strays()) == ([], [])
     assert login.GAME_TOKEN in game.starts()[0]["command_line"]
     shortcuts = list(prefix.drive_c.rglob("Sample Game.lnk"))
     assert len(shortcuts) == 2
@@ -39,6 +40,7 @@ def test_a_launch_installs_then_updates_and_the_recorded_command_uninstalls(laun
         Step.UpdateGameStarted,
     ]
     assert game.starts(3)[2]["version"] == "1.1"
+    assert (game.differences(), game.strays()) == ([], [])
 
     folder = game.folder()
     sibling = folder.with_name(folder.name + "2")

@@ -9,7 +9,7 @@ import pytest
 from sandbox import vint
 from sandbox.launcher import DIALOG, FOLDER_PANE, MAIN, MESSAGE_BOX, MINI, NO, OK, YES, Game, Step
 from sandbox.machine import SLOWDOWN, wait_until
-from sandbox.publisher import faults, files, packages
+from sandbox.publisher import faults, files, packages, resource_list
 
 
 def dismiss_error(launcher) -> None:
@@ -121,6 +121,33 @@ def test_a_cancelled_patch_starts_no_game_and_the_next_launch_finishes_it(launch
     assert game.starts()[0]["version"] == "2.0"
 
 
+@pytest.mark.parametrize("locale", ["KR", "JP"])
+def test_a_release_removes_what_it_drops_from_a_game_installed_from_a_package(launcher, game, publisher, locale):
+    """Nothing records a release after a package, nor after a patch outside the KR region."""
+    resource_list.publish_resources(publisher, (launcher.folder / "QELResource.dll").read_bytes())
+    (game.source / "data" / "old.pak").write_bytes(b"stale")
+    (game.source / "maps").mkdir()
+    (game.source / "maps" / "1.map").write_bytes(b"map")
+    game.publish_package()
+    assert launcher.run("-mode:install", game.switch, "-stealth") == 0
+    folder = game.folder()
+    (folder / "notes.txt").write_text("mine")
+    (folder / "maps" / "mine.map").write_text("mine")
+
+    (game.source / "data" / "old.pak").unlink()
+    shutil.rmtree(game.source / "maps")
+    url = game.publish_release()
+    files.serve(publisher, "/patch/delete-files.nfo2", b"data\\old.pak\r\nmaps\\1.map\r\nmaps\r\n")
+    assert launcher.run("-mode:patch", game.switch, f"-patchurl:{url}", f"-locale:{locale}") == 0, launcher.describe()
+
+    assert not (folder / "data" / "old.pak").exists()
+    assert not (folder / "maps" / "1.map").exists()
+    assert (folder / "maps" / "mine.map").read_text() == "mine"
+    assert (folder / "notes.txt").read_text() == "mine"
+    assert game.differences() == []
+    assert (folder / f"{game.code}_QEL_v2").exists() == (locale == "KR")
+
+
 def test_a_patch_shows_its_window_at_once_while_the_list_server_is_silent(launcher, game, publisher):
     launcher.prefix.close_windows_at_once()
     folder = game.plant()
@@ -182,7 +209,7 @@ def test_a_restore_repairs_from_the_published_location_and_fails_without_one(lau
         Step.RestoreDone,
         Step.RestoreGameStarted,
     ]
-    assert game.differences() == []
+    assert (game.differences(), game.strays()) == ([], [])
 
 
 @pytest.mark.parametrize("release_is_sound", [True, False])

@@ -1,8 +1,10 @@
 #include "games/launcher_environment.h"
 
 #include "foundation/files/folders.h"
+#include "foundation/text/format.h"
 #include "foundation/text/path.h"
 #include "games/game_fixture.h"
+#include "support/environment.h"
 #include "support/fake_machine.h"
 #include "support/fake_prompts.h"
 #include "support/sandbox.h"
@@ -74,11 +76,13 @@ TEST(DatedGamePath, EachReleaseWorksInAFolderOfItsOwnThatNeverHoldsTheGame)
     EXPECT_EQ(BuildDatedGamePath({.download_root = L"C:\\Down"}, early)->folder, L"C:\\Down\\0\\install\\200901020304");
 }
 
-TEST_F(LauncherEnvironment, TheLaunchersModulesGoWithTheGame)
+TEST_F(LauncherEnvironment, TheLaunchersModulesGoWithTheGameOverNoFileOfTheGames)
 {
-    const Tree modules{{L"QELResource.dll", "r"}, {L"QELDll.dll", "d"}, {L"QEL.exe", "e"}, {L"149073_03.dat", "c"}};
+    // What says that it is one of our modules is ours to replace, whatever its name.
+    const std::string ours = Contents(BuildFile(L"bin\\QELResource.dll"));
+    const Tree modules{{L"QELResource.dll", ours}, {L"QELDll.dll", ours}, {L"QEL.exe", ours}, {L"149073_03.dat", "c"}};
     PutTree(temp / L"Shared\\QEL", modules);
-    Put(root + L"\\QEL.exe", "older");
+    Put(root + L"\\QEL.exe", ours);
     SetFileAttributesW((root + L"\\QEL.exe").c_str(), FILE_ATTRIBUTE_READONLY);
 
     InstallParams job = Job();
@@ -86,6 +90,21 @@ TEST_F(LauncherEnvironment, TheLaunchersModulesGoWithTheGame)
     job.channel = 3;
     EXPECT_TRUE(CopyLauncherModules(job));
     EXPECT_EQ(ReadTree(root), modules);
+
+    // A game's own file of a module's name stays the game's, and the copy names it.
+    for (const auto& [name, module] :
+         {std::pair{L"QELDll.dll", L"QELDll.dll"}, {L"qelresource.DLL", L"QELResource.dll"}})
+    {
+        PutTree(root, modules);
+        Put(root + L'\\' + name, "the game's");
+        std::wstring error;
+        EXPECT_FALSE(CopyLauncherModules(job, &error));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+        EXPECT_EQ(error, Format(L"QEL Module copy failed(80) : %s to %s, which is the game's own file",
+                                temp / (L"Shared\\QEL\\" + std::wstring(module)), root + L'\\' + module));
+        EXPECT_EQ(Contents(root + L'\\' + name), "the game's");
+        RemoveFile(root + L'\\' + name);
+    }
 
     job.channel = 0;
     std::wstring error;

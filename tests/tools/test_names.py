@@ -57,6 +57,9 @@ PACKERS = {
         (["settings.ini", "SETTINGS.INI.new"], "settings.ini and SETTINGS.INI.new"),
         (["game.pak", "game.pak.1.__reboot__.bak"], "game.pak and game.pak.1.__reboot__.bak"),
         (["4242_QEL_v2"], "4242_QEL_v2"),
+        (["4242_qel_V1"], "4242_qel_V1"),
+        (["rfm-manifest-4242/x"], "rfm-manifest-4242\\x"),
+        (["data/map.bin", "DATA/map.bin.zrgz/x"], "data\\map.bin and DATA\\map.bin.zrgz\\x"),
         (["QEL_patch/202601010000/files.nfo2"], "QEL_patch\\202601010000\\files.nfo2"),
     ],
 )
@@ -127,3 +130,11 @@ def test_case_is_folded_as_windows_folds_it():
     ]
     assert all(names.windows_key(first) == names.windows_key(second) for first, second in same)
     assert all(names.windows_key(first) != names.windows_key(second) for first, second in other)
+
+
+def test_the_launchers_own_names_in_a_games_folder_are_those_of_its_game():
+    ours = ["4242_QEL_v2", "4242_qel_v1", "4242_QEL_RESTORE_FLAG", "RFM-MANIFEST-4242", "4242.dat", "4242_07.dat"]
+    ours += ["QEL_patch\\202601010000\\files.nfo2", "download\\4242\\install\\x", "QEL.exe", "qeldll.dll"]
+    theirs = ["1234_QEL_v2", "4242_QEL_v2\\x", "data\\4242.dat", "4242_7.dat", "Download\\42420\\x", "QEL64.exe"]
+    assert [name for name in ours if not names.is_launchers(name, 4242)] == []
+    assert [name for name in theirs if names.is_launchers(name, 4242)] == []

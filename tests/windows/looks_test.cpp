@@ -126,6 +126,16 @@ TEST_P(Looks, MessageBoxes)
 
 TEST_P(Looks, BeforeAnInstall)
 {
+    // While the terms' server is silent, the window shows with its agree button disabled.
+    const std::wstring terms = sandbox::Serve(L"/terms.html", "<p>Be nice.</p>");
+    sandbox::Inject(L"/terms.html", L"silence");
+    LookAt(
+        L"terms_waiting", L"qel_pane_policyterms", [&](CExtraFrame&& frame) { frame.ShowStipulation(terms); },
+        [](CPane& pane) {
+            const auto* agree = pane.FindChild<CButtonCtrl>(L"btn_stipulation_agree");
+            return agree && agree->GetState() == ButtonState::Disabled;
+        });
+    sandbox::ClearFaults();
     LookAt(
         L"terms", L"qel_pane_policyterms", [](CExtraFrame&& frame) { frame.ShowStipulation(sandbox::kDeadUrl); },
         [](CPane& pane) { return static_cast<const CExtraPaneStipulation&>(pane).ShowsPage(); });

@@ -11,6 +11,8 @@ using testing::IsEmpty;
 
 using MessageBoxes = WindowsTest;
 
+constexpr std::wstring_view kAgree = L"btn_stipulation_agree";
+
 TEST_F(MessageBoxes, EachStyleAnswersEachWayOfClosingIt)
 {
     using Clicks = std::map<std::wstring, Answer>;
@@ -266,8 +268,7 @@ TEST_F(Notices, TheTermsAreDeclinedOnlyAfterAQuestion)
         terms.Settle();
         return terms;
     };
-    EXPECT_EQ(Play(show, [&] { cancel_and_answer(L"btn_green_no").Click(L"btn_stipulation_agree"); }),
-              TermsAnswer::Accepted);
+    EXPECT_EQ(Play(show, [&] { cancel_and_answer(L"btn_green_no").Click(kAgree); }), TermsAnswer::Accepted);
     EXPECT_EQ(Play(show, [&] { cancel_and_answer(L"btn_black_yes"); }), TermsAnswer::Declined);
 }
 
@@ -278,18 +279,16 @@ TEST_F(Notices, TheTermsShowBeforeTheirServerAnswersAndTakeNoYesBeforeAPage)
     EXPECT_EQ(Play([&] { return CExtraFrame().ShowStipulation(address); },
                    [&] {
                        const Screen terms(L"qel_pane_policyterms");
-                       terms.Click(L"btn_stipulation_agree");
+                       EXPECT_FALSE(terms.IsEnabled(kAgree)) << "offers to agree to terms not yet shown";
+                       terms.Press(VK_RETURN);
                        terms.Settle();
                        EXPECT_TRUE(FindFrame(L"qel_pane_policyterms")) << "agreed to terms not yet shown";
                        sandbox::ClearFaults();
-                       EXPECT_TRUE(Await([&] {
-                           bool shows = false;
-                           terms.Inspect([&](CPane& pane) {
-                               shows = static_cast<const CExtraPaneStipulation&>(pane).ShowsPage();
-                           });
-                           return shows;
-                       }));
-                       terms.Click(L"btn_stipulation_agree");
+                       EXPECT_TRUE(Await([&] { return terms.IsEnabled(kAgree); }));
+                       terms.Inspect([](CPane& pane) {
+                           EXPECT_TRUE(static_cast<const CExtraPaneStipulation&>(pane).ShowsPage());
+                       });
+                       terms.Click(kAgree);
                    }),
               TermsAnswer::Accepted);
 }

@@ -1,6 +1,7 @@
 #include "windows/player.h"
 
 #include "foundation/base/thread.h"
+#include "ui/controls/button_ctrl.h"
 #include "ui/controls/rich_text_ctrl.h"
 #include "ui/controls/text_ctrl.h"
 #include "ui/core/view.h"
@@ -108,19 +109,39 @@ void Screen::Inspect(const std::function<void(CPane&)>& look) const
 void Screen::Click(std::wstring_view control) const
 {
     Settle();
-    bool clicked = false;
-    Inspect([&](CPane& pane) {
-        const CControl* target = pane.FindChild(control);
-        for (const auto& child : pane.GetChildren())
-            target = target ? target : child->FindChild(control);
+    // As a player does: wait until the control shows, is what the mouse would hit, and takes the click.
+    Point middle;
+    const auto clickable = [&] {
+        bool can = false;
+        Inspect([&](CPane& pane) {
+            const CControl* target = pane.FindChild(control);
+            for (const auto& child : pane.GetChildren())
+                target = target ? target : child->FindChild(control);
 
-        const Rect rect = target ? target->GetRect() : Rect();
-        const Point middle{rect.x + rect.width / 2, rect.y + rect.height / 2};
-        clicked = target && pane.HitTest(middle) == target;
+            const Rect rect = target ? target->GetRect() : Rect();
+            middle = {rect.x + rect.width / 2, rect.y + rect.height / 2};
+            const auto* button = dynamic_cast<const CButtonCtrl*>(target);
+            can = target && pane.HitTest(middle) == target && !(button && button->GetState() == ButtonState::Disabled);
+        });
+        return can;
+    };
+    const bool clicked = Await(clickable);
+    if (clicked)
+    {
         for (const UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
             PostMessageW(view_, message, 0, MAKELPARAM(middle.x, middle.y));
-    });
+    }
     EXPECT_TRUE(clicked) << std::wstring(control) << " can't be clicked";
+}
+
+bool Screen::IsEnabled(std::wstring_view button) const
+{
+    bool enabled = false;
+    Inspect([&](CPane& pane) {
+        const auto* target = pane.FindChild<CButtonCtrl>(button);
+        enabled = target && target->GetState() != ButtonState::Disabled;
+    });
+    return enabled;
 }
 
 void Screen::Press(UINT key, bool held) const

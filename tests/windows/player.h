@@ -39,7 +39,8 @@ public:
 
     HWND Frame() const { return frame_; }
 
-    /// Fails the test unless the control shows and is what the mouse would hit.
+    /// Waits until the control shows, is what the mouse would hit and, as a button, is enabled; fails the test if it
+    /// never is.
     void Click(std::wstring_view control) const;
     void Press(UINT key, bool held = false) const;
 
@@ -51,6 +52,7 @@ public:
     void AwaitClosed() const;
 
     bool Shows(std::wstring_view control) const;
+    bool IsEnabled(std::wstring_view button) const;
     std::wstring TextOf(std::wstring_view control) const;
     void AwaitText(std::wstring_view control, const std::wstring& text) const;
 

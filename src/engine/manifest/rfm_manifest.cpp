@@ -1,6 +1,7 @@
 #include "engine/manifest/rfm_manifest.h"
 
 #include "engine/patch/file_list.h"
+#include "engine/patch/state_file.h"
 #include "foundation/codec/compression.h"
 #include "foundation/files/file_system.h"
 #include "foundation/json/json.h"
@@ -71,7 +72,7 @@ bool DownloadBody(const std::wstring& url, RFMBodyKind kind, RFMManifestBody& bo
 
 std::wstring RFMManifest::BuildFilePath(uint32_t game_code, const std::wstring& folder)
 {
-    return JoinPath(folder, Format(L"%s%u", kManifestRecordPrefix, game_code));
+    return JoinPath(folder, OwnFileName(OwnFile::ManifestRecord, game_code));
 }
 
 bool RFMManifest::DeleteFile(uint32_t game_code, const std::wstring& folder)
@@ -98,7 +99,7 @@ bool RFMManifest::Save(uint32_t game_code, const std::wstring& folder) const
     CZQSimpleStreamEncoder encoder(stream);
     encoder.EncodeString(HeaderToText(header));
     EncodeBodyText(encoder, body.ToText());
-    return !folder.empty() && SaveStateFile(BuildFilePath(game_code, folder), stream);
+    return !folder.empty() && SaveOwnStateFile(BuildFilePath(game_code, folder), stream);
 }
 
 bool RFMManifest::Load(uint32_t game_code, const std::wstring& folder)

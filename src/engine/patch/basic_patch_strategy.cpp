@@ -68,7 +68,7 @@ std::optional<HttpAnswer> FetchFileList(const std::wstring& url, const RemoteFil
 
     const std::wstring why = fetched ? Format(L"%s:%u", url, fetched->status) : fetched.Why().what;
     Job().Log(L"File list Download Failed(%s) : %s", url, why);
-    Job().Fail(ErrorResult::Download);
+    FailListDownload(fetched ? Failure{.detail = fetched->status} : fetched.Why());
     return std::nullopt;
 }
 
@@ -202,7 +202,8 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     if (!list)
         return false;
 
-    // The server may have had another release when it answered the first request.
+    // The server may have had another release when it answered the first request. An answer that names no time
+    // names the work folder after the first, but records none (see `MakeFileListCache`).
     info.list_time = fetched->last_modified.value_or(remote->last_modified);
     if (!ChooseFolders(info))
         return Job().Fail(ErrorResult::BadParameter);
@@ -219,7 +220,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     }
 
     info.list = std::move(*list);
-    info.fetched_list = MakeFileListCache(info.list_time, fetched->body);
+    info.fetched_list = MakeFileListCache(fetched->last_modified, fetched->body);
     Job().Log(L"FileVersion : %d", info.list.version);
     return true;
 }

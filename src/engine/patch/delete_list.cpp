@@ -36,7 +36,7 @@ Fetched FetchDeleteList(const std::wstring& url, Bytes& bytes)
     if (!answer)
     {
         Job().Log(L"delete-files.nfo2 Download Fail - target : %s", answer.Why().what);
-        Job().Fail(ErrorResult::Download, static_cast<int32_t>(answer.Why().detail));
+        FailListDownload(answer.Why());
         return Fetched::Failed;
     }
 
@@ -89,25 +89,67 @@ private:
     std::map<std::wstring, const FileListEntry*, std::less<>> files_;
 };
 
-/// A file that the player has changed since is theirs.
-void TakeRecordedFile(const std::wstring& path, const FileListEntry& entry)
+/// Deletes a file that a list names; one in use stays, for the next list to name again.
+void TakeFile(const std::wstring& path)
 {
-    const std::optional<FileInfo> local = GetFileInfo(path);
-    if (!local || local->IsFolder() || local->IsLink())
-        return;
-    if (HasListedSizeAndTime(*local, entry))
-        RemoveFile(path);
-    else
-        Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", path);
+    if (!RemoveFile(path))
+        Job().Log(L"delete-files.nfo2 cannot delete %s : %d", path, GetLastError());
 }
 
-/// A line that reaches another file than it names, by an alias that the file system keeps, would take that file.
-bool ReachesAnotherFile(const std::wstring& install_folder, const std::wstring& name)
+/// What the game's folder and those below it list of the element that a name reaches: Wine gives the attributes asked
+/// for by path of what a link leads to, but lists a link as one.
+class GameFolder
 {
-    const std::optional<std::wstring> reached = FindElementReachedInstead(install_folder, name);
-    if (reached)
-        Job().Log(L"delete-files.nfo2 reaches another file than it names : %s / %s", name, *reached);
-    return reached.has_value();
+public:
+    explicit GameFolder(const std::wstring& root) : reach_(root) {}
+
+    /// A line that reaches another file than it names, by an alias that the file system keeps, would take that file.
+    bool ReachesAnotherFile(std::wstring_view name)
+    {
+        const std::optional<std::wstring> reached = reach_.ReachedInstead(name);
+        if (reached)
+            Job().Log(L"delete-files.nfo2 reaches another file than it names : %s / %s", name, *reached);
+        return reached.has_value();
+    }
+
+    std::optional<FileInfo> Find(std::wstring_view name)
+    {
+        std::optional<FolderEntry> found;
+        reach_.ReachedInstead(name, &found);
+        return found ? std::optional<FileInfo>(std::move(*found)) : std::nullopt;
+    }
+
+    /// Whether a folder on the way to the file `name` is a link, which may lead anywhere.
+    bool LiesBehindLink(std::wstring_view name)
+    {
+        for (size_t end = name.find(L'\\'); end != name.npos; end = name.find(L'\\', end + 1))
+        {
+            const std::optional<FileInfo> folder = Find(name.substr(0, end));
+            if (!folder || folder->IsLink())
+                return true;
+        }
+        return false;
+    }
+
+    std::wstring PathOf(std::wstring_view name) const { return JoinWithBackslash(reach_.Root(), name); }
+
+private:
+    ReachCheck reach_;
+};
+
+/// A file that goes only while it is as the recorded release left it: else it may be the player's.
+void TakeRecordedFile(GameFolder& game, std::wstring_view name, const FileListEntry* entry)
+{
+    const std::optional<FileInfo> local = game.Find(name);
+    if (!local || local->IsFolder() || local->IsLink())
+        return;
+    const std::wstring path = game.PathOf(name);
+    if (!entry)
+        Job().Log(L"delete-files.nfo2 leaves a file behind a link that no recorded release has : %s", path);
+    else if (HasListedSizeAndTime(*local, *entry))
+        TakeFile(path);
+    else
+        Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", path);
 }
 
 /// Removes `folder` and the folders in it that hold nothing. False when something is left.
@@ -143,9 +185,10 @@ bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope)
 
 std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const std::vector<FileListEntry>& listed)
 {
-    if (!IsValidUtf8(bytes))
+    // UTF-16 text of Latin letters is valid UTF-8, with a zero byte after each letter.
+    if (!IsValidUtf8(bytes) || std::ranges::find(bytes, uint8_t{0}) != bytes.end())
     {
-        Job().Log(L"delete-files.nfo2 is no text");
+        Job().Log(L"delete-files.nfo2 is no UTF-8 text: the publisher must save it as UTF-8");
         return std::nullopt;
     }
 
@@ -187,29 +230,38 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
 
 bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope)
 {
-    if (std::ranges::any_of(names,
-                            [&](const std::wstring& name) { return ReachesAnotherFile(scope.install_folder, name); }))
+    GameFolder game(scope.install_folder);
+    if (std::ranges::any_of(names, [&](const std::wstring& name) { return game.ReachesAnotherFile(name); }))
         return false;
 
+    // The publisher's names are the publisher's files, whatever installed them; a folder's other files, and what a
+    // link leads to, may be the player's. The files go first, so that a folder named before them is judged without
+    // them.
     const RecordedFiles recorded(scope.recorded);
+    std::vector<std::wstring_view> folders;
     for (const std::wstring& name : names)
     {
-        const std::optional<std::wstring> path = JoinUntrusted(scope.install_folder, name);
-        const std::optional<FileInfo> local = path ? GetFileInfo(*path) : std::nullopt;
+        const std::optional<FileInfo> local = game.Find(name);
         if (!local || local->IsLink())
             continue;
+        if (local->IsFolder())
+            folders.push_back(name);
+        else if (!game.LiesBehindLink(name))
+            TakeFile(game.PathOf(name));
+        else
+            TakeRecordedFile(game, name, recorded.File(name));
+    }
 
-        if (!local->IsFolder())
-        {
-            if (const FileListEntry* entry = recorded.File(name))
-                TakeRecordedFile(*path, *entry);
-            else
-                Job().Log(L"delete-files.nfo2 leaves a file that no recorded release has : %s", *path);
-            continue;
-        }
+    for (const std::wstring_view name : folders)
+    {
         for (const FileListEntry* entry : recorded.Inside(name))
-            TakeRecordedFile(JoinWithBackslash(scope.install_folder, entry->path), *entry);
-        RemoveEmptyFolders(*path);
+            TakeRecordedFile(game, entry->path, entry);
+
+        const std::wstring path = game.PathOf(name);
+        if (game.LiesBehindLink(name))
+            Job().Log(L"delete-files.nfo2 leaves a folder behind a link : %s", path);
+        else if (!RemoveEmptyFolders(path))
+            Job().Log(L"delete-files.nfo2 leaves a folder that still holds other files : %s", path);
     }
     return true;
 }

@@ -8,7 +8,7 @@
 
 namespace qel {
 
-/// What a delete list may take in a game's folder: only what the launcher itself installed there.
+/// Where a delete list applies, and what a folder that it names may lose.
 struct DeleteScope
 {
     std::wstring install_folder;
@@ -16,8 +16,8 @@ struct DeleteScope
     /// The release that the patch has brought, which nothing may take.
     const std::vector<FileListEntry>& listed;
 
-    /// The release that it replaces, as the launcher recorded it: each of these files may be taken while it is as that
-    /// release left it. The player's own files are never taken, not even with a folder.
+    /// The release that it replaces, as the launcher recorded it; none where it recorded none. A named folder loses
+    /// these files while they are as that release left it, and the files that the list names, but no other.
     const std::vector<FileListEntry>& recorded;
 };
 
@@ -29,9 +29,9 @@ bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope);
 /// reach one file, or a line names a `listed` file or a folder that holds one, as Windows compares names.
 std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const std::vector<FileListEntry>& listed);
 
-/// Takes what each name reaches within the scope: a recorded file, or the recorded files in a folder and then that
-/// folder and those under it that hold nothing else. False, with nothing taken, when a name reaches another element
-/// than it names (by an alias that the file system keeps).
+/// Takes what each name reaches within the scope: the file that it names, or the recorded files in a folder and then
+/// that folder and those under it that hold nothing else. A link is left as it is. False, with nothing taken, when a
+/// name reaches another element than it names (by an alias that the file system keeps).
 [[nodiscard]] bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope);
 
 } // namespace qel

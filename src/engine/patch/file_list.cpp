@@ -189,6 +189,16 @@ std::wstring PatchFileName(ListVersion version, const FileListEntry& entry, uint
     return Format(L"%s.%d.%08x.%08x.delta", entry.path, delta_index, base_checksum, entry.checksum);
 }
 
+bool FailListDownload(const Failure& why)
+{
+    if (why.result != ErrorResult::UntoldLength)
+        return Job().Fail(ErrorResult::Download, static_cast<int32_t>(why.detail));
+
+    Job().Log(L"The download server tells no length of its files: it must send Content-Length with every list and "
+              L"patch file, also in answer to HEAD");
+    return Job().Fail(ErrorResult::UntoldLength);
+}
+
 std::wstring LocationUrl(std::wstring_view location, std::wstring_view name)
 {
     return Format(L"%s/%s", TrimRight(location, L"/"), name);

@@ -126,6 +126,10 @@ FileListMap ParseFileListText(std::wstring_view text);
 /// The name of a patch file of `entry`: the whole file's for `delta_index` 0, else that delta's, counted from 1.
 std::wstring PatchFileName(ListVersion version, const FileListEntry& entry, uint32_t delta_index);
 
+/// Makes the job's error for a list of a location that couldn't be had whole. A server that tells no length is told
+/// as one, with a line for the publisher: no further attempt mends it.
+bool FailListDownload(const Failure& why);
+
 /// The address of `name`, which is already escaped, under a location.
 std::wstring LocationUrl(std::wstring_view location, std::wstring_view name);
 

@@ -13,7 +13,6 @@
 namespace qel {
 namespace {
 
-constexpr wchar_t kOldCacheSuffix[] = L"_QEL_v1";
 constexpr wchar_t kTimeMember[] = L"last_modified_time";
 constexpr wchar_t kContentMember[] = L"nfo_content";
 
@@ -61,17 +60,17 @@ SYSTEMTIME TextToSystemTime(std::wstring_view text)
 
 FileListCache LoadFileListCache(uint32_t game_code, const std::wstring& folder)
 {
-    return FileListCache::FromJson(LoadStateText(GameStatePath(folder, game_code, kFileListCacheSuffix)));
+    return FileListCache::FromJson(LoadStateText(GameStatePath(folder, OwnFile::FileListCache, game_code)));
 }
 
 bool SaveFileListCache(uint32_t game_code, const std::wstring& folder, const FileListCache& cache)
 {
-    return SaveStateText(GameStatePath(folder, game_code, kFileListCacheSuffix), cache.ToJson());
+    return SaveStateText(GameStatePath(folder, OwnFile::FileListCache, game_code), cache.ToJson());
 }
 
 void DeleteOldFileListCache(uint32_t game_code, const std::wstring& folder)
 {
-    RemoveFile(GameStatePath(folder, game_code, kOldCacheSuffix));
+    RemoveFile(GameStatePath(folder, OwnFile::OldFileListCache, game_code));
 }
 
 FileListMap LoadCachedFileList(uint32_t game_code, const std::wstring& folder)
@@ -97,10 +96,10 @@ FileListCache FetchRemoteFileList(const std::wstring& location)
     const Result<HttpAnswer> answer = HttpGetWholeFile(url, *remote, {}, kMaxFileListSize);
     if (!answer || !http_status::CarriesFile(answer->status))
         return {};
-    return MakeFileListCache(answer->last_modified.value_or(remote->last_modified), answer->body);
+    return MakeFileListCache(answer->last_modified, answer->body);
 }
 
-FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes)
+FileListCache MakeFileListCache(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes)
 {
     std::wstring text = IsValidUtf8(bytes) ? Utf8ToUtf16(bytes) : AnsiToWide(AsText(bytes));
 
@@ -109,7 +108,7 @@ FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes)
     const std::optional<FileList> list = ParseFileList(text, fault);
     if (!list || list->entries.empty())
         return {};
-    return {last_modified, std::move(text)};
+    return {last_modified.value_or(SYSTEMTIME{}), std::move(text)};
 }
 
 } // namespace qel

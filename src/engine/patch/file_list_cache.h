@@ -36,8 +36,9 @@ std::vector<FileListEntry> LoadRecordedFiles(uint32_t game_code, const std::wstr
 /// The empty cache unless `location` serves a list.
 FileListCache FetchRemoteFileList(const std::wstring& location);
 
-/// A list as it came from a server, with its Last-Modified time. The empty cache unless `bytes` are a list that names
-/// at least one file.
-FileListCache MakeFileListCache(const SYSTEMTIME& last_modified, ByteView bytes);
+/// A list as it came from a server, with the Last-Modified time of the answer that brought `bytes`. Without one it gets
+/// the zero time, which every update check takes for an older release than the server's. The empty cache unless
+/// `bytes` are a list that names at least one file.
+FileListCache MakeFileListCache(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes);
 
 } // namespace qel

@@ -9,6 +9,7 @@
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
 #include "foundation/text/path.h"
+#include "games/reserved_names.h"
 
 #include <algorithm>
 
@@ -16,11 +17,12 @@ namespace qel {
 namespace {
 
 constexpr Milliseconds kOpenRetryPauses[] = {200ms, 300ms, 400ms, 500ms, 600ms, 1000ms};
-constexpr std::wstring_view kLauncherFiles[] = {L"QEL.exe", L"QELDll.dll", L"QELResource.dll", L"QEL.log"};
-
+/// Whether a listed file is one of those that a launcher running from the folder keeps there or in a folder of its own
+/// there, such as the library of the other build's host.
 bool NamesLauncherFile(std::wstring_view path)
 {
-    return std::ranges::any_of(kLauncherFiles, [&](std::wstring_view name) { return path.find(name) != path.npos; });
+    return std::ranges::any_of(kLauncherFilesBesideHost,
+                               [&](std::wstring_view name) { return path.find(name) != path.npos; });
 }
 
 /// A virus scanner or the closing game may hold the file for a moment.

@@ -17,12 +17,12 @@ constexpr wchar_t kKindMember[] = L"restore_type";
 bool WriteRestoreFlag(uint32_t game_code, const std::wstring& url, const std::wstring& folder, RestoreKind kind)
 {
     const JsonValue flag = JsonObject{{kUrlMember, url}, {kKindMember, ToNumber(kind)}};
-    return SaveStateText(GameStatePath(folder, game_code, kRestoreFlagSuffix), flag.ToText());
+    return SaveStateText(GameStatePath(folder, OwnFile::RestoreFlag, game_code), flag.ToText());
 }
 
 RestoreFlag ReadRestoreFlag(uint32_t game_code, const std::wstring& folder)
 {
-    const std::wstring path = GameStatePath(folder, game_code, kRestoreFlagSuffix);
+    const std::wstring path = GameStatePath(folder, OwnFile::RestoreFlag, game_code);
     const std::wstring text = LoadStateText(path);
     if (text.empty() || !DeleteFileW(path.c_str()))
         return {};
@@ -37,7 +37,7 @@ RestoreFlag ReadRestoreFlag(uint32_t game_code, const std::wstring& folder)
 
 void DeleteRestoreFlag(uint32_t game_code, const std::wstring& folder)
 {
-    DeleteFileW(GameStatePath(folder, game_code, kRestoreFlagSuffix).c_str());
+    DeleteFileW(GameStatePath(folder, OwnFile::RestoreFlag, game_code).c_str());
 }
 
 } // namespace qel

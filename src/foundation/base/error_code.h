@@ -66,7 +66,8 @@ enum class ErrorResult : int32_t
     SizeMismatch = 206,
     ChecksumMismatch = 207,
     RemoteFileInvalid = 208, ///< With a detail below `kFirstInternetError`, the server answered: its file is at fault.
-    WebPage = 209, ///< A page for a browser came where a file was asked for, such as a network's sign-in page.
+    WebPage = 209,      ///< A page for a browser came where a file was asked for, such as a network's sign-in page.
+    UntoldLength = 210, ///< The server told no length for a file, so nothing shows that the bytes that came are all.
 
     // The grid download library.
     GridInitialize = 211,

@@ -1,5 +1,6 @@
 #include "foundation/files/untrusted_name.h"
 
+#include "foundation/files/final_path.h"
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
@@ -31,6 +32,27 @@ bool NamesDevice(std::wstring_view element)
                kDeviceNumbers.find(stem.back()) != kDeviceNumbers.npos;
     };
     return std::ranges::any_of(kDevices, is_plain) || std::ranges::any_of(kNumberedDevices, is_numbered);
+}
+
+/// Where the link `path`, of key `key` below `root`, leads when that is another place below the root: a name through
+/// it would reach a file of another name. `resolved_root` is where the root itself leads.
+std::optional<std::wstring> FindLinkedInstead(std::wstring_view root, const std::optional<std::wstring>& resolved_root,
+                                              const std::wstring& path, std::wstring_view key)
+{
+    const std::optional<std::wstring> leads_to = ResolvePath(path);
+    if (!leads_to || !resolved_root || !IsSameOrInsideFolder(*leads_to, *resolved_root))
+        return std::nullopt;
+    const std::wstring_view below =
+        std::wstring_view(*leads_to).substr(std::min(leads_to->size(), resolved_root->size() + 1));
+    if (FileNameKey(below) == key)
+        return std::nullopt;
+    return below.empty() ? std::wstring(root) : JoinWithBackslash(root, below);
+}
+
+/// The first elements of a name's key, up to the end of `element`, one of them.
+std::wstring_view KeyUpTo(std::wstring_view key, std::wstring_view element)
+{
+    return key.substr(0, static_cast<size_t>(element.data() + element.size() - key.data()));
 }
 
 } // namespace
@@ -82,17 +104,28 @@ std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, st
 {
     // The text alone can't tell: any long name may have an alias, and the file system keeps its own.
     std::wstring path(root);
+    std::wstring key;
+    std::optional<std::optional<std::wstring>> resolved_root;
     for (const std::wstring_view element : SplitNonEmpty(name, kPathSeparators))
     {
         const std::wstring parent = std::exchange(path, JoinWithBackslash(path, element));
+        key = key.empty() ? FileNameKey(element) : JoinWithBackslash(key, FileNameKey(element));
         const std::optional<FolderEntry> entry = FindEntry(path);
         if (!entry)
             return std::nullopt;
         if (FileNameKey(entry->name) != FileNameKey(element))
             return JoinWithBackslash(parent, entry->name);
+        if (!entry->IsLink())
+            continue;
+        if (!resolved_root)
+            resolved_root = ResolvePath(root);
+        if (std::optional<std::wstring> elsewhere = FindLinkedInstead(root, *resolved_root, path, key))
+            return elsewhere;
     }
     return std::nullopt;
 }
+
+ReachCheck::ReachCheck(std::wstring root) : root_(std::move(root)), resolved_root_(ResolvePath(root_)) {}
 
 std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found)
 {
@@ -106,29 +139,42 @@ std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, s
         const std::wstring_view folder_key =
             TrimRight(std::wstring_view(key).substr(0, keys[element].data() - key.data()), kPathSeparators);
         Listing& listing = ListingOf(folder_key, std::span(elements).first(element));
+        const FolderEntry* entry = nullptr;
         if (const auto listed = listing.find(keys[element]); listed != listing.end())
+            entry = &listed->second;
+        else
         {
-            if (found && is_last)
-                *found = listed->second;
-            continue;
+            // What the folder didn't list under the name's key may have been made since, or be found by another of
+            // its names. Most such names are new, and a look at attributes tells that fastest.
+            const std::wstring path = PathOf(std::span(elements).first(element + 1));
+            if (IsSurelyMissing(path))
+                return std::nullopt;
+            std::optional<FolderEntry> there = FindEntry(path);
+            if (!there)
+                return std::nullopt;
+            if (FileNameKey(there->name) != keys[element])
+                return JoinWithBackslash(PathOf(std::span(elements).first(element)), there->name);
+            entry = &listing.emplace(keys[element], std::move(*there)).first->second;
         }
 
-        // What the folder didn't list under the name's key may have been made since, or be found by another of its
-        // names. Most such names are new, and a look at attributes tells that fastest.
-        const std::wstring path = PathOf(std::span(elements).first(element + 1));
-        if (IsSurelyMissing(path))
-            return std::nullopt;
-        std::optional<FolderEntry> entry = FindEntry(path);
-        if (!entry)
-            return std::nullopt;
-        if (FileNameKey(entry->name) != keys[element])
-            return JoinWithBackslash(PathOf(std::span(elements).first(element)), entry->name);
-
-        const FolderEntry& kept = listing.emplace(keys[element], std::move(*entry)).first->second;
         if (found && is_last)
-            *found = kept;
+            *found = *entry;
+        if (entry->IsLink())
+        {
+            if (const std::optional<std::wstring>& elsewhere =
+                    LinkedInstead(KeyUpTo(key, keys[element]), std::span(elements).first(element + 1)))
+                return elsewhere;
+        }
     }
     return std::nullopt;
+}
+
+const std::optional<std::wstring>& ReachCheck::LinkedInstead(std::wstring_view key,
+                                                             std::span<const std::wstring_view> elements)
+{
+    if (const auto known = links_.find(key); known != links_.end())
+        return known->second;
+    return links_[std::wstring(key)] = FindLinkedInstead(root_, resolved_root_, PathOf(elements), key);
 }
 
 std::wstring ReachCheck::PathOf(std::span<const std::wstring_view> elements) const

@@ -31,8 +31,10 @@ bool IsPlainFileName(std::wstring_view name);
 std::wstring FileNameKey(std::wstring_view name);
 
 /// What a clean name from outside reaches below `root`, when that is not the element that it names: one that the file
-/// system found by another of its names, such as `LONGFI~1.TXT` for `longfilename.txt`. The path of that element,
-/// under its own name; empty when each element of the name that exists is found under a name of the same key.
+/// system found by another of its names, such as `LONGFI~1.TXT` for `longfilename.txt`, or the place below `root` that
+/// a link on the way leads to. The path of that element, under its own name; empty when each element of the name that
+/// exists is found under a name of the same key, and leads nowhere else below `root`. A link that leads out of `root`,
+/// as to where a player moved a folder, is the name's own.
 std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, std::wstring_view name);
 
 /// `FindElementReachedInstead` for the many names of one list below one root. Each folder is read whole once, so that
@@ -41,7 +43,7 @@ std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, st
 class ReachCheck
 {
 public:
-    explicit ReachCheck(std::wstring root) : root_(std::move(root)) {}
+    explicit ReachCheck(std::wstring root);
 
     /// What `name` reaches in place of what it names. `found` gets what the folder records of the element that
     /// `name` reaches, when it exists and is the one named.
@@ -58,8 +60,14 @@ private:
     /// The listing of the folder that `elements` lead to, whose key below the root is `folder_key`.
     Listing& ListingOf(std::wstring_view folder_key, std::span<const std::wstring_view> elements);
 
+    /// Where the link that `elements`, of key `key` below the root, lead to goes in place of them: asked once a link.
+    const std::optional<std::wstring>& LinkedInstead(std::wstring_view key,
+                                                     std::span<const std::wstring_view> elements);
+
     std::wstring root_;
-    std::map<std::wstring, Listing, std::less<>> listings_; // by the folder's key below the root
+    std::optional<std::wstring> resolved_root_;                              // where the root itself leads
+    std::map<std::wstring, Listing, std::less<>> listings_;                  // by the folder's key below the root
+    std::map<std::wstring, std::optional<std::wstring>, std::less<>> links_; // by the link's key below the root
 };
 
 /// The clean names of one list, archive or manifest, which is refused whole when two of them reach one file.

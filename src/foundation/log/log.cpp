@@ -14,7 +14,7 @@ CQELLog& CQELLog::GetInstance()
     return *log;
 }
 
-CQELLog::CQELLog() : path_(JoinPath(GetParentFolder(GetProgramPath()), L"QEL.log")) {}
+CQELLog::CQELLog() : path_(JoinPath(GetParentFolder(GetProgramPath()), kLogFileName)) {}
 
 CQELLog::~CQELLog()
 {

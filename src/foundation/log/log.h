@@ -11,6 +11,9 @@ namespace qel {
 
 class WinLogFile;
 
+/// The log's name beside the program that writes it.
+constexpr wchar_t kLogFileName[] = L"QEL.log";
+
 /// Somewhere to write log lines. Components that are handed one never own it.
 class BaseLogFile
 {

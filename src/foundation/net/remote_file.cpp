@@ -78,20 +78,24 @@ bool IsSameTime(const SYSTEMTIME& first, const SYSTEMTIME& second)
            CompareFileTime(&one, &other) == 0;
 }
 
-/// Whether a head and an answer may speak of one file: neither names a time that the other contradicts.
+/// Whether a head and an answer speak of one file: both name it by the same time. Behind a balancer, two answers of
+/// one address may come from two origins with two releases; two files of one size are no proof of one file.
 bool DescribeOneFile(const RemoteFileHead& head, const HttpAnswer& answer)
 {
-    return !head.dated || !answer.last_modified || IsSameTime(head.last_modified, *answer.last_modified);
+    return head.dated && answer.last_modified && IsSameTime(head.last_modified, *answer.last_modified);
 }
 
 /// Why a body that carries a file can't be taken for it; none when it can.
-std::optional<std::wstring> FaultOfBody(const HttpAnswer& answer, const std::optional<RemoteFileHead>& head)
+std::optional<Failure> FaultOfBody(std::wstring_view url, const HttpAnswer& answer,
+                                   const std::optional<RemoteFileHead>& head)
 {
     const std::optional<uint64_t> head_size = head && DescribeOneFile(*head, answer) ? head->size : std::nullopt;
     if (head_size && *head_size != answer.body.size())
-        return Format(L"%I64u bytes, of %I64u", uint64_t{answer.body.size()}, *head_size);
+        return Failure{Format(L"%s : %I64u bytes, of %I64u", url, uint64_t{answer.body.size()}, *head_size),
+                       ERROR_INVALID_DATA};
     if (!answer.length && !head_size)
-        return L"a body whose end can't be told from a cut";
+        return Failure{Format(L"%s : a body whose end can't be told from a cut", url), ERROR_INVALID_DATA,
+                       ErrorResult::UntoldLength};
     return std::nullopt;
 }
 
@@ -161,8 +165,8 @@ Result<HttpAnswer> HttpGetWholeFile(std::wstring_view url, const std::optional<R
         if (Result<RemoteFileHead> asked = AskOnce(url, options))
             known = *asked;
     }
-    if (const std::optional<std::wstring> fault = FaultOfBody(*answer, known))
-        return Failure{Format(L"%s : %s", url, *fault), ERROR_INVALID_DATA};
+    if (std::optional<Failure> fault = FaultOfBody(url, *answer, known))
+        return std::move(*fault);
     return answer;
 }
 

@@ -36,8 +36,9 @@ Bytes HttpGetBytes(std::wstring_view url, const TransferOptions& options = {});
 /// Fetches a file into memory through WinINet and, when that fails, through WinHTTP, for a caller that has nothing but
 /// the transfer to tell it whole. An answer that carries the file fails unless it is: counted against its announced
 /// length, or of the size that a head of the same file gives. That head is `head` or, when a head is needed and none
-/// was given, one asked for now; a head that dates the file otherwise than the answer does is of another file. Error
-/// statuses come back as answers.
+/// was given, one asked for now; it speaks of the same file only when both it and the answer date the file, alike.
+/// Where neither tells a length, the failure's result is `ErrorResult::UntoldLength`. Error statuses come back as
+/// answers.
 Result<HttpAnswer> HttpGetWholeFile(std::wstring_view url, const std::optional<RemoteFileHead>& head,
                                     const TransferOptions& options = {}, size_t max_size = kLargestBodyInMemory);
 

@@ -1,6 +1,7 @@
 #include "foundation/serial/stream_file.h"
 
 #include "foundation/base/byte_reader.h"
+#include "foundation/base/last_error.h"
 #include "foundation/codec/checksum.h"
 #include "foundation/files/safe_replace.h"
 #include "foundation/security/security.h"
@@ -24,7 +25,8 @@ bool SaveSmartStreamFile(const std::wstring& path, const COSmartStream& stream)
     Bytes file(kMagic.begin(), kMagic.end());
     AppendLittleEndian(file, Adler32(envelope));
     Append(file, envelope);
-    return static_cast<bool>(SafeReplaceFile(path, file, CDefaultSecurity::GetInstance().ForFiles()));
+    const Result<> replaced = SafeReplaceFile(path, file, CDefaultSecurity::GetInstance().ForFiles());
+    return replaced || FailWith(static_cast<DWORD>(replaced.Why().detail));
 }
 
 std::optional<CISmartStream> LoadSmartStreamFile(const std::wstring& path)

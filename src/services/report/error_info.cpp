@@ -61,6 +61,8 @@ constexpr Message kMessages[] = {
     {ErrorCode::Prerequisite, Text::ErrorInstall},
     {ErrorCode::DamagedPackage, Text::ErrorDamagedPackage},
     {.code = ErrorCode::Patch, .text = Text::ErrorWebPage, .only_result = ErrorResult::WebPage},
+    {.code = ErrorCode::Patch, .text = Text::ErrorUntoldLength, .only_result = ErrorResult::UntoldLength},
+    {.code = ErrorCode::Patch, .text = Text::ErrorFaultyRelease, .only_result = ErrorResult::BadList},
     {ErrorCode::Patch, Text::ErrorPatch},
     {ErrorCode::PatchFolder, Text::ErrorGameFolderMissing},
     {ErrorCode::RestoreFolder, Text::ErrorRestoreFolder},

@@ -16,6 +16,7 @@ namespace {
 
 constexpr Size kDirectXWarningSize{480, 360};
 constexpr int kJapaneseWarningWidth = 510;
+constexpr std::wstring_view kAgree = L"btn_stipulation_agree";
 
 /// What the game asks for, and what this PC has.
 using SpecLines = std::pair<std::wstring, std::wstring>;
@@ -93,6 +94,7 @@ bool CExtraPaneStipulation::LoadPage(const std::wstring& address)
         return false;
 
     browser_->MoveBrowserWindow();
+    EnableButton(kAgree, false);
     address_ = address;
     available_.emplace(Pending<bool>::Start([address] { return IsUrlAvailable(address); }));
     SetTimer(0, kPoll);
@@ -109,7 +111,9 @@ void CExtraPaneStipulation::OnTimer(TimerId timer, uint32_t)
     shown_ = (*available && browser_->Navigate(address_)) || browser_->Navigate(L"stipulation.html");
     unavailable_ = !shown_;
     if (unavailable_)
-        Close(Answer::Cancel);
+        return Close(Answer::Cancel);
+
+    EnableButton(kAgree, true);
 }
 
 /// Nobody agrees to terms that they haven't been shown.
@@ -121,7 +125,7 @@ void CExtraPaneStipulation::OnConfirm()
 
 void CExtraPaneStipulation::OnClick(std::wstring_view button)
 {
-    if (button == L"btn_stipulation_agree")
+    if (button == kAgree)
         OnConfirm();
     else if (button == L"btn_stipulation_cancel")
         OnCancel();

@@ -29,7 +29,7 @@ public:
     static constexpr std::wstring_view kLayout = L"qel_pane_policyterms";
 
     /// The page at `address` or, when that doesn't answer, the resource library's own. The window shows meanwhile,
-    /// and takes no yes before a page does. False without a browser.
+    /// with its agree button disabled until a page shows. False without a browser.
     bool LoadPage(const std::wstring& address);
 
     /// A page shows, once the terms' server has answered.

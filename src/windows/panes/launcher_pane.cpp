@@ -2,6 +2,7 @@
 
 #include "foundation/base/enums.h"
 #include "services/locale/locale_manager.h"
+#include "ui/controls/button_ctrl.h"
 #include "ui/controls/rich_text_ctrl.h"
 #include "ui/controls/text_ctrl.h"
 
@@ -87,6 +88,14 @@ bool LauncherPane::ShowChild(std::wstring_view control, bool visible) const
     CControl* child = FindChild(control);
     if (child)
         child->Show(visible);
+    return child != nullptr;
+}
+
+bool LauncherPane::EnableButton(std::wstring_view button, bool enabled) const
+{
+    auto* child = FindChild<CButtonCtrl>(button);
+    if (child)
+        child->SetState(enabled ? ButtonState::Normal : ButtonState::Disabled);
     return child != nullptr;
 }
 

@@ -53,6 +53,9 @@ protected:
     /// False when the layout has no such control.
     bool ShowChild(std::wstring_view control, bool visible = true) const;
 
+    /// A disabled button shows so and ignores the mouse. False when the layout has no such button.
+    bool EnableButton(std::wstring_view button, bool enabled) const;
+
     /// What the pane opens over its frame.
     PaneDialogsInterface& Dialogs() const { return *dialogs_; }
 

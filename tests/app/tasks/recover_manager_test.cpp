@@ -5,6 +5,7 @@
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
 #include "services/report/log_reporter.h"
+#include "support/environment.h"
 #include "support/fake_prompts.h"
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -199,8 +200,11 @@ TEST_F(RecoverTest, AGameWithOurUninstallerGetsTheLaunchersFilesAndAnEntry)
 {
     info.flags |= ToNumber(GameFlag::UseQelUninstall);
     const std::wstring shared = *GetSharedRootOrDefault(LoadString(Text::CompanyName));
-    for (const wchar_t* file : {L"QELResource.dll", L"QELDll.dll", L"QEL.exe", L"150002.dat"})
-        Put(JoinPath(shared, L"QEL", file), "x");
+    // A second recover finds the modules of the first in the game's folder, and takes them for ours.
+    const std::string module = Contents(BuildFile(L"bin\\QELResource.dll"));
+    for (const wchar_t* file : {L"QELResource.dll", L"QELDll.dll", L"QEL.exe"})
+        Put(JoinPath(shared, L"QEL", file), module);
+    Put(JoinPath(shared, L"QEL", L"150002.dat"), "x");
     ScriptedRecover player;
     ScriptedMessages messages;
 

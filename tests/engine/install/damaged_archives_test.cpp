@@ -3,6 +3,7 @@
 #include "engine/install/archive/cab_extractor.h"
 #include "engine/install/archive/zip_extractor.h"
 #include "engine/install/package_extraction.h"
+#include "engine/job/job_fixture.h"
 #include "engine/job/job_state.h"
 #include "foundation/base/enums.h"
 #include "foundation/files/checksum.h"
@@ -86,7 +87,13 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileOrTheLaunchersAreRefusedBe
         {L"b.txt.3.__reboot__.bak", L"File Name is the launcher's : b.txt.3.__reboot__.bak / b.txt"},
         {L"4660_QEL_RESTORE_FLAG", L"File Name is the launcher's : 4660_QEL_RESTORE_FLAG / 4660_QEL_RESTORE_FLAG"},
         {L"Download\\4660\\a", L"File Name is the launcher's : Download\\4660\\a / Download\\4660"},
+        {L"4660_qel_v1", L"File Name is the launcher's : 4660_qel_v1 / 4660_QEL_v1"},
+        {L"4660_QEL_v2\\x", L"File Name is the launcher's : 4660_QEL_v2\\x / 4660_QEL_v2"},
+        {L"4660.dat\\x", L"File Name is the launcher's : 4660.dat\\x / 4660.dat"},
+        {L"a.txt.new\\y", L"File Name is the launcher's : a.txt.new\\y / a.txt"},
     };
+    RecordedLog log;
+    Job().SetLogSink(&log);
     for (const auto& [renamed, log_line] : cases)
     {
         SCOPED_TRACE(ToUtf8String(renamed));
@@ -108,8 +115,10 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileOrTheLaunchersAreRefusedBe
         EXPECT_EQ(static_cast<int32_t>(Job().GetError().detail), static_cast<int32_t>(reason));
         EXPECT_EQ(Job().GetError().result, ErrorResult::ExtractCabinet);
         EXPECT_THAT(ReadTree(folder_), IsEmpty());
-        EXPECT_THAT(ToUtf8String(CQELLog::GetInstance().GetLogText()), HasSubstr(ToUtf8String(log_line)));
+        EXPECT_TRUE(log.Has(log_line + L"\n")) << ToUtf8String(log_line);
+        EXPECT_TRUE(log.Has(log_line + L" (")) << ToUtf8String(log_line);
     }
+    Job().SetLogSink(&CQELLog::GetInstance());
 }
 
 TEST_F(DamagedArchive, ANameThatReachesAnotherFileByItsAliasIsRefused)

@@ -305,6 +305,23 @@ TEST_F(Manager, EachFailureIsReportedAsWhatItIsAndLeavesNoRecords)
     EXPECT_EQ(AsReported(disk_full, ErrorCode::Install, true).code, ErrorCode::DiskFull);
 }
 
+TEST_F(Manager, AGamesOwnFileOfAModulesNameIsNeverReplacedByTheLaunchers)
+{
+    const std::string module = Contents(BuildFile(L"bin\\QELResource.dll"));
+    PutTree(shared_ + L"\\QEL",
+            {{L"QEL.exe", module}, {L"QELDll.dll", module}, {L"QELResource.dll", module}, {L"4242.dat", "?"}});
+    tree_[L"QELDll.dll"] = "the game's own library";
+    Publish(L"game.zip");
+    info_.flags = ToNumber(GameFlag::UseQelUninstall);
+
+    EXPECT_FALSE(Install());
+    EXPECT_EQ(manager_->LastError().result, ErrorResult::CopyLauncherFiles);
+    EXPECT_EQ(static_cast<DWORD>(manager_->LastError().detail), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    // A failed install may take away what it unpacked, but never puts the launcher's library in the game's place.
+    EXPECT_THAT(Exists(folder_ + L"\\QELDll.dll") ? Contents(folder_ + L"\\QELDll.dll") : "the game's own library",
+                testing::Eq("the game's own library"));
+}
+
 TEST_F(Manager, AGameThatIsNotThereAfterwardsKeepsTheDetailOfAnEarlierTrouble)
 {
     // The launcher's files can't be made, which a game in its package can do without.

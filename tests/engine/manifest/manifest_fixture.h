@@ -3,6 +3,7 @@
 #include "engine/job/job_fixture.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "foundation/codec/base64.h"
+#include "foundation/codec/compression.h"
 #include "foundation/codec/sha1.h"
 
 namespace qel::test {
@@ -32,6 +33,20 @@ inline std::wstring PublishManifest(const std::wstring& name, const Tree& game)
     PutTree(folder.Path(), game);
     return sandbox::Call("publish_manifest", {{L"path", L"/game"}, {L"game", folder.Path()}, {L"name", name}})
         .StringOrEmpty();
+}
+
+/// Serves at "/game" a release that the packer would refuse, of files of one object each, in this order.
+inline void PublishByHand(const std::wstring& name, const std::vector<std::pair<std::wstring, std::string>>& files)
+{
+    RFMManifestBody body;
+    for (const auto& [file, content] : files)
+    {
+        body.files.Put(EntryOf(file, content));
+        const Bytes packed = Deflate(AsBytes(content), DeflateFormat::Zlib).value();
+        sandbox::Serve(Format(L"/game/%s.0.%s.zrgz", KeyOf(file), Sha1Hex(AsBytes(content))), AsText(packed));
+    }
+    const std::wstring text = body.ToText();
+    sandbox::Serve(L"/game/" + name, std::string(text.begin(), text.end()));
 }
 
 /// Matches the paths of a file's object, or of all of them.

@@ -2,6 +2,7 @@
 
 #include "engine/install/install_fixture.h"
 #include "foundation/files/file_system.h"
+#include "foundation/text/encoding.h"
 #include "games/launcher_environment.h"
 
 namespace qel::test {
@@ -72,6 +73,20 @@ TEST_F(ManifestInstall, SilentlyInstallsBesideWhatIsThereAndRecordsTheRelease)
     EXPECT_EQ(pair_.stored.header.name, L"A");
     EXPECT_EQ(pair_.stored.header.resume_path, manager_->Params().install_folder);
     EXPECT_EQ(pair_.stored.body.ToText(), pair_.current.body.ToText());
+}
+
+TEST_F(ManifestInstall, AReleaseThatNamesAFileOfTheLaunchersWritesNothing)
+{
+    for (const wchar_t* name : {L"rfm-manifest-4242\\x", L"4242_QEL_v2\\x", L"4242.dat\\x"})
+    {
+        SCOPED_TRACE(ToUtf8String(name));
+        PublishByHand(L"B", {{L"Game.exe", "the program"}, {name, "the release's"}});
+        EXPECT_FALSE(Prepare(L"B", nullptr) && Run());
+        EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
+        EXPECT_THAT(ReadTree(folder_), testing::IsEmpty());
+        EXPECT_THAT(ToUtf8String(CQELLog::GetInstance().GetLogText()),
+                    testing::HasSubstr("The manifest names a file of the launcher's : "));
+    }
 }
 
 TEST_F(ManifestInstall, ResumesInTheChosenFolderWithWhatIsMissing)

@@ -1,6 +1,7 @@
 #include "engine/manifest/manifest_fixture.h"
 
 #include "engine/manifest/object_delta.h"
+#include "foundation/files/file_system.h"
 #include "foundation/log/log.h"
 #include "foundation/serial/stream_file.h"
 #include "foundation/text/strings.h"
@@ -23,8 +24,17 @@ TEST(RFMManifest, IsSavedAsTwoCompactTextsWithTheTableAsAString)
     const TempFolder temp;
     RFMManifest manifest{.header = {L"B", L"A", L"C:\\Game"}};
     manifest.body = RFMManifestBody::Parse(kBody, RFMBodyKind::Release).value();
-    ASSERT_TRUE(manifest.Save(7, temp.Path()));
     EXPECT_FALSE(manifest.Save(7, L""));
+
+    // A folder of the record's name, as an earlier release could leave, keeps it from being written: the log says so.
+    Put(temp / L"rfm-manifest-7\\x", "the player's");
+    CQELLog::GetInstance().Open(temp / L"QEL.log");
+    EXPECT_FALSE(manifest.Save(7, temp.Path()));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The launcher's file can't be written : " + temp / L"rfm-manifest-7 ("));
+    CQELLog::GetInstance().Close();
+    ASSERT_TRUE(RemoveFile(temp / L"rfm-manifest-7\\x") && RemoveDirectoryW((temp / L"rfm-manifest-7").c_str()));
+    ASSERT_TRUE(manifest.Save(7, temp.Path()));
 
     CZQSimpleStream stream = LoadStateFile(temp / L"rfm-manifest-7").value();
     CZQSimpleStreamDecoder decoder(stream);
@@ -72,6 +82,7 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
         {LR"("YVxi")", Format(LR"("%s":%s,"%s")", KeyOf(L"\u00C9t\u00E9"), kEntry, KeyOf(L"\u00E9T\u00C9"))},
         {LR"("YVxi")", second_file(L"a\\b.zrgz")},
         {LR"("YVxi")", second_file(L"A\\B.new")},
+        {LR"("YVxi")", second_file(L"a\\b.zrdelta\\c")},
         {LR"("YVxi")", second_file(L"a\\B\\c")},
         {LR"("YVxi")", second_file(L"QEL_patch\\x")},
         {LR"("0")", LR"("1")"},
@@ -104,6 +115,8 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
                 testing::HasSubstr(L"The manifest's entry of a file contradicts itself : a\\b"));
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
                 testing::HasSubstr(L"The manifest names a file of the launcher's : A\\B.new / a\\b"));
+    EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
+                testing::HasSubstr(L"The manifest names a file of the launcher's : a\\b.zrdelta\\c / a\\b"));
 
     EXPECT_TRUE(download(kBody));
     sandbox::Inject(L"/game/A", L"status", {{L"status", 404}});

@@ -1,7 +1,6 @@
 #include "engine/manifest/manifest_fixture.h"
 
 #include "engine/job/job_objects.h"
-#include "foundation/codec/compression.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 
@@ -22,20 +21,6 @@ protected:
         Publish(L"A",
                 {{L"data\\base.pak", base_}, {L"gone.txt", "obsolete"}, {L"same.txt", "same"}, {L"z.pak", "old"}});
         EXPECT_TRUE(Patch(L"A"));
-    }
-
-    /// A release that the packer would refuse, of files of one object each, in this order.
-    static void PublishByHand(const std::wstring& name, const std::vector<std::pair<std::wstring, std::string>>& files)
-    {
-        RFMManifestBody body;
-        for (const auto& [file, content] : files)
-        {
-            body.files.Put(EntryOf(file, content));
-            const Bytes packed = Deflate(AsBytes(content), DeflateFormat::Zlib).value();
-            sandbox::Serve(Format(L"/game/%s.0.%s.zrgz", KeyOf(file), Sha1Hex(AsBytes(content))), AsText(packed));
-        }
-        const std::wstring text = body.ToText();
-        sandbox::Serve(L"/game/" + name, std::string(text.begin(), text.end()));
     }
 
     void Publish(const std::wstring& name, const Tree& game)
@@ -274,7 +259,8 @@ TEST_F(ManifestPatch, ANameThatReachesAnotherFileByItsAliasChangesNothingOfThatF
 
 TEST_F(ManifestPatch, AReleaseThatNamesAFileOfTheLaunchersChangesNothing)
 {
-    for (const wchar_t* name : {L"RFM-MANIFEST-4242", L"4242_QEL_v2", L"download\\4242\\x"})
+    for (const wchar_t* name : {L"RFM-MANIFEST-4242", L"4242_QEL_v2", L"download\\4242\\x", L"4242_QEL_v1",
+                                L"4242_QEL_v2\\x", L"rfm-manifest-4242\\x", L"4242_QEL_RESTORE_FLAG\\x"})
     {
         PublishByHand(L"B", {{L"z.pak", "new"}, {name, "the release's"}});
         EXPECT_FALSE(Patch(L"B"));

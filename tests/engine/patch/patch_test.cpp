@@ -188,6 +188,56 @@ TEST_F(PatchTest, TheRecordedTimeIsTheOneOfTheListApplied)
     EXPECT_EQ(FetchRemoteFileList(applied.url).nfo_content, recorded.nfo_content);
 }
 
+TEST_F(PatchTest, AListWhoseAnswerNamesNoTimeIsRecordedSoThatTheNextCheckPatchesAgain)
+{
+    // Behind one address, the origin that still has the older release answers the second request for the list through
+    // a proxy that drops its time, and both lists are of one size.
+    const sandbox::Release older = PublishRelease(L"/game", {{L"a.bin", "release A"}});
+    std::string older_list = Contents(older.folder + L"\\files.nfo2");
+    const sandbox::Release newer = PublishRelease(L"/game", {{L"a.bin", "release B"}});
+    std::string newer_list = Contents(newer.folder + L"\\files.nfo2");
+    const size_t size = std::max(older_list.size(), newer_list.size());
+    older_list.resize(size, '\n'); // a list's blank lines are skipped
+    newer_list.resize(size, '\n');
+    Put(newer.folder + L"\\files.nfo2", newer_list);
+    sandbox::Serve(L"/origin-a/files.nfo2", older_list);
+    Inject(L"/game/files.nfo2", L"undated", {{L"location", L"/origin-a/files.nfo2"}, {L"skip", 1}, {L"times", 1}});
+
+    ASSERT_TRUE(Patch(newer.url));
+    EXPECT_TRUE(GameIs({{L"a.bin", "release A"}}));
+    const FileListCache applied = CQELPatchObject::GetInstance().GetAppliedList();
+    EXPECT_EQ(applied.nfo_content, MakeFileListCache(std::nullopt, AsBytes(older_list)).nfo_content);
+    EXPECT_EQ(ToFileTime(applied.last_modified_time).dwHighDateTime, 0u);
+
+    StorePatchUrl(kPatchedGame, newer.url, game_, applied);
+    ASSERT_TRUE(CheckPatchUpdate(kPatchedGame, game_).needed);
+    ASSERT_TRUE(Patch(newer.url));
+    EXPECT_TRUE(GameIs({{L"a.bin", "release B"}}));
+    StorePatchUrl(kPatchedGame, newer.url, game_, CQELPatchObject::GetInstance().GetAppliedList());
+    EXPECT_FALSE(CheckPatchUpdate(kPatchedGame, game_).needed);
+}
+
+TEST_F(Update, AServerThatTellsNoLengthIsToldAsOne)
+{
+    // A server of HTTP/1.0 that ends each body by closing, and one whose filters send every body in chunks.
+    Publish();
+    for (const wchar_t* kind : {L"no_length", L"chunked"})
+    {
+        Inject(L"/game/*", kind);
+        EXPECT_FALSE(Patch(release_.url)) << kind;
+        EXPECT_EQ(GetJobLastError().result, ErrorResult::UntoldLength) << kind;
+        EXPECT_TRUE(GameIs(old_)) << kind;
+        sandbox::ClearFaults();
+    }
+    EXPECT_TRUE(log_.Has(L"The download server tells no length of its files"));
+
+    // The delete list comes after the patch, which it fails as a list does.
+    Inject(L"/game/delete-files.nfo2", L"no_length");
+    EXPECT_FALSE(Patch(release_.url));
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::UntoldLength);
+    EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty());
+}
+
 TEST_F(Update, AWrongDeltaIsFollowedByTheWholeFile)
 {
     // Version 300 has no checksum for the delta itself, so only its result can tell.
@@ -447,14 +497,18 @@ TEST_F(PatchTest, AWholeFileThatInflatesToAnotherChecksumIsAnErrorOfItsOwn)
                          std::to_wstring(Adler32(AsBytes(content))) + L")"));
 }
 
-/// A game that the launcher has patched, to which the player has added files of their own, and a release that drops
-/// some of the launcher's files.
+/// A game that the launcher has patched, or installed from a package without recording a release, to which the player
+/// has added files of their own, and a release that drops some of the launcher's files.
 class DeleteList : public PatchTest
 {
 protected:
-    void Publish()
+    void Publish(bool recorded = true)
     {
-        PutRecorded(installed_, PublishRelease(L"/game", installed_));
+        installed_release_ = PublishRelease(L"/game", installed_);
+        if (recorded)
+            PutRecorded(installed_, installed_release_);
+        else
+            PutTree(game_, installed_);
         PutTree(game_, players_);
         release_ = PublishRelease(L"/game", {{L"Game.exe", "new"}});
     }
@@ -474,29 +528,35 @@ protected:
         return tree;
     }
 
-    const Tree installed_{{L"Game.exe", "old"},
-                          {L"config.ini", "as installed"},
-                          {L"maps\\old\\1.map", "1"},
-                          {L"mods\\base.pak", "base"},
-                          {L"old.dll", "x"}};
+    const Tree installed_{{L"Game.exe", "old"},       {L"config.ini", "as installed"}, {L"levels\\a.lvl", "a"},
+                          {L"maps\\old\\1.map", "1"}, {L"mods\\base.pak", "base"},     {L"old.dll", "x"}};
     const Tree players_{
         {L"config.ini", "as the player set it"}, {L"mods\\my_mod.pak", "mine"}, {L"Screenshots\\shot0001.png", "shot"}};
+    sandbox::Release installed_release_;
     sandbox::Release release_;
 };
 
-TEST_F(DeleteList, TakesOnlyTheFilesOfTheRecordedReleaseAsItLeftThem)
+TEST_F(DeleteList, TakesTheFilesThatItNamesAndOfAFolderOnlyWhatTheLauncherPutThere)
 {
-    Publish();
-    sandbox::Serve(L"/game/delete-files.nfo2",
-                   "\xEF\xBB\xBFmods\r\nold.dll\r\nScreenshots\nmaps\nconfig.ini\nmissing\n");
-    ASSERT_TRUE(Patch(release_.url));
-    EXPECT_TRUE(GameIs({{L"Game.exe", "new"},
-                        {L"config.ini", players_.at(L"config.ini")},
-                        {L"mods\\my_mod.pak", "mine"},
-                        {L"Screenshots\\shot0001.png", "shot"}}));
-    EXPECT_FALSE(Exists(game_ + L"\\maps"));
-    EXPECT_TRUE(
-        log_.Has(L"delete-files.nfo2 leaves a file that changed since its release : " + game_ + L"\\config.ini"));
+    // A folder may be named before its files. Without a recorded release, the launcher knows of no file in a folder.
+    const char* list =
+        "\xEF\xBB\xBFmods\r\nold.dll\r\nlevels\r\nlevels\\a.lvl\r\nScreenshots\nmaps\nconfig.ini\nmissing\n";
+    const Tree kept{{L"Game.exe", "new"}, {L"mods\\my_mod.pak", "mine"}, {L"Screenshots\\shot0001.png", "shot"}};
+    for (const bool recorded : {true, false})
+    {
+        DeleteFolderTree(game_);
+        Publish(recorded);
+        sandbox::Serve(L"/game/delete-files.nfo2", list);
+        ASSERT_TRUE(Patch(release_.url)) << recorded;
+
+        Tree wanted = kept;
+        if (!recorded)
+            wanted.insert({{L"maps\\old\\1.map", "1"}, {L"mods\\base.pak", "base"}});
+        EXPECT_TRUE(GameIs(wanted)) << recorded;
+        EXPECT_FALSE(Exists(game_ + L"\\levels")) << recorded;
+        EXPECT_EQ(Exists(game_ + L"\\maps"), !recorded) << recorded;
+    }
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 leaves a folder that still holds other files : " + game_ + L"\\maps"));
 
     // A location need not have a list.
     Inject(L"/game/delete-files.nfo2", L"status", {{L"status", 404}});
@@ -505,14 +565,29 @@ TEST_F(DeleteList, TakesOnlyTheFilesOfTheRecordedReleaseAsItLeftThem)
     EXPECT_TRUE(Exists(game_ + L"\\old.dll"));
 }
 
+TEST_F(DeleteList, ANamedFolderKeepsARecordedFileThatThePlayerChanged)
+{
+    Publish();
+    Put(game_ + L"\\mods\\base.pak", "edited");
+    sandbox::Serve(L"/game/delete-files.nfo2", "mods\n");
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_EQ(Contents(game_ + L"\\mods\\base.pak"), "edited");
+    EXPECT_TRUE(
+        log_.Has(L"delete-files.nfo2 leaves a file that changed since its release : " + game_ + L"\\mods\\base.pak"));
+}
+
 TEST_F(DeleteList, OneThatIsNoWholeListIsRefusedWholeAndFailsThePatch)
 {
     Publish();
     Put(temp_ / L"canary", "alive");
     const std::string list = Contents(release_.folder + L"\\delete-files.nfo2");
-    ASSERT_EQ(list, "config.ini\r\nmaps\\old\\1.map\r\nmods\\base.pak\r\nold.dll\r\n");
+    ASSERT_EQ(list, "config.ini\r\nlevels\\a.lvl\r\nmaps\\old\\1.map\r\nmods\\base.pak\r\nold.dll\r\n");
     const size_t one_line = list.find('\n') + 1;
-    const auto serve = [](const char* content) { return [=] { sandbox::Serve(L"/game/delete-files.nfo2", content); }; };
+    const auto serve = [](std::string content) { return [=] { sandbox::Serve(L"/game/delete-files.nfo2", content); }; };
+    const auto utf16 = [](std::string_view mark) {
+        const std::wstring text = L"old.dll\r\n";
+        return std::string(mark) + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    };
     const auto inject = [](const wchar_t* kind, JsonObject options) {
         return [=] { Inject(L"/game/delete-files.nfo2", kind, options); };
     };
@@ -524,9 +599,12 @@ TEST_F(DeleteList, OneThatIsNoWholeListIsRefusedWholeAndFailsThePatch)
         {"a listed file", serve("old.dll\r\nGAME.EXE\r\n"), ErrorResult::BadList},
         {"one file twice", serve("old.dll\r\nOLD.DLL\r\n"), ErrorResult::BadList},
         {"an unasked encoding", inject(L"encoding", {}), ErrorResult::BadList},
+        {"UTF-16", serve(utf16("")), ErrorResult::BadList},
+        {"UTF-16 with its mark", serve(utf16("\xFF\xFE")), ErrorResult::BadList},
         {"a cut line", inject(L"cut", {{L"after", one_line + 3}}), ErrorResult::Download},
-        {"a cut without a length", inject(L"no_length", {{L"after", one_line}}), ErrorResult::Download},
-        {"chunks without the last", inject(L"chunked_cut", {{L"after", one_line}}), ErrorResult::Download},
+        {"a cut without a length", inject(L"no_length", {{L"after", one_line}, {L"times", 1}}), ErrorResult::Download},
+        {"chunks without the last", inject(L"chunked_cut", {{L"after", one_line}, {L"times", 1}}),
+         ErrorResult::Download},
         {"a part of the list", inject(L"wrong_range", {{L"after", 1}}), ErrorResult::Download},
         {"a server error", inject(L"status", {{L"status", 503}}), ErrorResult::Download},
     };
@@ -639,6 +717,11 @@ TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWrit
         {L"QEL_patch", L"QEL_patch / QEL_patch"},
         {L"4660.dat", L"4660.dat / 4660.dat"},
         {L"4660_01.DAT", L"4660_01.DAT / 4660_01.DAT"},
+        {L"4660_QEL_v1", L"4660_QEL_v1 / 4660_QEL_v1"},
+        {L"4660_QEL_v2\\x", L"4660_QEL_v2\\x / 4660_QEL_v2"},
+        {L"rfm-manifest-4660\\x", L"rfm-manifest-4660\\x / rfm-manifest-4660"},
+        {L"4660_QEL_RESTORE_FLAG\\x", L"4660_QEL_RESTORE_FLAG\\x / 4660_QEL_RESTORE_FLAG"},
+        {L"settings.ini.new\\y", L"settings.ini.new\\y / settings.ini"},
     };
     for (const auto& [name, clash] : cases)
     {
@@ -655,8 +738,8 @@ TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWrit
 TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersIsRefusedWhole)
 {
     const Tree recorded{{L"old.dll", "x"}};
-    for (const char* list :
-         {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n", "old.dll\nold.dll.0.__reboot__.bak\n"})
+    for (const char* list : {"old.dll\n4660_QEL_v2\n", "old.dll\nDownload\\4660\n",
+                             "old.dll\nold.dll.0.__reboot__.bak\n", "old.dll\n4660_QEL_v1\n", "old.dll\n4660.dat\\x\n"})
     {
         PutRecorded(recorded, PublishRelease(L"/game", recorded));
         PutTree(game_, {{L"Download\\4660\\install\\part", "downloaded"}, {L"old.dll.0.__reboot__.bak", "y"}});
@@ -670,6 +753,8 @@ TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersIsRefusedWhole)
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : 4660_QEL_v2 / 4660_QEL_v2"));
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : Download\\4660 / Download\\4660"));
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : old.dll.0.__reboot__.bak / old.dll"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : 4660_QEL_v1 / 4660_QEL_v1"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of the launcher's : 4660.dat\\x / 4660.dat"));
 }
 
 TEST_F(PatchTest, ADeleteListThatReachesAFileOrFolderByItsAliasIsRefusedWhole)

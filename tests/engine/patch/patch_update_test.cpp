@@ -4,6 +4,7 @@
 #include "engine/patch/restore_flag.h"
 #include "engine/patch/restore_info.h"
 #include "engine/patch/state_file.h"
+#include "foundation/log/log.h"
 #include "foundation/process/inter_proc_lock.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
@@ -62,6 +63,23 @@ TEST_F(PatchUpdate, StoringTidiesUpEvenWhenTheWebApiRefuses)
     EXPECT_THAT(LoadStateText(game_ + L"\\4660_QEL_v2"),
                 testing::StartsWith(L"{\n    \"last_modified_time\": \"2023 11 14 2 22 13 20 0\",\n"
                                     L"    \"nfo_content\": \"NFO400\\r\\n"));
+}
+
+TEST_F(PatchUpdate, ARecordThatCantBeWrittenIsNamedInTheLog)
+{
+    // Folders of the records' names, as an earlier release could leave.
+    Put(game_ + L"\\4660_QEL_v2\\x", "the player's");
+    Put(flag_path_ + L"\\x", "the player's");
+    const TempFolder logs;
+    CQELLog::GetInstance().Open(logs / L"QEL.log");
+    StorePatchUrl(kPatchedGame, url_, game_, {});
+    EXPECT_FALSE(WriteRestoreFlag(kPatchedGame, url_, game_, RestoreKind::LaunchFailed));
+
+    const std::wstring log = CQELLog::GetInstance().GetLogText();
+    CQELLog::GetInstance().Close();
+    EXPECT_THAT(log, HasSubstr(L"The launcher's file can't be written : " + game_ + L"\\4660_QEL_v2 ("));
+    EXPECT_THAT(log, HasSubstr(L"The launcher's file can't be written : " + flag_path_ + L" ("));
+    EXPECT_EQ(Contents(flag_path_ + L"\\x"), "the player's");
 }
 
 TEST_F(PatchUpdate, AFailedFetchKeepsTheCache)

@@ -190,6 +190,20 @@ TEST(RemoteFile, AWholeFileIsCountedOrOfTheSizeThatItsHeadGives)
     EXPECT_EQ(fetched(longer), std::nullopt);
     EXPECT_THAT(WhyNot(HttpGetWholeFile(url, longer)), EndsWith(L" bytes, of " + std::to_wstring(kNew.size() + 1)));
 
+    // Nor does a head of the same size speak of the same file unless both name its time: behind one address, two
+    // origins may serve two releases. Where nothing tells a length, the failure says so.
+    sandbox::SetLastModified(L"/a", std::nullopt);
+    const RemoteFileHead undated = *GetRemoteFileLastModified(url);
+    ASSERT_EQ(undated.size, head.size);
+    for (const RemoteFileHead& given : {head, undated})
+    {
+        sandbox::Inject(L"/a", L"no_length", {{L"times", 1}});
+        const Result<HttpAnswer> answer = HttpGetWholeFile(url, given);
+        ASSERT_FALSE(answer) << given.dated;
+        EXPECT_EQ(answer.Why().result, ErrorResult::UntoldLength) << given.dated;
+    }
+    sandbox::SetLastModified(L"/a", 1'000'000'000);
+
     // Error statuses are answers; a page for a browser says so.
     sandbox::Inject(L"/a", L"status", {{L"status", 404}, {L"times", 1}});
     EXPECT_EQ(HttpGetWholeFile(url, std::nullopt)->status, 404u);

@@ -216,6 +216,10 @@ TEST_F(Reporter, DescribesErrorsToThePlayer)
         {{.detail = 404, .result = ErrorResult::RemoteFileInvalid, .code = ErrorCode::Download}, Text::ErrorServerFile},
         {{.result = ErrorResult::WebPage, .code = ErrorCode::Download}, Text::ErrorWebPage},
         {{.result = ErrorResult::WebPage, .code = ErrorCode::Patch}, Text::ErrorWebPage},
+        // What no further attempt mends: the publisher's server or release.
+        {{.result = ErrorResult::UntoldLength, .code = ErrorCode::Patch}, Text::ErrorUntoldLength},
+        {{.result = ErrorResult::BadList, .code = ErrorCode::Patch}, Text::ErrorFaultyRelease},
+        {{.result = ErrorResult::Download, .code = ErrorCode::Patch}, Text::ErrorPatch},
         {{.detail = 12029, .result = ErrorResult::RemoteFileInvalid, .code = ErrorCode::Download}, Text::ErrorDownload},
         {{.result = ErrorResult::ChecksumMismatch, .code = ErrorCode::Download}, Text::ErrorDownload},
     };

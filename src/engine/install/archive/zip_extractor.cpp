@@ -1,6 +1,7 @@
 #include "engine/install/archive/zip_extractor.h"
 
 #include "engine/job/job_state.h"
+#include "foundation/base/scope_exit.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/path.h"
@@ -77,13 +78,14 @@ bool CZipExtractor::UnzipCurrentFile(ReachCheck& reach)
                            Format(L"File Name reaches another file : %s / %s", *target, *reached));
 
     // The entry is opened first: a damaged header must not cost the file that is already there.
+    crc_ = 0;
     if (archive_->OpenCurrentUnzipFile())
     {
         if (File file = CreateTarget(*target); file && CopyEntry(file, *target))
             return true;
     }
 
-    failed_file_ = {*target, FileExists(*target), archive_->RunningCrc(), entry.header.crc};
+    failed_file_ = {*target, FileExists(*target), crc_, entry.header.crc};
     return false;
 }
 
@@ -122,7 +124,10 @@ File CZipExtractor::CreateTarget(const std::wstring& target)
 
 bool CZipExtractor::CopyEntry(File& file, const std::wstring& target)
 {
-    for (std::optional<size_t> size; (size = archive_->ReadCurrentUnzipFile(buffer_)) != 0;)
+    // Each block is summed and written while the next one is inflated into the other buffer.
+    const ScopeExit written([this] { (void)writer_.Finish(); });
+    size_t turn = 0;
+    for (std::optional<size_t> size; (size = archive_->ReadCurrentUnzipFile(buffers_[turn])) != 0; turn ^= 1)
     {
         if (!size)
         {
@@ -130,12 +135,14 @@ bool CZipExtractor::CopyEntry(File& file, const std::wstring& target)
                             error_.message);
             return false;
         }
-        if (!file.Write({buffer_.data(), *size}))
+        if (!writer_.Write(file, {buffers_[turn].data(), *size}, crc_))
             return FailWriting(target);
         Job().AddDoneBytes(*size);
     }
+    if (!writer_.Finish())
+        return FailWriting(target);
 
-    if (!archive_->CloseCurrentUnzipFile())
+    if (!archive_->CloseCurrentUnzipFile(crc_))
     {
         Job().SetStatus(L"Error occured CloseCurrentUnzipFile : ErrorCode(%d), Message(%s)", error_.code,
                         error_.message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/install/archive/background_writer.h"
 #include "engine/install/archive/unzip_file.h"
 #include "foundation/files/untrusted_name.h"
 
@@ -47,7 +48,9 @@ private:
     FailedFile failed_file_;
     std::vector<PackagePart> parts_;
     std::unique_ptr<UnzipFile> archive_;
-    Bytes buffer_ = Bytes(kFileBlockSize);
+    Bytes buffers_[2] = {Bytes(kFileBlockSize), Bytes(kFileBlockSize)};
+    uint32_t crc_ = 0;        ///< Of what has been read of the current entry.
+    BackgroundWriter writer_; // last, since it writes from the buffers
 };
 
 /// Frees the name of a file that is in use, by moving the file aside to be deleted at the next reboot.

@@ -1,11 +1,15 @@
 // A patch in a process of its own, which a test can kill; or a process that stands in a patch's way.
 //
 //     patch_driver patch FOLDER URL     prints the job's last stage, error and sub-code
+//     patch_driver unpack PACKAGE FOLDER    unpacks a zip or a cabinet as an install does, and prints the same
 //     patch_driver hold FILE            keeps FILE open, and says so by making FILE.held
 
+#include "engine/install/package_extraction.h"
 #include "engine/job/job_facades.h"
 #include "foundation/base/enums.h"
 #include "foundation/files/file.h"
+#include "foundation/files/file_system.h"
+#include "foundation/text/strings.h"
 
 #include <cstdio>
 
@@ -22,11 +26,21 @@ int wmain(int count, wchar_t** arguments)
     }
     if (count != 4)
         return EXIT_FAILURE;
-    const JobLease job = TakeJob(JobKind::Patch);
+    const bool unpack = arguments[1] == std::wstring_view(L"unpack");
+    const JobLease job = TakeJob(unpack ? JobKind::Install : JobKind::Patch);
     if (!job)
         return EXIT_FAILURE;
 
-    const bool patched = PatchFolderFromUrl(arguments[3], arguments[2]);
+    bool patched = false;
+    if (unpack)
+    {
+        const std::vector<PackagePart> package{
+            {.path = arguments[2], .size = GetFileSizeByName(arguments[2]).value_or(0)}};
+        patched = EndsWithNoCase(arguments[2], L".zip") ? ExtractZip(package, ZipLayout::Files, arguments[3])
+                                                        : ExtractCab(package, arguments[3], InstallType::Web);
+    }
+    else
+        patched = PatchFolderFromUrl(arguments[3], arguments[2]);
     const Failure failure = GetJobLastError();
     std::printf("%u %d %d\n", ToNumber(GetJobProgress().stage), ToNumber(failure.result),
                 static_cast<int32_t>(failure.detail));
