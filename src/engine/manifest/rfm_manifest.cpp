@@ -1,6 +1,6 @@
 #include "engine/manifest/rfm_manifest.h"
 
-#include "engine/patch/file_list.h"
+#include "engine/lists/file_list.h"
 #include "foundation/codec/compression.h"
 #include "foundation/files/file_system.h"
 #include "foundation/json/json.h"

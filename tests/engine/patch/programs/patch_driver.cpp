@@ -3,7 +3,7 @@
 //     patch_driver patch FOLDER URL     prints the job's last stage, error and sub-code
 //     patch_driver hold FILE            keeps FILE open, and says so by making FILE.held
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "foundation/base/enums.h"
 #include "foundation/files/file.h"
 
