@@ -1,5 +1,6 @@
-"""Checks that includes under src/ point only down the layers that src/CMakeLists.txt declares, and, inside a layer
-that gives the order of its folders, only down that order. A file directly in a layer's folder stands above them all."""
+"""Checks that includes under src/ point only down the layers that src/CMakeLists.txt declares, and, inside a layer,
+only down the order of its folders, which every layer that has folders gives. A file directly in a layer's folder stands
+above them all."""
 
 import re
 import sys
@@ -9,7 +10,7 @@ SOURCES = Path(__file__).resolve().parent.parent / "src"
 
 
 def declarations() -> list[tuple[str, list[str], list[str]]]:
-    """Each layer with the layers directly below it and its folders, lowest first (none when it gives no order)."""
+    """Each layer with the layers directly below it and its folders, lowest first (none for a layer without any)."""
     text = re.sub(r"#.*", "", (SOURCES / "CMakeLists.txt").read_text())
     found = []
     for declaration in re.findall(r"qel_add_layer\(([^)]*)\)", text):
@@ -69,8 +70,7 @@ def main() -> int:
     layers = reachable_layers()
     faults = []
     for layer, _, order in declarations():
-        if order:
-            faults += undeclared_folders(layer, order)
+        faults += undeclared_folders(layer, order)
         for file in sorted((SOURCES / layer).rglob("*.[ch]*")):
             faults += file_faults(layers, layer, order, file)
     for fault in faults:

@@ -1,6 +1,6 @@
 #include "windows/windows_fixture.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "foundation/base/thread.h"
 #include "services/companion/companion.h"
 #include "support/environment.h"

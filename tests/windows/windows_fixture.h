@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/base/com.h"
 #include "foundation/text/encoding.h"
 #include "services/locale/locale_manager.h"

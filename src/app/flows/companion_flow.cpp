@@ -3,7 +3,7 @@
 #include "app/flows/game_start.h"
 #include "app/flows/install_flow.h"
 #include "app/update/extension_manager.h"
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/log/log.h"
 #include "foundation/process/shell.h"
 #include "foundation/registry/registry.h"

@@ -2,8 +2,8 @@
 
 #include "app/flows/game_start.h"
 #include "app/run/link_targets.h"
-#include "engine/job/job_objects.h"
-#include "engine/patch/patch_manager.h"
+#include "engine/facade/job_objects.h"
+#include "engine/managers/patch_manager.h"
 #include "engine/patch/patch_update.h"
 #include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"

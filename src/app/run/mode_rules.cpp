@@ -1,6 +1,6 @@
 #include "app/run/mode_rules.h"
 
-#include "engine/install/setup_location.h"
+#include "engine/lists/setup_location.h"
 #include "foundation/net/url.h"
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"

@@ -1,7 +1,7 @@
 #include "engine/manifest/rfm_pipeline.h"
 
 #include "engine/job/job_state.h"
-#include "engine/patch/file_list.h"
+#include "engine/lists/file_list.h"
 #include "foundation/base/thread.h"
 #include "foundation/files/file_system.h"
 #include "foundation/net/remote_file.h"

@@ -1,7 +1,7 @@
 #include "engine/patch/restore_info.h"
 
-#include "engine/install/setup_location.h"
-#include "engine/patch/file_list_cache.h"
+#include "engine/lists/file_list_cache.h"
+#include "engine/lists/setup_location.h"
 #include "foundation/files/file_system.h"
 #include "foundation/net/http_client.h"
 #include "foundation/process/inter_proc_lock.h"

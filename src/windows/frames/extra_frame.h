@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/install/install_prompt_interface.h"
-#include "engine/job/size_account.h"
+#include "engine/lists/size_account.h"
 #include "games/game.h"
 #include "login/services/login_prompt.h"
 #include "services/companion/companion.h"

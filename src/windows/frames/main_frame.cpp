@@ -1,6 +1,6 @@
 #include "windows/frames/main_frame.h"
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/base/pending.h"
 #include "foundation/net/remote_file.h"
 #include "services/companion/companion.h"

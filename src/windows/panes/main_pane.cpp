@@ -1,6 +1,6 @@
 #include "windows/panes/main_pane.h"
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/base/bytes.h"
 #include "foundation/text/format.h"
 #include "foundation/text/html.h"

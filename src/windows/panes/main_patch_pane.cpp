@@ -1,6 +1,6 @@
 #include "windows/panes/main_patch_pane.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "foundation/log/log.h"
 #include "foundation/process/find_process.h"
 #include "foundation/process/launch_arguments.h"

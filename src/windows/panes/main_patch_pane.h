@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/job/job_progress.h"
-#include "engine/patch/patch_manager.h"
+#include "engine/managers/patch_manager.h"
 #include "games/game.h"
 #include "games/job_params.h"
 #include "windows/panes/main_pane.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/job/size_account.h"
+#include "engine/lists/size_account.h"
 #include "foundation/base/failure.h"
 #include "foundation/window/question.h"
 

@@ -1,6 +1,6 @@
 #include "windows/panes/web_view_only_pane.h"
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/log/log.h"
 #include "foundation/text/strings.h"
 #include "services/companion/companion.h"

@@ -1,7 +1,7 @@
 #include "app/companion/vint_channel.h"
 #include "app/companion/vint_communicator.h"
 #include "app/run/command_line.h"
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "engine/job/job_state.h"
 #include "foundation/base/enums.h"
 #include "foundation/files/file.h"
