@@ -1,7 +1,7 @@
 // The object-manifest pipeline, and the bare loop that it is held against. See manifest_bench.py.
 
-#include "engine/job/job_facades.h"
-#include "engine/job/job_objects.h"
+#include "engine/facade/job_facades.h"
+#include "engine/facade/job_objects.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "foundation/base/thread.h"
 #include "foundation/codec/sha1.h"

@@ -1,8 +1,8 @@
 // The patch engine, and the bare loops that it is held against. See patch_bench.py.
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "engine/job/job_state.h"
-#include "engine/patch/patch_file.h"
+#include "engine/lists/patch_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"

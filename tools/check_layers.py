@@ -1,5 +1,6 @@
-"""Checks that includes under src/ point only down the layers that src/CMakeLists.txt declares, and, inside a layer
-that gives the order of its folders, only down that order. A file directly in a layer's folder stands above them all."""
+"""Checks that includes under src/ point only down the layers that src/CMakeLists.txt declares, and, inside a layer,
+only down the order of its folders, which every layer that has folders gives. A file directly in a layer's folder stands
+above them all."""
 
 import re
 import sys
@@ -9,7 +10,7 @@ SOURCES = Path(__file__).resolve().parent.parent / "src"
 
 
 def declarations() -> list[tuple[str, list[str], list[str]]]:
-    """Each layer with the layers directly below it and its folders, lowest first (none when it gives no order)."""
+    """Each layer with the layers directly below it and its folders, lowest first (none for a layer without any)."""
     text = re.sub(r"#.*", "", (SOURCES / "CMakeLists.txt").read_text())
     found = []
     for declaration in re.findall(r"qel_add_layer\(([^)]*)\)", text):
@@ -35,8 +36,8 @@ def folder_of(path: str) -> str:
 
 def folder_fault(order: list[str], source: str, target: str) -> str | None:
     """Why a file in folder `source` may not include one in folder `target` of the same layer, if it may not."""
-    if source == target or source == "":
-        return None
+    if source == target or source == "" or source not in order or (target and target not in order):
+        return None  # a folder without its place is a fault of its own
     if target == "" or order.index(target) > order.index(source):
         return f"{source} may not include from {target or 'the layer itself'}, which stands above it"
     return None
@@ -52,13 +53,14 @@ def file_faults(layers: dict[str, set[str]], layer: str, order: list[str], file:
             continue
         if match[1] not in layers[layer]:
             faults.append(f"src/{where.as_posix()}:{number}: {layer} may not include from {match[1]}")
-        elif order and match[1] == layer and (fault := folder_fault(order, source, folder_of(match[2]))):
+        elif match[1] == layer and (fault := folder_fault(order, source, folder_of(match[2]))):
             faults.append(f"src/{where.as_posix()}:{number}: {fault}")
     return faults
 
 
 def undeclared_folders(layer: str, order: list[str]) -> list[str]:
-    present = {path.name for path in (SOURCES / layer).iterdir() if path.is_dir()}
+    folder = SOURCES / layer
+    present = {path.name for path in folder.iterdir() if path.is_dir()} if folder.is_dir() else set()
     return [
         f"src/{layer}/{name}: a folder that the order of {layer} doesn't name" for name in sorted(present - set(order))
     ]
@@ -68,8 +70,7 @@ def main() -> int:
     layers = reachable_layers()
     faults = []
     for layer, _, order in declarations():
-        if order:
-            faults += undeclared_folders(layer, order)
+        faults += undeclared_folders(layer, order)
         for file in sorted((SOURCES / layer).rglob("*.[ch]*")):
             faults += file_faults(layers, layer, order, file)
     for fault in faults:

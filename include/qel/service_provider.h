@@ -97,7 +97,7 @@ struct QELServiceProviderSlots
     QEL_SLOT(void, CheckMaintenance, uint32_t game_code, bool* available, wchar_t* start_time, uint32_t start_capacity,
              wchar_t* end_time, uint32_t end_capacity);
 
-    /* Whether the installed game could be repaired from the publisher's copy. */
+    /* Whether the installed game could be repaired from the publisher's copy. Asks the publisher. */
     QEL_SLOT(bool, CheckRestore, uint32_t game_code);
 
     /* Stops the install and frees the resources, for good. The provider's memory is the library's, whatever `deleting`

@@ -1,7 +1,7 @@
 #include "app/mode_resolver.h"
 
-#include "app/link_targets.h"
-#include "app/mode_rules.h"
+#include "app/run/link_targets.h"
+#include "app/run/mode_rules.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"
@@ -41,9 +41,10 @@ bool RegisteredFileExists(std::wstring_view value_path)
 
 } // namespace
 
-ModeResolver::ModeResolver(RunOptions& options, const CGame& game, RFMManifestPair& manifests, CRestoreInfo& restore,
-                           MessagePromptInterface& prompts, std::function<bool()> confirm_uninstall)
-    : options_(options), game_(game), manifests_(manifests), restore_(restore), prompts_(prompts),
+ModeResolver::ModeResolver(const RunOptions& options, RunSettled& settled, const CGame& game,
+                           RFMManifestPair& manifests, CRestoreInfo& restore, MessagePromptInterface& prompts,
+                           std::function<bool()> confirm_uninstall)
+    : options_(options), settled_(settled), game_(game), manifests_(manifests), restore_(restore), prompts_(prompts),
       confirm_uninstall_(std::move(confirm_uninstall))
 {
 }
@@ -51,7 +52,7 @@ ModeResolver::ModeResolver(RunOptions& options, const CGame& game, RFMManifestPa
 void ModeResolver::ResolveMode()
 {
     using enum LaunchMode;
-    LaunchMode& mode = options_.mode;
+    LaunchMode& mode = settled_.mode;
 
     if (!PassesAgeGate() || !IsAcceptablePatch())
     {
@@ -76,7 +77,7 @@ void ModeResolver::ResolveMode()
 bool ModeResolver::PassesAgeGate()
 {
     const uint8_t rating = game_.Info().age_rating;
-    const std::optional<Text> refusal = AgeGateRefusal(options_.mode, options_.age, rating);
+    const std::optional<Text> refusal = AgeGateRefusal(settled_.mode, options_.age, rating);
     if (refusal)
         prompts_.ShowMessageBox(Format(LoadString(*refusal), rating), Buttons::Ok, Look::Notice);
     return !refusal;
@@ -86,13 +87,13 @@ bool ModeResolver::IsAcceptablePatch()
 {
     const std::wstring program = GetCommandProgram(options_.patch_command);
     const LinkTargets link =
-        options_.from_link ? FindLinkTargets(game_.GetRootPath(), options_.patch_folder, program) : LinkTargets();
+        options_.from_link ? FindLinkTargets(game_.GetRootPath(), settled_.patch_folder, program) : LinkTargets();
     const PatchVerdict verdict = JudgePatchRequest({
-        .mode = options_.mode,
-        .locations = options_.patch_url,
+        .mode = settled_.mode,
+        .locations = settled_.patch_url,
         .setup_url = game_.Info().setup_file_url,
         .from_link = options_.from_link,
-        .folder = options_.patch_folder,
+        .folder = settled_.patch_folder,
         .program = program,
         .link = link.facts,
     });
@@ -104,7 +105,7 @@ bool ModeResolver::IsAcceptablePatch()
 
     // The patch goes where the folder was judged to lead.
     if (verdict == PatchVerdict::Accepted && link.facts.folder)
-        options_.patch_folder = *link.facts.folder;
+        settled_.patch_folder = *link.facts.folder;
     return verdict == PatchVerdict::Accepted;
 }
 
@@ -132,7 +133,7 @@ LaunchMode ModeResolver::ResolveVersions()
     switch (JudgeVersions(state))
     {
     case VersionVerdict::AsAsked:
-        return options_.mode;
+        return settled_.mode;
     case VersionVerdict::EmergencyPatch:
         return LaunchMode::EmergencyPatch;
     case VersionVerdict::KeepLegacyCopy:
@@ -165,7 +166,7 @@ LaunchMode ModeResolver::ResolveRestore()
     if (!described)
         Log(L"Game is not installed.");
     else if (restore_.IsRestorable())
-        options_.patch_url = restore_.GetRestoreUrl();
+        settled_.patch_url = restore_.GetRestoreUrl();
     return qel::ResolveRestore(described);
 }
 
@@ -187,7 +188,7 @@ LaunchMode ModeResolver::ResolveLaunch()
 
     const LaunchResolution resolution = qel::ResolveLaunch(state);
     if (resolution.patch_url)
-        options_.patch_url = *resolution.patch_url;
+        settled_.patch_url = *resolution.patch_url;
     flagged_restore_ = resolution.flagged_restore;
     return resolution.mode;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/command_line.h"
-#include "app/mode_rules.h"
+#include "app/flows/run_context.h"
+#include "app/run/command_line.h"
+#include "app/run/mode_rules.h"
 #include "services/prompt/message_prompt.h"
 
 #include <functional>
@@ -14,14 +15,14 @@ class RFMManifestPair;
 
 /// Turns the mode that was asked for into the one that the state of the machine calls for, by the rules of
 /// `mode_rules.h`: it finds out what they need, in their order and only as far as they go, and asks the player.
-/// It changes the options' mode, and their patch location where it finds one.
+/// It settles the mode, and the patch location and folder where it finds them.
 class ModeResolver
 {
 public:
     /// `prompts` tells a player who is too young. `confirm_uninstall` has the player remove the installed game.
     /// All must outlive the resolver.
-    ModeResolver(RunOptions& options, const CGame& game, RFMManifestPair& manifests, CRestoreInfo& restore,
-                 MessagePromptInterface& prompts, std::function<bool()> confirm_uninstall);
+    ModeResolver(const RunOptions& options, RunSettled& settled, const CGame& game, RFMManifestPair& manifests,
+                 CRestoreInfo& restore, MessagePromptInterface& prompts, std::function<bool()> confirm_uninstall);
 
     void ResolveMode();
 
@@ -43,7 +44,8 @@ private:
     LaunchMode ResolveRestore();
     LaunchMode ResolveLaunch();
 
-    RunOptions& options_;
+    const RunOptions& options_;
+    RunSettled& settled_;
     const CGame& game_;
     RFMManifestPair& manifests_;
     CRestoreInfo& restore_;

@@ -144,7 +144,7 @@ bool CQELMain::ApplicationMain()
     SetBrowserEmulation(kHost64FileName);
     UpdateServiceShortcuts();
     if (CompanionTakesOver())
-        return true;
+        return EndRun(Outcome::HandedOver());
     if (checked.reinstall_notice && !LoadString(Text::ReinstallNotice).empty())
         prompts_.ShowText(Text::ReinstallNotice);
     ChooseWindowStyle();
@@ -216,19 +216,18 @@ bool CQELMain::RestartElevated(LaunchMode mode)
 
 CQELMain::PreChecked CQELMain::RunPreChecks()
 {
-    RunOptions& options = run_.options;
     // A maintainer's chance to attach a debugger.
     if (IsSpecialSwitchOn(L"NoticeMe") &&
         prompts_.ShowMessageBox(L"I'm here~ ^_^", Buttons::OkCancel, Look::Notice) == Answer::Cancel)
     {
-        options.mode = LaunchMode::None;
+        run_.settled.mode = LaunchMode::None;
         return {Outcome::Done()};
     }
 
     StartLogging();
 
-    LaunchMode asked = options.mode;
-    ModeResolver resolver(options, run_.game, run_.manifests, run_.restore, prompts_,
+    LaunchMode asked = run_.options.mode;
+    ModeResolver resolver(run_.options, run_.settled, run_.game, run_.manifests, run_.restore, prompts_,
                           [this] { return ConfirmUninstall(run_).IsDone(); });
     resolver.ResolveMode();
     if (run_.handed_over)
@@ -237,7 +236,7 @@ CQELMain::PreChecked CQELMain::RunPreChecks()
     run_.flagged_restore = resolver.IsFlaggedRestore();
     std::optional<Failure> failure;
     if (const std::optional<PatchVerdict> refusal = resolver.LinkRefusal())
-        failure = LinkRefusal(options, ErrorCode::Patch, *refusal);
+        failure = LinkRefusal(run_, ErrorCode::Patch, *refusal);
     else if (failure = UpdateExternalModules(run_); failure)
         asked = LaunchMode::Install; // only an install depends on a module
     if (!failure)
@@ -253,21 +252,21 @@ void CQELMain::StartLogging()
     if (!run_.restore.Initialize(run_.game))
         Log(L"%s", run_.restore.GetErrorText());
 
-    if (run_.options.mode == LaunchMode::Patch)
-        run_.options.sid = run_.game.ExtractSid(run_.options.patch_command).value_or(run_.options.sid);
-    if (run_.options.sid.empty())
-        run_.options.sid = MakeSessionId();
+    if (run_.settled.mode == LaunchMode::Patch)
+        run_.settled.sid = run_.game.ExtractSid(run_.options.patch_command).value_or(run_.settled.sid);
+    if (run_.settled.sid.empty())
+        run_.settled.sid = MakeSessionId();
 
     if (IsKorea() && run_.options.game_code < kFirstUnreportedGameCode)
     {
         reporter_.SetGameCode(run_.options.game_code);
-        reporter_.Start(run_.options.sid, run_.options.position, run_.options.serial_text);
+        reporter_.Start(run_.settled.sid, run_.options.position, run_.options.serial_text);
     }
 
-    if (run_.options.download_folder.empty())
+    if (run_.settled.download_folder.empty())
     {
         const std::optional<std::wstring> registered = GetDownloadLibraryFolder(LoadString(Text::CompanyName));
-        run_.options.download_folder = registered && IsFolder(*registered) ? *registered : GetDownloadFolderPath();
+        run_.settled.download_folder = registered && IsFolder(*registered) ? *registered : GetDownloadFolderPath();
     }
 }
 
@@ -284,8 +283,8 @@ void CQELMain::UpdateServiceShortcuts() const
 bool CQELMain::CompanionTakesOver() const
 {
     return UsesCompanion() && run_.options.service == 0 &&
-           !VintCommunicator::GetInstance().Connect(run_.options.game_code, run_.options.mode, run_.options.serial_text,
-                                                    run_.options.token.RawText());
+           !VintCommunicator::GetInstance().Connect(run_.options.game_code, run_.settled.mode, run_.options.serial_text,
+                                                    run_.settled.token.RawText());
 }
 
 void CQELMain::ChooseWindowStyle() const
@@ -295,7 +294,7 @@ void CQELMain::ChooseWindowStyle() const
         return;
 
     const PanelKind panel = run_.IsMode({Patch, Restore}) ? PanelKind::Patch : PanelKind::Install;
-    SetWebViewOnlyMode(IsWebViewLink(run_.game.GetPanelImageUrl(run_.options.serial_text, run_.options.sid, panel)));
+    SetWebViewOnlyMode(IsWebViewLink(run_.game.GetPanelImageUrl(run_.options.serial_text, run_.settled.sid, panel)));
 }
 
 bool CQELMain::UsesLocalServer() const
@@ -307,11 +306,11 @@ bool CQELMain::UsesLocalServer() const
 
 Outcome CQELMain::RunModeBesideServer()
 {
-    const RunOptions& options = run_.options;
-    const RouteSet routes = options.mode == LaunchMode::PcInfo ? RouteSet::StatusAndPcInfo : RouteSet::Status;
+    const bool pc_info = run_.settled.mode == LaunchMode::PcInfo;
+    const RouteSet routes = pc_info ? RouteSet::StatusAndPcInfo : RouteSet::Status;
     HTTPServer server;
-    const bool serving = UsesLocalServer() && StartLocalServer(server, options.game_code, routes);
-    if (options.mode != LaunchMode::PcInfo)
+    const bool serving = UsesLocalServer() && StartLocalServer(server, run_.options.game_code, routes);
+    if (!pc_info)
         return RunMode();
 
     if (serving)
@@ -321,7 +320,7 @@ Outcome CQELMain::RunModeBesideServer()
 
 Outcome CQELMain::RunMode()
 {
-    switch (run_.options.mode)
+    switch (run_.settled.mode)
     {
     case LaunchMode::Launch:
         return LaunchFlow(run_).Run();
@@ -350,8 +349,9 @@ Outcome CQELMain::RunMode()
     }
 }
 
-/// The one way out of a run that got as far as its windows, also when another run has taken it over. A run succeeds
-/// when its mode did its work, even when the game then didn't start.
+/// The one way out of a run that got as far as its windows, also when another run or the companion app has taken it
+/// over; a run that finds the game served by another launcher only leaves. A run succeeds when its mode did its work,
+/// even when the game then didn't start.
 bool CQELMain::EndRun(const Outcome& outcome)
 {
     const bool handed_over = run_.handed_over || outcome.GetKind() == Outcome::Kind::HandedOver;
@@ -363,7 +363,7 @@ bool CQELMain::EndRun(const Outcome& outcome)
     if (!handed_over)
     {
         UpdateWebViewPack(run_.options);
-        if (run_.options.mode == LaunchMode::Launch && succeeded)
+        if (run_.settled.mode == LaunchMode::Launch && succeeded)
             RecordLaunch();
     }
 

@@ -1,14 +1,20 @@
+#include "app/flows/companion_flow.h"
 #include "app/flows/install_flow.h"
 #include "app/flows/launch_flow.h"
 #include "app/flows/patch_flow.h"
 #include "app/flows/setup_flow.h"
+#include "app/flows/update_steps.h"
+#include "foundation/files/file.h"
 #include "foundation/files/guarded_delete.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/format.h"
+#include "foundation/text/strings.h"
+#include "games/special_games.h"
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
 #include "services/report/log_reporter.h"
 #include "support/environment.h"
+#include "support/fake_machine.h"
 #include "support/fake_prompts.h"
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -47,7 +53,25 @@ public:
     /// The install window stays until the install has ended, and tells its failure.
     bool lets_install_end = false;
 
+    /// In the install window, once the install is done: yes to starting the game.
+    bool accepts_launch = false;
+
+    /// Whether the player goes on despite a machine below the game's requirements.
+    bool overrules_requirements = true;
+
     std::vector<std::wstring> seen;
+
+    /// What the last patch window was given.
+    struct Patched
+    {
+        std::wstring from;
+        std::wstring into;
+        PatchType type = PatchType::Ordinary;
+        std::wstring command;
+
+        bool operator==(const Patched&) const = default;
+    };
+    std::optional<Patched> patched;
 
     RunPrompts Prompts() { return {*this, *this, *this, *this, *this}; }
 
@@ -101,9 +125,17 @@ public:
             seen.push_back(L"told " + std::to_wstring(static_cast<int32_t>(outcome.Why().code)));
             manager.RecordTold(outcome.Why());
         }
+        else if (accepts_launch && manager.LaunchOffered())
+        {
+            manager.AcceptLaunch();
+        }
     }
 
-    bool ContinueDespite(const SpecWarning&) override { return true; }
+    bool ContinueDespite(const SpecWarning&) override
+    {
+        Window(L"requirements");
+        return overrules_requirements;
+    }
 
     void ShowMessage(const std::wstring& html) override { Box(html); }
     void ShowExecutionTokenErrorAlert() override { Window(L"token alert"); }
@@ -116,16 +148,29 @@ public:
     NoticeChoice ShowVopassComplete(HWND) override { return {}; }
     NoticeChoice ShowRegisteredPC(HWND) override { return {}; }
 
-    RecoverChoice ShowRecoverNotice(const std::wstring&) override { return RecoverChoice::GiveUp; }
+    RecoverChoice ShowRecoverNotice(const std::wstring&) override
+    {
+        Window(L"recover notice");
+        return RecoverChoice::GiveUp;
+    }
     RecoverChoice ShowRecoverConfirm(const std::wstring&, const std::wstring&) override
     {
+        Window(L"recover confirm");
         return RecoverChoice::GiveUp;
     }
     std::optional<std::wstring> BrowseForFolder(const std::wstring&) override { return {}; }
 
-    Outcome ShowPatch(const PatchOrder&, const PanelPage&, bool) override
+    /// Ends the patch that the flow began, and closes as `patch_ended` says. The job asks the servers itself, so where
+    /// requests are noted, the window says whether it came while the job still waited on them.
+    Outcome ShowPatch(PatchManager& manager, const PatchOrder& order, const PanelPage&, bool) override
     {
-        Window(L"patch");
+        if (notes_requests)
+            seen.push_back(manager.IsRunning() ? L"patch while the job waits" : L"patch after the job");
+        else
+            seen.push_back(manager.HasStarted() ? L"patch" : L"patch refused");
+        patched = {manager.Params().download_locations, manager.Params().install_folder, manager.Params().patch_type,
+                   order.command};
+        manager.Stop();
         return patch_ended;
     }
     void ShowGameMaintenance(const GameMaintenanceInfo&) override { Window(L"maintenance"); }
@@ -193,6 +238,46 @@ protected:
         RegSetValueByPath(kGameKey, L"RootPath", root_);
         RegSetValueByPath(kGameKey, L"Executable", root_ + L"\\game.exe");
     }
+
+    /// The game's records, with a program that starts and ends at once and notes how it was started.
+    void InstallStartingGame() const
+    {
+        InstallGame(false);
+        Put(root_ + L"\\game.exe", Contents(BuildFile(L"sandbox\\SampleGame.exe")));
+        Put(root_ + L"\\game.json", R"({"stay": false})");
+        DeleteFileW(kJournal);
+    }
+
+    /// A package of a game like that, at the game's setup address.
+    void PublishStartingGame() const
+    {
+        PutTree(temp_ / L"source",
+                {{L"game.exe", Contents(BuildFile(L"sandbox\\SampleGame.exe"))}, {L"game.json", R"({"stay": false})"}});
+        sandbox::Call("pack_package", {{L"source", temp_ / L"source"}, {L"output", temp_ / L"www\\game.zip"}});
+        sandbox::ServeFolder(L"/www", temp_ / L"www");
+        DeleteFileW(kJournal);
+    }
+
+    /// The command lines of the programs that have started since the journal was cleared, once `count` have.
+    static std::vector<std::wstring> Started(size_t count)
+    {
+        std::vector<std::wstring> lines;
+        EXPECT_TRUE(WaitUntil([&] {
+            lines.clear();
+            File file = File::Open(kJournal, File::Mode::ReadShared);
+            Bytes journal(64 * kKiB);
+            journal.resize(file.Read(journal).value_or(0));
+            for (const std::string_view line : Split(AsText(journal), '\n'))
+            {
+                if (const std::optional<JsonValue> event = JsonValue::Parse(line))
+                    lines.push_back((*event)[L"command_line"].StringOrEmpty());
+            }
+            return lines.size() >= count;
+        }));
+        return lines;
+    }
+
+    static constexpr wchar_t kJournal[] = L"C:\\SampleGameJournal.jsonl";
 
     /// A manifest game, whose release is `name`.
     void UseManifests(const std::wstring& name)
@@ -341,7 +426,7 @@ TEST_F(Flows, APatchReportsHowItAndTheStartAfterItWent)
         player_.seen.clear();
         player_.patch_ended = each.patched;
         RunContext& run = MakeRun(each.mode);
-        run.options.patch_url = each.location.empty() ? std::wstring() : sandbox::Url(each.location);
+        run.settled.patch_url = each.location.empty() ? std::wstring() : sandbox::Url(each.location);
 
         PatchFlow flow(run);
         const Outcome outcome = each.mode == LaunchMode::Restore ? flow.RunRestore() : flow.RunPatch();
@@ -470,12 +555,12 @@ TEST_F(Flows, ASilentServerHoldsBackNoPatchWindow)
         if (manifests)
             UseManifests(L"release-2");
         RunContext& run = MakeRun(LaunchMode::Patch);
-        run.options.patch_url = sandbox::Url(L"/www/");
+        run.settled.patch_url = sandbox::Url(L"/www/");
         static_cast<void>(PatchFlow(run).RunPatch());
     };
     patch(false);
     patch(true);
-    EXPECT_THAT(player_.seen, ElementsAre(L"patch", L"patch"));
+    EXPECT_THAT(player_.seen, ElementsAre(L"patch while the job waits", L"patch while the job waits"));
 }
 
 TEST_F(Flows, AnInstallsWindowComesBeforeTheServersAnswers)
@@ -516,6 +601,373 @@ TEST_F(Flows, AnInstallsWindowComesBeforeTheServersAnswers)
         EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
         info_.manifest_name.clear();
         info_.setup_file_url = sandbox::Url(L"/www/game.nfo");
+    }
+}
+
+TEST_F(Flows, AFinishedInstallStartsTheGameRestoresItOrEndsAsAsked)
+{
+    PublishStartingGame();
+    const struct
+    {
+        const char* name;
+        bool requirements_met;
+        bool accepts_launch;
+        bool restore_requested;
+        bool restart_taken;
+        Outcome::Kind outcome;
+        Step step;
+        std::vector<std::wstring> seen;
+        std::vector<std::wstring> restarts;
+        size_t started;
+    } cases[] = {
+        {"done without a launch",
+         true,
+         false,
+         false,
+         false,
+         Outcome::Kind::Done,
+         Step::InstallDoneWithoutLaunch,
+         {L"folders", L"install"},
+         {},
+         0},
+        {"with a start",
+         true,
+         true,
+         false,
+         false,
+         Outcome::Kind::Done,
+         Step::InstallGameStarted,
+         {L"folders", L"install"},
+         {},
+         1},
+        {"with a restore by a new run",
+         true,
+         true,
+         true,
+         true,
+         Outcome::Kind::HandedOver,
+         Step::InstallDone,
+         {L"folders", L"install"},
+         {L"self"},
+         0},
+        {"with a restore that no new run took",
+         true,
+         true,
+         true,
+         false,
+         Outcome::Kind::Done,
+         Step::InstallDone,
+         {L"folders", L"install"},
+         {L"self"},
+         0},
+        {"refused by the requirements",
+         false,
+         true,
+         false,
+         false,
+         Outcome::Kind::Ended,
+         Step::InstallEnded,
+         {L"requirements"},
+         {},
+         0},
+    };
+    player_.lets_install_end = true;
+    for (const auto& each : cases)
+    {
+        RegDeleteTreeByPath(kGameKey);
+        DeleteFolderTree(player_.folder);
+        DeleteFileW(kJournal);
+        info_.flags = ToNumber(GameFlag::GetUserInstallPath);
+        info_.os_version = each.requirements_met ? 0 : UINT64_MAX;
+        player_.seen.clear();
+        player_.accepts_launch = each.accepts_launch;
+        player_.overrules_requirements = false;
+        restarts_.clear();
+        restart_taken_ = each.restart_taken;
+        RunContext& run = MakeRun(LaunchMode::Install);
+        run.options.restore_requested = each.restore_requested;
+
+        EXPECT_EQ(InstallFlow(run).Run().GetKind(), each.outcome) << each.name;
+        EXPECT_EQ(LastStep(), each.step) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
+        EXPECT_THAT(restarts_, ElementsAreArray(each.restarts)) << each.name;
+        if (each.started != 0)
+        {
+            EXPECT_EQ(Started(each.started).size(), each.started) << each.name;
+        }
+        EXPECT_EQ(Exists(player_.folder + L"\\game.exe"), each.requirements_met) << each.name;
+    }
+}
+
+TEST_F(Flows, APatchIsFollowedByTheCallersOrALinksCommandInPlaceOfTheGame)
+{
+    InstallStartingGame();
+    Put(root_ + L"\\tool.exe", Contents(BuildFile(L"sandbox\\SampleGame.exe")));
+    const std::wstring tool = L'"' + root_ + L"\\tool.exe\" -from-command";
+    const std::wstring elsewhere = temp_ / L"Elsewhere\\tool.exe";
+    Put(elsewhere, Contents(BuildFile(L"sandbox\\SampleGame.exe")));
+    Put(temp_ / L"Elsewhere\\game.json", R"({"stay": false})");
+    const struct
+    {
+        const char* name;
+        bool from_link;
+        std::wstring command;
+        Step step;
+        std::vector<std::wstring> seen;
+        std::wstring started; ///< A part of the command line that started, or nothing when nothing did.
+    } cases[] = {
+        {"the game, without a command", false, L"", Step::PatchGameStarted, {L"patch"}, L"game.exe"},
+        {"the caller's command", false, tool, Step::PatchGameStarted, {L"patch"}, L"-from-command"},
+        {"a link's command in the game's folder", true, tool, Step::PatchGameStarted, {L"patch"}, L"-from-command"},
+        {"a link's command outside the game",
+         true,
+         L'"' + elsewhere + L'"',
+         Step::PatchStartFailed,
+         {L"patch", Summary(ErrorCode::GameStart)},
+         L""},
+    };
+    player_.patch_ended = Outcome::Done();
+    for (const auto& each : cases)
+    {
+        DeleteFileW(kJournal);
+        player_.seen.clear();
+        RunContext& run = MakeRun(LaunchMode::Patch);
+        run.settled.patch_url = sandbox::Url(L"/www/");
+        run.options.patch_command = each.command;
+        run.options.from_link = each.from_link;
+
+        EXPECT_TRUE(PatchFlow(run).RunPatch().IsDone()) << each.name;
+        EXPECT_EQ(LastStep(), each.step) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
+        ASSERT_TRUE(player_.patched) << each.name;
+        EXPECT_EQ(player_.patched->command, each.command) << each.name;
+        if (!each.started.empty())
+        {
+            const std::vector<std::wstring> started = Started(1);
+            ASSERT_EQ(started.size(), 1u) << each.name;
+            EXPECT_THAT(started[0], testing::HasSubstr(each.started)) << each.name;
+        }
+        else
+        {
+            EXPECT_FALSE(Exists(kJournal)) << each.name;
+        }
+    }
+}
+
+TEST_F(Flows, EachPatchVariantPatchesFromItsOwnPlaceAndStartsTheGame)
+{
+    InstallStartingGame();
+    info_.emergency_patch_url = sandbox::Url(L"/emergency/");
+    info_.emergency_patch_version = 7;
+    const std::wstring asked = sandbox::Url(L"/asked/");
+    using Variant = Outcome (PatchFlow::*)();
+    const struct
+    {
+        const char* name;
+        LaunchMode mode;
+        Variant run;
+        std::wstring from;
+        PatchType type;
+        Step step;
+    } cases[] = {
+        {"the emergency patch", LaunchMode::EmergencyPatch, &PatchFlow::RunEmergencyPatch, info_.emergency_patch_url,
+         PatchType::Ordinary, Step::EmergencyPatchGameStarted},
+        {"the update", LaunchMode::Update, &PatchFlow::RunUpdate, asked, PatchType::FoundAtLaunch,
+         Step::UpdateGameStarted},
+        {"a restore that completes", LaunchMode::Restore, &PatchFlow::RunRestore, asked, PatchType::Ordinary,
+         Step::RestoreGameStarted},
+    };
+    player_.patch_ended = Outcome::Done();
+    for (const auto& each : cases)
+    {
+        DeleteFileW(kJournal);
+        player_.seen.clear();
+        RunContext& run = MakeRun(each.mode);
+        run.settled.patch_url = asked;
+
+        PatchFlow flow(run);
+        EXPECT_TRUE((flow.*each.run)().IsDone()) << each.name;
+        EXPECT_EQ(LastStep(), each.step) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAre(L"patch")) << each.name;
+        ASSERT_TRUE(player_.patched) << each.name;
+        EXPECT_EQ(*player_.patched, (ScriptedRun::Patched{each.from, root_, each.type, L""})) << each.name;
+        EXPECT_EQ(run.settled.patch_folder, root_) << each.name;
+        EXPECT_EQ(run.options.patch_folder, L"") << each.name;
+        EXPECT_EQ(Started(1).size(), 1u) << each.name;
+    }
+    EXPECT_EQ(RegQueryValueByPath(kGameKey, std::wstring(game_value::kEmergencyPatchVersion)).Dword(), 7u);
+}
+
+TEST_F(Flows, ALaunchPassesTheMaintenanceGateOrStopsThere)
+{
+    InstallStartingGame();
+    for (const bool maintenance : {true, false})
+    {
+        if (maintenance)
+            sandbox::Call("start_maintenance", {{L"game_code", kCode}});
+        else
+            sandbox::Call("end_maintenance", {{L"game_code", kCode}});
+        player_.seen.clear();
+
+        const Outcome launched = LaunchFlow(MakeRun(LaunchMode::Launch)).Run();
+        EXPECT_EQ(launched.GetKind(), maintenance ? Outcome::Kind::Ended : Outcome::Kind::Done);
+        EXPECT_EQ(LastStep(), maintenance ? Step::LaunchStoppedByMaintenance : Step::LaunchGameStarted);
+        EXPECT_THAT(player_.seen, ElementsAreArray(maintenance ? std::vector<std::wstring>{L"maintenance"}
+                                                               : std::vector<std::wstring>{}));
+    }
+    EXPECT_EQ(Started(1).size(), 1u);
+}
+
+TEST_F(Flows, ARecoverTellsWhatItFoundAndRestartsTheLauncher)
+{
+    InstallStartingGame();
+    const std::wstring not_needed = L"box " + Format(LoadString(Text::RecoverNotNeeded), L"Flowing Game");
+    const std::wstring restart_failed = L"box " + LoadString(Text::RestartFailed);
+    const struct
+    {
+        const char* name;
+        bool stealth;
+        bool restart_taken;
+        Outcome::Kind outcome;
+        std::vector<std::wstring> seen;
+        std::vector<std::wstring> restarts;
+    } cases[] = {
+        {"silently, of an installed game", true, false, Outcome::Kind::Done, {not_needed}, {}},
+        {"the player gives up", false, true, Outcome::Kind::Ended, {L"recover confirm"}, {L"elevated"}},
+        {"and no launcher restarts",
+         false,
+         false,
+         Outcome::Kind::Ended,
+         {L"recover confirm", restart_failed},
+         {L"elevated"}},
+    };
+    for (const auto& each : cases)
+    {
+        player_.seen.clear();
+        restarts_.clear();
+        restart_taken_ = each.restart_taken;
+        RunContext& run = MakeRun(LaunchMode::Recover);
+        run.options.stealth = each.stealth;
+
+        EXPECT_EQ(RunRecoverFlow(run).GetKind(), each.outcome) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
+        EXPECT_THAT(restarts_, ElementsAreArray(each.restarts)) << each.name;
+    }
+}
+
+TEST_F(Flows, ASetupInstallsFromTheWebOrPatchesTheInstalledGame)
+{
+    PublishStartingGame();
+    player_.lets_install_end = true;
+    info_.flags = ToNumber(GameFlag::GetUserInstallPath);
+    Put(temp_ / L"launcher\\QELNote.txt", "the launcher's own");
+    const auto pack = [&](const std::wstring& program, const wchar_t* kind, JsonObject more) {
+        more.insert(more.end(), {{L"host", BuildFile(L"bin\\QELSetup.exe")},
+                                 {L"output", program},
+                                 {L"game_code", kCode},
+                                 {L"launcher", temp_ / L"launcher"},
+                                 {L"kind", kind}});
+        sandbox::Call("pack_setup_program", std::move(more));
+    };
+    const std::wstring installer = temp_ / L"web.exe";
+    pack(installer, L"web_install", {});
+    RunContext& web = MakeRun(LaunchMode::Setup);
+    web.options.setup = ReadSetupBlock(installer);
+    web.options.setup_path = installer;
+    EXPECT_EQ(SetupFlow(web).Run().GetKind(), Outcome::Kind::Done);
+    EXPECT_THAT(player_.seen, ElementsAre(L"folders", L"install"));
+    EXPECT_EQ(LastStep(), Step::None) << "the web install's own run reports";
+    EXPECT_EQ(Contents(player_.folder + L"\\game.json"), R"({"stay": false})");
+
+    const std::wstring program = temp_ / L"patch.exe";
+    PutTree(temp_ / L"fix", {{L"game.json", R"({"stay": false, "fixed": true})"}});
+    pack(program, L"manual_patch", {{L"source", temp_ / L"fix"}});
+    player_.seen.clear();
+    RunContext& patch = MakeRun(LaunchMode::Setup);
+    patch.options.setup = ReadSetupBlock(program);
+    patch.options.setup_path = program;
+    EXPECT_EQ(SetupFlow(patch).Run().GetKind(), Outcome::Kind::Done);
+    EXPECT_THAT(player_.seen, ElementsAre(L"install"));
+    // It waits where the next patch takes it from.
+    EXPECT_EQ(Contents(temp_ / L"downloads\\150004\\manual\\game.json"), R"({"stay": false, "fixed": true})");
+    EXPECT_EQ(Contents(player_.folder + L"\\game.json"), R"({"stay": false})");
+}
+
+TEST_F(Flows, TheCompanionFlowStartsTheCompanionAppForTheAskedGame)
+{
+    FakeMachine machine;                                          // no browser opens
+    const std::wstring key = L"HKLM\\Software\\Zorun\\ZorunVint"; // where the companion app says it is
+    sandbox::Call("publish_sample_game", {{L"game_code", kCompanionGameCode},
+                                          {L"name", L"Companion"},
+                                          {L"executable_file_name", L"game.exe"},
+                                          {L"shortcut_default_target", sandbox::Url(L"/companion")}});
+    const struct
+    {
+        const char* name;
+        bool installed;
+        Outcome::Kind outcome;
+        Step step;
+        std::vector<std::wstring> seen;
+        size_t opened;
+    } cases[] = {
+        {"installed", true, Outcome::Kind::Done, Step::CompanionGameStarted, {}, 0},
+        {"not there, and its install closed",
+         false,
+         Outcome::Kind::Ended,
+         Step::CompanionNotStarted,
+         {L"install", L"box " + LoadString(Text::CompanionFailed)},
+         1},
+    };
+    for (const auto& each : cases)
+    {
+        InstallStartingGame();
+        RegDeleteTreeByPath(key);
+        RegSetValueByPath(key, L"Executable", root_ + (each.installed ? L"\\game.exe" : L"\\missing.exe"));
+        player_.seen.clear();
+        RunContext& run = MakeRun(LaunchMode::CompanionLaunch);
+        run.options.service = 3;
+
+        EXPECT_EQ(CompanionFlow(run).Run().GetKind(), each.outcome) << each.name;
+        EXPECT_EQ(run.options.game_code, kCode) << "what the run was asked stays as asked";
+        EXPECT_EQ(run.options.service, 3u);
+        EXPECT_EQ(run.options.pass_argument, L"");
+        EXPECT_EQ(LastStep(), each.step) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
+        EXPECT_EQ(machine.ShellRequests().size(), each.opened) << each.name;
+        if (each.installed)
+        {
+            const std::vector<std::wstring> started = Started(1);
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_THAT(started[0], testing::HasSubstr(Format(L"-gamecode:%u -launchgame", kCode)));
+        }
+    }
+}
+
+TEST_F(Flows, APreCheckThatFailsEndsTheStepsOfTheAskedMode)
+{
+    const struct
+    {
+        LaunchMode asked;
+        bool explicit_install;
+        Step step;
+    } cases[] = {
+        {LaunchMode::Install, false, Step::InstallFailed},
+        {LaunchMode::Install, true, Step::ExplicitInstallFailed},
+        {LaunchMode::EmergencyPatch, false, Step::EmergencyPatchFailed},
+        {LaunchMode::Setup, false, Step::SetupFailed},
+        {LaunchMode::Launch, false, Step::LaunchStartFailed},
+        {LaunchMode::Patch, false, Step::None},
+    };
+    for (const auto& each : cases)
+    {
+        CQELLogReporter::GetInstance().SetStep(Step::PatchDone);
+        player_.seen.clear();
+        RunContext& run = MakeRun(LaunchMode::Patch); // the checks may have changed the mode
+        run.options.explicit_install = each.explicit_install;
+
+        ReportPreChecksFailed(run, each.asked, RunFailure(ErrorCode::Install, ErrorResult::GridV5Unavailable));
+        EXPECT_EQ(LastStep(), each.step) << ToNumber(each.asked);
+        EXPECT_THAT(player_.seen, ElementsAre(Summary(ErrorCode::Install))) << ToNumber(each.asked);
     }
 }
 

@@ -1,5 +1,5 @@
 #include "app/mode_resolver.h"
-#include "app/mode_rules.h"
+#include "app/run/mode_rules.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"
@@ -109,12 +109,13 @@ protected:
         manifests.current.header.name = s.info.manifest_name;
         CRestoreInfo restore;
         restore.Initialize(game);
-        ModeResolver(s.options, game, manifests, restore, player, [&] {
+        RunSettled settled(s.options);
+        ModeResolver(s.options, settled, game, manifests, restore, player, [&] {
             if (questions)
                 ++*questions;
             return confirm_uninstall;
         }).ResolveMode();
-        return s.options.mode;
+        return settled.mode;
     }
 };
 

@@ -16,7 +16,7 @@
 namespace qel::test {
 namespace {
 
-using Outcome = UninstallFlow::Outcome;
+using Uninstalled = UninstallFlow::Uninstalled;
 
 constexpr uint32_t kCode = 150'003;
 const std::wstring kGameKey = L"HKLM\\Software\\Zorun\\Removed";
@@ -60,7 +60,7 @@ struct Case
     bool replacing; ///< Before an install, as an explicit one when `explicit_install`.
     bool explicit_install;
     std::vector<Answer> answers;
-    Outcome outcome;
+    Uninstalled outcome;
     Step step;
     bool game_removed;
 };
@@ -86,7 +86,7 @@ protected:
         RegSetValueByPath(kGameKey, L"Executable", root + L"\\game.exe");
     }
 
-    Outcome Run(const Case& each, ScriptedMessages& player) const
+    Uninstalled Run(const Case& each, ScriptedMessages& player) const
     {
         CQELLogReporter& reporter = CQELLogReporter::GetInstance();
         reporter.SetStep(Step::None);
@@ -99,7 +99,7 @@ protected:
         UninstallFlow flow(options, game, instance, player);
 
         // Only a yes to the uninstall question opens the dialog of a game's removal.
-        const bool opens_dialog = each.game_code != 0 && each.outcome != Outcome::No;
+        const bool opens_dialog = each.game_code != 0 && each.outcome != Uninstalled::No;
         std::optional<DialogCloser> closer;
         if (opens_dialog || each.step == Step::UninstallFailed)
             closer.emplace(game.GetDisplayName());
@@ -121,21 +121,21 @@ TEST_F(UninstallFlowTest, AsksBeforeRemovingAGameOrTheLauncher)
     const std::wstring launcher_gone = L"Uninstall notice: " + LoadString(Text::UninstallDone);
     // clang-format off
     const std::pair<Case, std::vector<std::wstring>> cases[] = {
-        {{"game, kept",        kCode, false, false, {Cancel},  Outcome::No,  Step::UninstallEnded, false},
+        {{"game, kept",        kCode, false, false, {Cancel},  Uninstalled::No,  Step::UninstallEnded, false},
          {game_question}},
-        {{"game, removed",     kCode, false, false, {Confirm}, Outcome::Yes, Step::UninstallDone,  true},
+        {{"game, removed",     kCode, false, false, {Confirm}, Uninstalled::Yes, Step::UninstallDone,  true},
          {game_question}},
-        {{"launcher, kept",    0,     false, false, {Cancel},  Outcome::No,  Step::UninstallEnded, false},
+        {{"launcher, kept",    0,     false, false, {Cancel},  Uninstalled::No,  Step::UninstallEnded, false},
          {launcher_question}},
-        {{"launcher, removed", 0,     false, false, {Confirm}, Outcome::Yes, Step::UninstallDone,  false},
+        {{"launcher, removed", 0,     false, false, {Confirm}, Uninstalled::Yes, Step::UninstallDone,  false},
          {launcher_question, launcher_gone}},
-        {{"replace, declined", kCode, true,  true,  {Cancel},  Outcome::No,  Step::None,           false},
+        {{"replace, declined", kCode, true,  true,  {Cancel},  Uninstalled::No,  Step::None,           false},
          {replace_question}},
-        {{"replace, then kept", kCode, true, true,  {Confirm, Cancel}, Outcome::No, Step::UninstallEnded, false},
+        {{"replace, then kept", kCode, true, true,  {Confirm, Cancel}, Uninstalled::No, Step::UninstallEnded, false},
          {replace_question, game_question}},
-        {{"replace, removed",  kCode, true,  true,  {Confirm, Confirm}, Outcome::Yes, Step::UninstallDone, true},
+        {{"replace, removed",  kCode, true,  true,  {Confirm, Confirm}, Uninstalled::Yes, Step::UninstallDone, true},
          {replace_question, game_question}},
-        {{"reinstall, asked once", kCode, true, false, {Cancel}, Outcome::No, Step::UninstallEnded, false},
+        {{"reinstall, asked once", kCode, true, false, {Cancel}, Uninstalled::No, Step::UninstallEnded, false},
          {game_question}},
     };
     // clang-format on
@@ -158,9 +158,10 @@ TEST_F(UninstallFlowTest, AGameThatCantBeRemovedEndsInFailure)
 {
     // Its program is gone, so the uninstaller refuses it, and the dialog shows why until the player closes it.
     RegSetValueByPath(kGameKey, L"RootPath", root);
-    const Case refused{"refused", kCode, false, false, {Answer::Confirm}, Outcome::No, Step::UninstallFailed, false};
+    const Case refused{"refused", kCode, false, false, {Answer::Confirm}, Uninstalled::No, Step::UninstallFailed,
+                       false};
     ScriptedMessages player(refused.answers);
-    EXPECT_EQ(Run(refused, player), Outcome::No);
+    EXPECT_EQ(Run(refused, player), Uninstalled::No);
     EXPECT_EQ(CQELLogReporter::GetInstance().GetStep(), Step::UninstallFailed);
 }
 

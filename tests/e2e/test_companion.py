@@ -111,6 +111,7 @@ def test_a_companion_can_take_a_run_over_and_gets_activation_links(launcher, gam
     game.plant()
     assert launcher.run("-mode:launch", game.switch) == 0
     assert companion.journal("run_request") and launcher.steps() == []
+    assert launcher.log() == "", "a run that the companion app takes over ends as any other that recorded no error"
 
     assert follow_activation_link(launcher, "abc123") == 0
     assert companion.wait_for("token")["text"] == "abc123"

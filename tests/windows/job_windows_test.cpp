@@ -1,6 +1,6 @@
 #include "windows/windows_fixture.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "foundation/base/thread.h"
 #include "services/companion/companion.h"
 #include "support/environment.h"
@@ -106,7 +106,10 @@ TEST_F(PatchWindow, ACancelEndsAStalledDownload)
 
     // The small window takes up what is left, and needs no player.
     sandbox::ClearFaults();
-    EXPECT_EQ(CMiniFrame().ShowPatch({game_, patch_, {}}).GetKind(), Outcome::Kind::Done);
+    const Outcome mini = WatchPatch(patch_, [&](PatchManager& manager) {
+        return CMiniFrame().ShowPatch(manager, {game_, {}});
+    });
+    EXPECT_EQ(mini.GetKind(), Outcome::Kind::Done);
     EXPECT_TRUE(Contents(folder_ + L"\\large.pak") == content_.at(L"large.pak"));
 }
 
@@ -141,7 +144,11 @@ TEST_F(PatchWindow, ARunningGameIsNamedAsTheCauseInPlaceOfAnError)
     ASSERT_TRUE(process);
 
     patch_.download_locations = sandbox::PublishRelease(L"/patch", content_).url;
-    const auto restore = [&] { return CMainFrame().ShowPatch({game_, patch_, command, PatchReason::Restore}, {}); };
+    const auto restore = [&] {
+        return WatchPatch(patch_, [&](PatchManager& manager) {
+            return CMainFrame().ShowPatch(manager, {game_, command, PatchReason::Restore}, {});
+        });
+    };
     const auto player = [] {
         const Screen window(kMainPane), box(kBox);
         EXPECT_EQ(window.TextOf(L"txt_headermsg"), LoadString(Text::RestoreFailed));

@@ -1,6 +1,6 @@
 #include "windows/windows_fixture.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "foundation/files/file.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"

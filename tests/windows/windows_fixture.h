@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/base/com.h"
 #include "foundation/text/encoding.h"
 #include "services/locale/locale_manager.h"
@@ -70,7 +70,21 @@ protected:
 
     static void AwaitStall();
 
-    Outcome ShowPatch(const PanelPage& page = {}) const { return CMainFrame().ShowPatch({game_, patch_, {}}, page); }
+    /// Begins a patch of `params` as a flow does, and has `show` watch it.
+    template <typename Show>
+    static Outcome WatchPatch(const PatchParams& params, Show show)
+    {
+        PatchManager manager(params);
+        static_cast<void>(manager.Begin());
+        return show(manager);
+    }
+
+    Outcome ShowPatch(const PanelPage& page = {}) const
+    {
+        return WatchPatch(patch_, [&](PatchManager& manager) {
+            return CMainFrame().ShowPatch(manager, {game_, {}}, page);
+        });
+    }
 
     /// What the shell was asked to open.
     std::vector<std::wstring> Opened() const;

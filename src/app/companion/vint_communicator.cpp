@@ -292,24 +292,24 @@ std::optional<Answer> VintCommunicator::Ask(const CompanionQuestion& dialog)
             ids.decline = ids.accept;
         return MakeDialogEvent(dialog, ids);
     };
-    const Outcome outcome = AskAndWait(make_event);
+    const Reply reply = AskAndWait(make_event);
     const bool offers_page = dialog.buttons == Buttons::ErrorPage;
-    if (offers_page && outcome == Outcome::Accepted)
+    if (offers_page && reply == Reply::Accepted)
         ShellOpen(GetErrorPageUrl(dialog.failure.value_or(Failure())));
 
     const bool is_notice = offers_page || dialog.buttons == Buttons::Ok;
-    return ToAnswer(outcome, is_notice ? Answer::Confirm : Answer::Cancel);
+    return ToAnswer(reply, is_notice ? Answer::Confirm : Answer::Cancel);
 }
 
 std::optional<Answer> VintCommunicator::AskSpecWarning(const SpecWarning& warning)
 {
     if (!IsConnected())
         return std::nullopt;
-    const Outcome outcome = AskAndWait([&warning](VintAnswerIds ids) { return MakeSpecWarningEvent(warning, ids); });
-    return ToAnswer(outcome, Answer::Cancel);
+    const Reply reply = AskAndWait([&warning](VintAnswerIds ids) { return MakeSpecWarningEvent(warning, ids); });
+    return ToAnswer(reply, Answer::Cancel);
 }
 
-VintCommunicator::Outcome VintCommunicator::AskAndWait(const std::function<VintEvent(VintAnswerIds)>& make_event)
+VintCommunicator::Reply VintCommunicator::AskAndWait(const std::function<VintEvent(VintAnswerIds)>& make_event)
 {
     const Question question;
     const ScopeExit withdraw([&] {
@@ -322,20 +322,19 @@ VintCommunicator::Outcome VintCommunicator::AskAndWait(const std::function<VintE
     }
 
     if (!Deliver(make_event({AnswerId(question.accepted), AnswerId(question.declined)})))
-        return Outcome::NotTaken;
+        return Reply::NotTaken;
 
-    constexpr Outcome kOutcomes[] = {Outcome::Abandoned, Outcome::Accepted, Outcome::Declined};
-    return kOutcomes[WaitForAny({finish_.Handle(), question.accepted.Handle(), question.declined.Handle()})
-                         .value_or(0)];
+    constexpr Reply kReplies[] = {Reply::Abandoned, Reply::Accepted, Reply::Declined};
+    return kReplies[WaitForAny({finish_.Handle(), question.accepted.Handle(), question.declined.Handle()}).value_or(0)];
 }
 
-std::optional<Answer> VintCommunicator::ToAnswer(Outcome outcome, Answer if_abandoned)
+std::optional<Answer> VintCommunicator::ToAnswer(Reply reply, Answer if_abandoned)
 {
-    if (outcome == Outcome::NotTaken)
+    if (reply == Reply::NotTaken)
         return std::nullopt;
-    if (outcome == Outcome::Abandoned)
+    if (reply == Reply::Abandoned)
         return if_abandoned;
-    return outcome == Outcome::Accepted ? Answer::Confirm : Answer::Cancel;
+    return reply == Reply::Accepted ? Answer::Confirm : Answer::Cancel;
 }
 
 } // namespace qel

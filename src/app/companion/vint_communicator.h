@@ -66,7 +66,7 @@ private:
         Event declined{Event::Kind::AutoReset};
     };
 
-    enum class Outcome
+    enum class Reply
     {
         NotTaken,
         Accepted,
@@ -88,8 +88,8 @@ private:
     bool Deliver(const VintEvent& event) { return Deliver(event, game_code_); }
     bool Deliver(const VintEvent& event, uint32_t subject_game_code);
     bool WriteEvent(const std::string& text);
-    Outcome AskAndWait(const std::function<VintEvent(VintAnswerIds)>& make_event);
-    static std::optional<Answer> ToAnswer(Outcome outcome, Answer if_abandoned);
+    Reply AskAndWait(const std::function<VintEvent(VintAnswerIds)>& make_event);
+    static std::optional<Answer> ToAnswer(Reply reply, Answer if_abandoned);
 
     std::atomic<uint32_t> game_code_ = 0;
     std::atomic<VintLinkState> state_ = VintLinkState::Undecided;

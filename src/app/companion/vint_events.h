@@ -2,7 +2,7 @@
 
 #include "engine/install/install_progress.h"
 #include "engine/job/job_progress.h"
-#include "engine/job/size_account.h"
+#include "engine/lists/size_account.h"
 #include "games/game.h"
 #include "services/companion/companion.h"
 

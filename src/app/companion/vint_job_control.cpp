@@ -1,7 +1,7 @@
 #include "app/companion/vint_job_control.h"
 
+#include "engine/facade/job_facades.h"
 #include "engine/grid/grid_wrapper.h"
-#include "engine/job/job_facades.h"
 #include "foundation/base/enums.h"
 #include "foundation/window/question.h"
 

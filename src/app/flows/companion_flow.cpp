@@ -3,7 +3,7 @@
 #include "app/flows/game_start.h"
 #include "app/flows/install_flow.h"
 #include "app/update/extension_manager.h"
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/log/log.h"
 #include "foundation/process/shell.h"
 #include "foundation/registry/registry.h"
@@ -15,21 +15,38 @@
 #include "ui/html/page_address.h"
 
 namespace qel {
+namespace {
+
+/// What the companion app's run is: the companion app's game, told which game was asked for.
+RunOptions CompanionOptions(const RunOptions& asked)
+{
+    RunOptions options = asked;
+    options.game_code = kCompanionGameCode;
+    options.pass_argument = Format(L"-gamecode:%u -launchgame", asked.game_code);
+
+    // The caller's service value belongs to the game that was asked for, not to the companion app.
+    options.service = 0;
+    options.use_local_files = false;
+    return options;
+}
+
+} // namespace
+
+CompanionFlow::CompanionFlow(RunContext& run)
+    : run_(run), companion_(CompanionOptions(run.options), run.prompts, run.frames, run.instance, run.restarts)
+{
+    companion_.settled = run.settled;
+}
 
 Outcome CompanionFlow::Run()
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(Step::CompanionBegun);
-    RunOptions& options = run_.options;
     const std::wstring game_page = run_.game.Info().shortcut_default_target;
-    options.pass_argument = Format(L"-gamecode:%u -launchgame", std::exchange(options.game_code, kCompanionGameCode));
-
-    // The caller's service value belongs to the game that was asked for, not to the companion app.
-    options.service = 0;
-    options.use_local_files = false;
 
     reporter.SetProgress(Stage::PreChecksFailed);
     const Outcome started = InstallAndStart();
+    run_.handed_over = run_.handed_over || companion_.handed_over;
     if (started.IsDone())
     {
         reporter.SetStep(Step::CompanionGameStarted);
@@ -53,9 +70,9 @@ Outcome CompanionFlow::Run()
 
 Outcome CompanionFlow::InstallAndStart()
 {
-    if (!LoadGame(run_))
+    if (!LoadGame(companion_))
         return Outcome::Ended();
-    if (!run_.game.IsGameInstalled())
+    if (!companion_.game.IsGameInstalled())
     {
         if (Outcome installed = InstallCompanion(); !installed.IsDone())
             return installed;
@@ -63,7 +80,7 @@ Outcome CompanionFlow::InstallAndStart()
 
     // The report and the companion app hear of the game start before its first check, and before a login.
     CQELLogReporter::GetInstance().SetProgress(Stage::StartingGame);
-    return StartGame(run_);
+    return StartGame(companion_);
 }
 
 Outcome CompanionFlow::InstallCompanion()
@@ -74,14 +91,14 @@ Outcome CompanionFlow::InstallCompanion()
         return Outcome::Ended();
 
     reporter.SetProgress(Stage::CheckingRequirements);
-    if (!run_.game.CheckSystemRequirements(nullptr))
+    if (!companion_.game.CheckSystemRequirements(nullptr))
         return Outcome::Ended();
 
     reporter.SetProgress(Stage::Installing);
     Log(L"Vint Launcher Install Start");
-    InstallFlow install(run_);
+    InstallFlow install(companion_);
     InstallParams params = install.FillParams();
-    params.install_folder = run_.game.GetInstallPath().value_or(std::wstring());
+    params.install_folder = companion_.game.GetInstallPath().value_or(std::wstring());
     return install.InstallPrepared(params, {}, LaunchOffer::Always).outcome;
 }
 

@@ -9,8 +9,9 @@ namespace qel {
 class CompanionFlow
 {
 public:
-    /// `run` must outlive the flow. The run then serves the companion app in place of the game.
-    explicit CompanionFlow(RunContext& run) : run_(run) {}
+    /// `run` must outlive the flow, which serves the companion app in a run of its own beside it: the run's own
+    /// options stay as they were asked.
+    explicit CompanionFlow(RunContext& run);
 
     Outcome Run();
 
@@ -19,6 +20,7 @@ private:
     Outcome InstallCompanion();
 
     RunContext& run_;
+    RunContext companion_;
 };
 
 } // namespace qel

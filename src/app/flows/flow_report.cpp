@@ -108,7 +108,7 @@ PanelPage ResolvePanelLink(const RunContext& run, PanelKind kind)
     const CQELGameInfo& info = run.game.Info();
     const std::wstring& serial = run.options.serial_text;
     const bool is_install = kind == PanelKind::Install;
-    const std::wstring link = run.game.GetPanelImageUrl(serial, run.options.sid, kind);
+    const std::wstring link = run.game.GetPanelImageUrl(serial, run.settled.sid, kind);
     const Size size = is_install ? Size{info.install_panel_image_width, info.install_panel_image_height}
                                  : Size{info.patch_panel_image_width, info.patch_panel_image_height};
 
@@ -141,25 +141,25 @@ void EndCallerProcess(uint32_t process_id)
         TerminateProcessById(process_id);
 }
 
-Failure LinkRefusal(const RunOptions& options, ErrorCode code, PatchVerdict verdict)
+Failure LinkRefusal(const RunContext& run, ErrorCode code, PatchVerdict verdict)
 {
     return RunFailure(code, ErrorResult::RefusedLink, 0,
                       Format(L"%s (patchurl: %s, patchdir: %s, patchcmd: %s)", DescribeRefusal(verdict),
-                             options.patch_url, options.patch_folder, options.patch_command));
+                             run.settled.patch_url, run.settled.patch_folder, run.options.patch_command));
 }
 
 namespace {
 
-Outcome NoteHandOver(RunContext& run, UninstallFlow::Outcome outcome)
+Outcome NoteHandOver(RunContext& run, UninstallFlow::Uninstalled outcome)
 {
     switch (outcome)
     {
-    case UninstallFlow::Outcome::Yes:
+    case UninstallFlow::Uninstalled::Yes:
         return Outcome::Done();
-    case UninstallFlow::Outcome::HandedOver:
+    case UninstallFlow::Uninstalled::HandedOver:
         run.handed_over = true;
         return Outcome::HandedOver();
-    case UninstallFlow::Outcome::No:
+    case UninstallFlow::Uninstalled::No:
         break;
     }
     return Outcome::Ended();

@@ -2,7 +2,7 @@
 
 #include "app/flows/flow_steps.h"
 #include "app/flows/run_context.h"
-#include "app/mode_rules.h"
+#include "app/run/mode_rules.h"
 #include "foundation/base/failure.h"
 
 namespace qel {
@@ -11,8 +11,10 @@ namespace qel {
 /// maker logs it.
 Failure RunFailure(ErrorCode code, ErrorResult result = ErrorResult::None, uint64_t detail = 0, std::wstring what = {});
 
-/// The one place where a failure becomes what the player and the report are told: the code chosen from the failure,
-/// the step that it ends, recorded with it, and its summary unless a window has shown it already or the run is silent.
+/// Where the failure of a flow's work becomes what the player and the report are told: the code chosen from the
+/// failure, the step that it ends, recorded with it, and its summary unless a window has shown it already or the run is
+/// silent. The uninstaller, the recover flow and the login show theirs in boxes of their own and record their own
+/// steps.
 enum class Shown
 {
     NotYet,
@@ -50,7 +52,7 @@ void EndCallerProcess(uint32_t process_id);
 
 /// Whoever made the link reads neither the log nor stderr: the refusal keeps the log, and goes to the player and the
 /// reports.
-Failure LinkRefusal(const RunOptions& options, ErrorCode code, PatchVerdict verdict);
+Failure LinkRefusal(const RunContext& run, ErrorCode code, PatchVerdict verdict);
 
 /// Before an install over an installed game. `Done` when it is gone.
 Outcome ConfirmUninstall(RunContext& run);

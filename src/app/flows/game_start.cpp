@@ -1,9 +1,9 @@
 #include "app/flows/game_start.h"
 
 #include "app/companion/vint_channel.h"
-#include "app/extra_files.h"
 #include "app/flows/flow_report.h"
-#include "app/token_handover.h"
+#include "app/tasks/extra_files.h"
+#include "app/tasks/token_handover.h"
 #include "foundation/process/shell.h"
 #include "games/pxu_manager.h"
 #include "games/special_games.h"
@@ -17,18 +17,19 @@ namespace {
 
 Outcome LoginForGameToken(RunContext& run)
 {
-    RunOptions& options = run.options;
+    const RunOptions& options = run.options;
+    LaunchToken& token = run.settled.token;
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetProgress(Stage::LoggingIn);
 
     const HWND owner = IsCompanionConnected() ? FindVintMainWindow() : nullptr;
-    const LoginContext login{options.token.RawText(), options.game_code, owner};
+    const LoginContext login{token.RawText(), options.game_code, owner};
     LoginOutcome outcome = CSecurityLogin::Login(
         login, options.service != 0 ? VerifyText::Local : VerifyText::FromServer, run.prompts.login);
     if (!outcome.token.empty())
-        options.token.Parse(outcome.token);
+        token.Parse(outcome.token);
 
-    reporter.SetSerialText(std::to_wstring(options.token.GetPassport().serial_number));
+    reporter.SetSerialText(std::to_wstring(token.GetPassport().serial_number));
     if (outcome.proceed)
         return Outcome::Done();
     return outcome.failure ? Outcome(std::move(*outcome.failure)) : Outcome::Ended();
@@ -37,7 +38,7 @@ Outcome LoginForGameToken(RunContext& run)
 /// The token in the form that the game takes, once the player is logged in where it asks for that.
 Outcome SettleToken(RunContext& run)
 {
-    LaunchToken& token = run.options.token;
+    LaunchToken& token = run.settled.token;
     if (token.GetKind() == LaunchToken::Kind::Passport && IsKorea())
     {
         if (Outcome logged_in = LoginForGameToken(run); !logged_in.IsDone())
@@ -52,16 +53,15 @@ Outcome SettleToken(RunContext& run)
 
 Outcome ExecuteGame(RunContext& run)
 {
-    const RunOptions& options = run.options;
-    const LaunchToken& token = options.token;
+    const LaunchToken& token = run.settled.token;
     if (token.GetKind() != LaunchToken::Kind::SignIn)
-        return run.game.Launch(MakeLaunchArguments(options, token.RawText()));
+        return run.game.Launch(MakeLaunchArguments(run, token.RawText()));
 
     const std::wstring ticket =
         IssueTicketByWebToken(token.GetWebToken().token, token.GetWebToken().game_id, run.prompts.login);
     if (ticket.empty())
-        return Outcome::Ended(); // the player has been told
-    return run.game.Launch(MakeLaunchArguments(options, ticket));
+        return Outcome::Ended(); // a refusal has been shown; a yes without a ticket ends the start unexplained
+    return run.game.Launch(MakeLaunchArguments(run, ticket));
 }
 
 } // namespace
@@ -89,9 +89,11 @@ void StartAfterMaintenanceGate(RunContext& run, const FlowSteps& steps)
         ReportStart(run, steps, StartGame(run));
 }
 
-LaunchArguments MakeLaunchArguments(const RunOptions& options, std::wstring passport)
+LaunchArguments MakeLaunchArguments(const RunContext& run, std::wstring passport)
 {
-    return {options.pass_argument, std::move(passport), options.sid, options.m3vt, options.locale, options.serial_text};
+    const RunOptions& options = run.options;
+    return {options.pass_argument, std::move(passport), run.settled.sid,
+            options.m3vt,          options.locale,      options.serial_text};
 }
 
 } // namespace qel

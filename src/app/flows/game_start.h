@@ -14,6 +14,6 @@ Outcome StartGame(RunContext& run);
 /// After a flow's work: starts the game unless it is closed for maintenance, and reports how that went.
 void StartAfterMaintenanceGate(RunContext& run, const FlowSteps& steps);
 
-LaunchArguments MakeLaunchArguments(const RunOptions& options, std::wstring passport);
+LaunchArguments MakeLaunchArguments(const RunContext& run, std::wstring passport);
 
 } // namespace qel

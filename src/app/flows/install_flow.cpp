@@ -107,7 +107,7 @@ InstallFlow::Installed InstallFlow::Install()
     if (!manager)
         return {{std::move(*failure)}};
     if (!manager->Prepare())
-        return {{manager->GetOutcome()}}; // ended when the player gave up: there is nothing to show
+        return {{manager->GetOutcome()}}; // no window has shown yet: the player gave up, or the summary tells why
     return RunManager(*manager, std::move(page));
 }
 
@@ -141,7 +141,7 @@ InstallParams InstallFlow::FillParams() const
     params.shortcut_target = info.shortcut_default_target;
     params.language = LoadString(Text::LocaleCode);
     params.setup_package_path = options.setup_path;
-    params.download_folder = options.download_folder;
+    params.download_folder = run_.settled.download_folder;
     params.shared_root_folder = GetSharedRootOrDefault(LoadString(Text::CompanyName)).value_or(std::wstring());
     if (run_.UsesManifests())
         params.manifest_pair = &run_.manifests;
@@ -209,7 +209,7 @@ void InstallFlow::KeepManifestAfterInstall(const InstallManager& manager)
 void InstallFlow::LaunchThroughCompanion() const
 {
     // A quote would end the value, and what follows it would be read as switches.
-    const std::wstring& token = run_.options.token.RawText();
+    const std::wstring& token = run_.settled.token.RawText();
     const bool token_is_safe = token.find_first_of(L"'\"") == token.npos;
     RunSelf(Format(L"-mode:launch -game:%u:0 -locale:KR -token:'%s' -passarg:'-gamecode:%u'", kCompanionGameCode,
                    token_is_safe ? token : std::wstring(), run_.game.GameCode()),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/flows/flow_report.h"
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 
 namespace qel {
 

@@ -1,7 +1,7 @@
 #include "app/flows/launch_flow.h"
 
 #include "app/flows/game_start.h"
-#include "app/recover_manager.h"
+#include "app/tasks/recover_manager.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_flag.h"
 #include "foundation/log/log.h"

@@ -1,8 +1,9 @@
 #include "app/flows/patch_flow.h"
 
 #include "app/flows/game_start.h"
-#include "app/link_targets.h"
-#include "engine/job/job_objects.h"
+#include "app/run/link_targets.h"
+#include "engine/facade/job_objects.h"
+#include "engine/managers/patch_manager.h"
 #include "engine/patch/patch_update.h"
 #include "foundation/base/last_error.h"
 #include "foundation/files/file_system.h"
@@ -19,8 +20,18 @@
 #include "services/locale/locale_manager.h"
 #include "services/report/log_reporter.h"
 
+#include <algorithm>
+
 namespace qel {
 namespace {
+
+/// Each variant's first step, and the step that says that its job has started.
+constexpr std::pair<Step, Step> kJobStartedSteps[] = {
+    {Step::PatchBegun, Step::PatchJobStarted},
+    {Step::EmergencyPatchBegun, Step::EmergencyPatchJobStarted},
+    {Step::RestoreBegun, Step::RestoreJobStarted},
+    {Step::UpdateBegun, Step::UpdateJobStarted},
+};
 
 /// Always a failure. ERROR_CANCELLED is the player's no to a start that Windows asked them about.
 Outcome StartFailed(const std::wstring& program)
@@ -52,7 +63,7 @@ Outcome PatchFlow::RunEmergencyPatch()
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(kEmergencyPatchSteps.begun, Stage::Starting);
-    run_.options.patch_url = run_.game.Info().emergency_patch_url;
+    run_.settled.patch_url = run_.game.Info().emergency_patch_url;
     if (WorkEnd patched = PatchGame(PatchReason::Ordinary); !patched.outcome.IsDone())
         return ReportStopped(run_, kEmergencyPatchSteps, std::move(patched));
 
@@ -66,7 +77,7 @@ Outcome PatchFlow::RunRestore()
 {
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(kRestoreSteps.begun, Stage::Starting);
-    if (run_.options.patch_url.empty())
+    if (run_.settled.patch_url.empty())
     {
         Log(L"Restore URL is not defined for %d", run_.options.game_code);
         Log(L"%s", run_.restore.GetErrorText());
@@ -105,11 +116,27 @@ WorkEnd PatchFlow::PatchGame(PatchReason reason)
     PatchParams& params = std::get<PatchParams>(prepared);
     params.game_code = run_.options.game_code;
     params.job_kind = JobKind::Patch;
-    const PatchOrder order{run_.game, params, run_.options.patch_command, reason};
-    Outcome patched = run_.frames.ShowPatch(order, ResolvePanelLink(run_, PanelKind::Patch), run_.options.mini);
+    PatchManager manager(std::move(params));
+    BeginPatch(manager);
 
-    RecordPatch(params, patched.IsDone());
+    // A patch that couldn't begin is shown as refused in its window, as one that fails later is.
+    const PatchOrder order{run_.game, run_.options.patch_command, reason};
+    Outcome patched =
+        run_.frames.ShowPatch(manager, order, ResolvePanelLink(run_, PanelKind::Patch), run_.options.mini);
+    manager.Stop();
+
+    RecordPatch(manager.Params(), patched.IsDone());
     return {std::move(patched), Shown::Already};
+}
+
+void PatchFlow::BeginPatch(PatchManager& manager)
+{
+    Log(L"Patch Start");
+    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
+    const auto row = std::ranges::find(kJobStartedSteps, reporter.GetStep(), &std::pair<Step, Step>::first);
+    if (row != std::end(kJobStartedSteps))
+        reporter.SetStep(row->second);
+    static_cast<void>(manager.Begin()); // a refusal stays with the manager, which its window shows
 }
 
 /// The manifest itself is fetched by the job, beside the window.
@@ -131,12 +158,12 @@ std::variant<PatchParams, Failure> PatchFlow::PrepareManifestPatch() const
 
 std::variant<PatchParams, Failure> PatchFlow::PrepareListPatch(PatchReason reason)
 {
-    RunOptions& options = run_.options;
-    Log(L"Game Process ID : %u", options.process_id);
-    EndCallerProcess(options.process_id);
+    RunSettled& settled = run_.settled;
+    Log(L"Game Process ID : %u", run_.options.process_id);
+    EndCallerProcess(run_.options.process_id);
 
     const std::optional<std::wstring> folder =
-        options.patch_folder.empty() ? run_.game.GetRootPath() : options.patch_folder;
+        settled.patch_folder.empty() ? run_.game.GetRootPath() : settled.patch_folder;
     if (!folder)
     {
         Log(L"GetInstallPath Fail in PatchGame");
@@ -144,15 +171,15 @@ std::variant<PatchParams, Failure> PatchFlow::PrepareListPatch(PatchReason reaso
                    ? RunFailure(ErrorCode::RestoreFolder)
                    : RunFailure(ErrorCode::GameFolderMissing, ErrorResult::GameFolderMissing);
     }
-    options.patch_folder = *folder; // the run knows which folder it patched, also after the patch
+    settled.patch_folder = *folder; // the run knows which folder it patched, also after the patch
 
     const CQELGameInfo& info = run_.game.Info();
     PatchParams params;
-    params.patch_type = options.mode == LaunchMode::Update ? PatchType::FoundAtLaunch : PatchType::Ordinary;
+    params.patch_type = settled.mode == LaunchMode::Update ? PatchType::FoundAtLaunch : PatchType::Ordinary;
     params.locale_value = CLocaleManager::GetInstance().GetLocale().value;
     params.download_type = run_.download_type;
     params.install_folder = *folder;
-    params.download_locations = options.patch_url;
+    params.download_locations = settled.patch_url;
     params.download_folder = JoinPath(*folder, L"Download");
     params.registry_root_key = info.registry_root_key;
     params.game_id = info.game_id;
@@ -211,7 +238,7 @@ Outcome PatchFlow::RunLinkPatchCommand()
     LinkTargets link = FindLinkTargets(run_.game.GetRootPath(), {}, given);
     const PatchVerdict verdict = JudgePatchRequest({.from_link = true, .program = given, .link = link.facts});
     if (verdict != PatchVerdict::Accepted)
-        return LinkRefusal(run_.options, ErrorCode::GameStart, verdict);
+        return LinkRefusal(run_, ErrorCode::GameStart, verdict);
 
     // Only a host of this build got this far with its library held.
     const ProgramFile& program = *link.program;

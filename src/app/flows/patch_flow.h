@@ -28,6 +28,7 @@ public:
 
 private:
     WorkEnd PatchGame(PatchReason reason);
+    static void BeginPatch(PatchManager& manager);
     std::variant<PatchParams, Failure> PrepareManifestPatch() const;
     std::variant<PatchParams, Failure> PrepareListPatch(PatchReason reason);
     void RecordPatch(const PatchParams& params, bool patched);

@@ -82,7 +82,7 @@ Outcome SetupFlow::RunManualPatch()
     params.registry_root_key = run_.game.Info().registry_root_key;
 
     const CQELGameInfo& info = run_.game.Info();
-    const PanelPage page{run_.game.GetPanelImageUrl(run_.options.serial_text, run_.options.sid, PanelKind::Install),
+    const PanelPage page{run_.game.GetPanelImageUrl(run_.options.serial_text, run_.settled.sid, PanelKind::Install),
                          {info.install_panel_image_width, info.install_panel_image_height}};
     WorkEnd patched = install_.InstallPrepared(params, page, LaunchOffer::IfGameAsks);
     if (patched.outcome.IsFailed() && patched.shown == Shown::NotYet)
@@ -97,7 +97,7 @@ std::optional<Outcome> SetupFlow::OfferStart()
         run_.prompts.messages.ShowText(Text::StartAfterSetupQuestion, Buttons::OkCancel, Look::Plain) !=
             Answer::Confirm)
         return std::nullopt;
-    return run_.game.Launch(MakeLaunchArguments(run_.options, {}));
+    return run_.game.Launch(MakeLaunchArguments(run_, {}));
 }
 
 } // namespace qel

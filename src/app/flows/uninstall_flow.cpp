@@ -1,6 +1,6 @@
 #include "app/flows/uninstall_flow.h"
 
-#include "app/launcher_uninstaller.h"
+#include "app/tasks/launcher_uninstaller.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
@@ -85,10 +85,10 @@ Result<> UninstallFlow::RemoveGame() const
     return CQELUninstallDlg(game_.GetDisplayName(), uninstaller).DoModal(GetActiveWindow());
 }
 
-UninstallFlow::Outcome UninstallFlow::UninstallGame()
+UninstallFlow::Uninstalled UninstallFlow::UninstallGame()
 {
     if (RunsInsideTarget())
-        return HandOverToTemporaryCopy() ? Outcome::HandedOver : Outcome::No;
+        return HandOverToTemporaryCopy() ? Uninstalled::HandedOver : Uninstalled::No;
 
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(Step::UninstallBegun, Stage::Starting);
@@ -98,7 +98,7 @@ UninstallFlow::Outcome UninstallFlow::UninstallGame()
     if (!prompts_.ShowSystemBox(question, kCaption, SystemBox::UrgentQuestion))
     {
         reporter.SetStep(Step::UninstallEnded);
-        return Outcome::No;
+        return Uninstalled::No;
     }
 
     bool removed = true;
@@ -109,19 +109,19 @@ UninstallFlow::Outcome UninstallFlow::UninstallGame()
         Failure failure = uninstalled.Why();
         failure.code = ErrorCode::Uninstall;
         reporter.SetStep(Step::UninstallFailed, reporter.InCurrentStage(std::move(failure)));
-        return Outcome::No;
+        return Uninstalled::No;
     }
 
     // A launcher that still runs stops the removal, without an error.
     reporter.SetStep(removed ? Step::UninstallDone : Step::UninstallEnded);
-    return removed ? Outcome::Yes : Outcome::No;
+    return removed ? Uninstalled::Yes : Uninstalled::No;
 }
 
-UninstallFlow::Outcome UninstallFlow::ConfirmUninstall()
+UninstallFlow::Uninstalled UninstallFlow::ConfirmUninstall()
 {
     if (options_.explicit_install &&
         prompts_.ShowText(Text::ReplaceInstallQuestion, Buttons::OkCancel) != Answer::Confirm)
-        return Outcome::No;
+        return Uninstalled::No;
     return UninstallGame();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/command_line.h"
-#include "app/single_instance.h"
+#include "app/run/command_line.h"
+#include "app/run/single_instance.h"
 #include "foundation/base/result.h"
 #include "services/prompt/message_prompt.h"
 
@@ -12,7 +12,7 @@ namespace qel {
 class UninstallFlow
 {
 public:
-    enum class Outcome
+    enum class Uninstalled
     {
         No,
         Yes,
@@ -23,11 +23,11 @@ public:
     UninstallFlow(const RunOptions& options, const CGame& game, SingleInstance& instance,
                   MessagePromptInterface& prompts);
 
-    Outcome UninstallGame();
+    Uninstalled UninstallGame();
 
     /// Before an install over an installed game; an explicit install asks first whether to replace it. After a
     /// hand-over the copy does the whole run again, and this one must end.
-    Outcome ConfirmUninstall();
+    Uninstalled ConfirmUninstall();
 
 private:
     bool RunsInsideTarget() const;

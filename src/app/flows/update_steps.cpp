@@ -65,7 +65,7 @@ std::optional<Failure> UpdateExternalModules(RunContext& run)
 {
     using enum LaunchMode;
     const CQELGameInfo& info = run.game.Info();
-    const bool installs = run.options.mode == Install;
+    const bool installs = run.settled.mode == Install;
     const std::wstring setup_kind = installs ? GetExtension(info.setup_file_url) : std::wstring();
     const auto missing = [](ErrorResult module) { return RunFailure(ErrorCode::Install, module, GetLastError()); };
 

@@ -1,6 +1,6 @@
 #include "app/provider/provider_job.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 
 namespace qel {
 

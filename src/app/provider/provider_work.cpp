@@ -1,8 +1,8 @@
 #include "app/provider/provider_work.h"
 
+#include "engine/facade/job_facades.h"
+#include "engine/facade/job_objects.h"
 #include "engine/install/web_installer.h"
-#include "engine/job/job_facades.h"
-#include "engine/job/job_objects.h"
 #include "engine/job/job_state.h"
 #include "engine/patch/patch_update.h"
 #include "foundation/base/com.h"

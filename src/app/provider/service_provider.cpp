@@ -1,7 +1,7 @@
 #include "app/provider/service_provider.h"
 
 #include "app/provider/provider_work.h"
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "engine/job/job_progress.h"
 #include "engine/patch/patch_update.h"
 #include "engine/patch/restore_info.h"

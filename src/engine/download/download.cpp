@@ -1,7 +1,7 @@
 #include "engine/download/download.h"
 
+#include "engine/download/grid_download.h"
 #include "engine/download/server_download.h"
-#include "engine/grid/grid_download.h"
 
 namespace qel {
 

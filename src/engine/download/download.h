@@ -2,7 +2,7 @@
 
 #include "engine/job/job_state.h"
 #include "engine/job/progress_info.h"
-#include "engine/patch/patch_down_info.h"
+#include "engine/lists/patch_down_info.h"
 #include "games/job_params.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #include "engine/download/server_download.h"
 
-#include "engine/download/connections.h"
 #include "engine/download/winhttp_strategy.h"
 #include "engine/download/wininet_strategy.h"
+#include "engine/job/connections.h"
 #include "engine/job/job_checksum.h"
-#include "engine/patch/patch_file.h"
+#include "engine/lists/patch_file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"

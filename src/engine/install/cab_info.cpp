@@ -1,7 +1,7 @@
 #include "engine/install/cab_info.h"
 
 #include "engine/job/job_state.h"
-#include "engine/patch/list_text.h"
+#include "engine/lists/list_text.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
 #include "foundation/text/encoding.h"

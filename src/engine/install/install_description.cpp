@@ -1,6 +1,6 @@
 #include "engine/install/install_description.h"
 
-#include "engine/install/setup_location.h"
+#include "engine/lists/setup_location.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/log/log.h"
 #include "foundation/text/strings.h"

@@ -1,7 +1,7 @@
 #include "engine/install/install_size.h"
 
 #include "engine/install/cab_info.h"
-#include "engine/install/setup_location.h"
+#include "engine/lists/setup_location.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"

@@ -1,10 +1,6 @@
 #include "engine/install/installer.h"
 
-#include "engine/grid/grid_v5_download.h"
-#include "engine/install/local_installer.h"
-#include "engine/install/web_installer.h"
 #include "engine/job/job_state.h"
-#include "engine/manifest/rfm_installer.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/guarded_delete.h"
 #include "foundation/system/machine.h"
@@ -27,28 +23,6 @@ void CQELInstaller::DeleteRootPath() const
     Job().Log(L"Delete RootPath : %s", params_.install_folder);
     if (!EmptyInstallFolder(params_, data_folder_))
         Job().Log(L"RootPath is kept : it holds the package or the download folder");
-}
-
-std::unique_ptr<CQELInstaller> CreateInstaller(const InstallParams& params)
-{
-    switch (params.install_type)
-    {
-    case InstallType::Web:
-    case InstallType::WebVariant:
-        return std::make_unique<CWebInstaller>(params);
-    case InstallType::LocalPackage:
-    case InstallType::LocalVariant:
-        return std::make_unique<CLocalInstaller>(params);
-    case InstallType::ManualPatch:
-        return std::make_unique<CManualPatchInstaller>(params);
-    case InstallType::ObjectManifest:
-        return std::make_unique<RFMInstaller>(params);
-    case InstallType::GridDownload:
-        return std::make_unique<GridV5Installer>(params);
-    default:
-        Job().SetError(ErrorResult::BadParameter);
-        return nullptr;
-    }
 }
 
 bool EmptyInstallFolder(const InstallParams& params, const std::wstring& also_keep)

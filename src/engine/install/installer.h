@@ -30,9 +30,6 @@ protected:
     std::wstring data_folder_;
 };
 
-/// The installer for the job's install type. Null, with the job's error set, when it has none.
-std::unique_ptr<CQELInstaller> CreateInstaller(const InstallParams& params);
-
 /// Deletes the job's install folder with all in it; what resists stays, to be overwritten. False, with nothing
 /// deleted, when it holds the setup package, the download folder or `also_keep`.
 bool EmptyInstallFolder(const InstallParams& params, const std::wstring& also_keep = {});

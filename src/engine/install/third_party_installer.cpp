@@ -1,8 +1,8 @@
 #include "engine/install/third_party_installer.h"
 
 #include "engine/download/download.h"
-#include "engine/install/setup_location.h"
 #include "engine/install/setup_program.h"
+#include "engine/lists/setup_location.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/scratch_folder.h"
 #include "foundation/files/untrusted_name.h"

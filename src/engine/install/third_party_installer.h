@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/install/setup_location.h"
 #include "engine/job/job_error.h"
+#include "engine/lists/setup_location.h"
 #include "foundation/base/event.h"
 
 #include <string>

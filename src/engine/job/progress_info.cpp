@@ -1,6 +1,6 @@
 #include "engine/job/progress_info.h"
 
-#include "engine/download/connections.h"
+#include "engine/job/connections.h"
 #include "foundation/net/addresses.h"
 #include "foundation/net/url.h"
 #include "foundation/text/format.h"

@@ -92,10 +92,10 @@ bool RFMFileWriter::Write(ByteView content, const std::wstring& hash)
     return file_.Write(content) || FailToWrite(hash);
 }
 
-RFMFileWriter::Outcome RFMFileWriter::Finish(const RFMFileRoute& route)
+RFMFileWriter::Written RFMFileWriter::Finish(const RFMFileRoute& route)
 {
     if (!CloseTemporaryFile(route))
-        return Outcome::Failed;
+        return Written::Failed;
 
     if (route.IsDelta())
     {
@@ -104,16 +104,16 @@ RFMFileWriter::Outcome RFMFileWriter::Finish(const RFMFileRoute& route)
         {
             Job().Log(L"%s ApplyDelta fail", route.path);
             RemoveFile(output);
-            return Outcome::DeltaRejected;
+            return Written::DeltaRejected;
         }
         RemoveFile(route.TemporaryPath());
     }
     if (ReachesAnotherFile(route))
     {
         RemoveFile(route.path + kWholeSuffix);
-        return Outcome::Failed;
+        return Written::Failed;
     }
-    return MoveIntoPlace(route.path) ? Outcome::InPlace : Outcome::Failed;
+    return MoveIntoPlace(route.path) ? Written::InPlace : Written::Failed;
 }
 
 bool RFMFileWriter::CloseTemporaryFile(const RFMFileRoute& route)

@@ -24,7 +24,7 @@ private:
 class RFMFileWriter
 {
 public:
-    enum class Outcome
+    enum class Written
     {
         InPlace,
 
@@ -40,7 +40,7 @@ public:
     /// Appends the content of the object with `hash`.
     [[nodiscard]] bool Write(ByteView content, const std::wstring& hash);
 
-    Outcome Finish(const RFMFileRoute& route);
+    Written Finish(const RFMFileRoute& route);
 
 private:
     bool CloseTemporaryFile(const RFMFileRoute& route);

@@ -1,7 +1,7 @@
 #include "engine/manifest/rfm_manifest.h"
 
-#include "engine/patch/file_list.h"
-#include "engine/patch/state_file.h"
+#include "engine/lists/file_list.h"
+#include "engine/lists/state_file.h"
 #include "foundation/codec/compression.h"
 #include "foundation/files/file_system.h"
 #include "foundation/json/json.h"

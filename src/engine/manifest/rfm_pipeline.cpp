@@ -1,7 +1,7 @@
 #include "engine/manifest/rfm_pipeline.h"
 
 #include "engine/job/job_state.h"
-#include "engine/patch/file_list.h"
+#include "engine/lists/file_list.h"
 #include "foundation/base/thread.h"
 #include "foundation/files/file_system.h"
 #include "foundation/net/remote_file.h"
@@ -281,11 +281,11 @@ bool RFMPipeline::Apply(RFMWorkItem& item, RFMFileWriter& writer)
         return commit_queue_.Push(std::move(item));
     }
 
-    const RFMFileWriter::Outcome outcome = writer.Finish(item.route);
-    if (outcome == RFMFileWriter::Outcome::InPlace)
+    const RFMFileWriter::Written written = writer.Finish(item.route);
+    if (written == RFMFileWriter::Written::InPlace)
         commit_queue_.Push(std::move(item));
-    rejected_delta_ |= outcome == RFMFileWriter::Outcome::DeltaRejected;
-    return outcome != RFMFileWriter::Outcome::Failed;
+    rejected_delta_ |= written == RFMFileWriter::Written::DeltaRejected;
+    return written != RFMFileWriter::Written::Failed;
 }
 
 /// Neither a failure nor a cancel stops it: what was written must get on record.

@@ -2,11 +2,11 @@
 #include "services/report/log_reporter.h"
 
 #include "engine/job/job_state.h"
+#include "engine/lists/patch_file.h"
 #include "engine/patch/delete_list.h"
 #include "engine/patch/last_file_backup.h"
 #include "engine/patch/local_check.h"
 #include "engine/patch/manual_patch.h"
-#include "engine/patch/patch_file.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/patch/patch_down_info.h"
+#include "engine/lists/patch_down_info.h"
 
 namespace qel {
 

@@ -2,8 +2,8 @@
 
 #include "engine/job/job_checksum.h"
 #include "engine/job/job_state.h"
-#include "engine/patch/file_list_cache.h"
-#include "engine/patch/patch_file.h"
+#include "engine/lists/file_list_cache.h"
+#include "engine/lists/patch_file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/untrusted_name.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/job/size_account.h"
-#include "engine/patch/patch_down_info.h"
+#include "engine/lists/patch_down_info.h"
+#include "engine/lists/size_account.h"
 
 namespace qel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/patch/file_list.h"
+#include "engine/lists/file_list.h"
 
 namespace qel {
 

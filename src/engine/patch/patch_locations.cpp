@@ -1,6 +1,6 @@
 #include "engine/patch/patch_locations.h"
 
-#include "engine/patch/file_list.h"
+#include "engine/lists/file_list.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/strings.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/job/progress_info.h"
-#include "engine/job/size_account.h"
-#include "engine/patch/file_list_cache.h"
+#include "engine/lists/file_list_cache.h"
+#include "engine/lists/size_account.h"
 
 namespace qel {
 

@@ -1,6 +1,6 @@
 #include "engine/patch/patch_update.h"
 
-#include "engine/patch/file_list_cache.h"
+#include "engine/lists/file_list_cache.h"
 #include "engine/patch/patch_locations.h"
 #include "engine/patch/restore_flag.h"
 #include "foundation/net/remote_file.h"

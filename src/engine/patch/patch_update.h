@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/patch/file_list_cache.h"
+#include "engine/lists/file_list_cache.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/patch/restore_flag.h"
 
-#include "engine/patch/state_file.h"
+#include "engine/lists/state_file.h"
 #include "foundation/base/enums.h"
 #include "foundation/base/win32.h"
 #include "foundation/json/json.h"

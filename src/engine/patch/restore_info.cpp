@@ -1,7 +1,7 @@
 #include "engine/patch/restore_info.h"
 
-#include "engine/install/setup_location.h"
-#include "engine/patch/file_list_cache.h"
+#include "engine/lists/file_list_cache.h"
+#include "engine/lists/setup_location.h"
 #include "foundation/files/file_system.h"
 #include "foundation/net/http_client.h"
 #include "foundation/process/inter_proc_lock.h"
@@ -20,6 +20,9 @@ namespace qel {
 namespace {
 
 constexpr wchar_t kDescriptionName[] = L"restore.xml";
+
+/// Each of the two questions may meet a silent server; together they stay within what a host is told to expect.
+constexpr Milliseconds kAnswerTimeout = 10s;
 
 /// The description lies beside the game's setup file.
 std::wstring MakeDescriptionUrl(const std::wstring& setup_file_url)
@@ -60,7 +63,8 @@ bool CRestoreInfo::GetRestoreInfo()
         return false;
 
     CSimpleAjaxConnector connector;
-    if (const Result<> fetched = connector.Request(description_url_, CSimpleAjaxConnector::ByteOrderMark::Skip);
+    if (const Result<> fetched =
+            connector.Request(description_url_, CSimpleAjaxConnector::ByteOrderMark::Skip, {kAnswerTimeout});
         !fetched)
         return Fail(Format(L"GetRestoreInfo Fail - Ajax connect Fail (%s) : %s", fetched.Why().what, description_url_));
     if (!connector.Root())
@@ -85,7 +89,7 @@ bool CRestoreInfo::CheckRemoteFileExists(const std::wstring& url)
         return Fail(Format(L"CheckRemoteFileExists Fail - URL Crack Fail : %s", url));
 
     CHTTPClient client;
-    if (!client.Open() || !client.Connect(*parsed) || !client.Head(parsed->path))
+    if (!client.Open({kAnswerTimeout}) || !client.Connect(*parsed) || !client.Head(parsed->path))
     {
         return Fail(Format(L"CheckRemoteFileExists Fail - HTTPClient Fail(%u, %s) : %s", client.LastError(),
                            client.ErrorText(), url));

@@ -1,6 +1,6 @@
 #include "engine/update/module_updater.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "foundation/files/checksum.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/untrusted_name.h"

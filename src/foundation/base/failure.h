@@ -19,7 +19,8 @@ constexpr bool IsDiskFullError(std::integral auto error)
 }
 
 /// Why something failed: the one record that travels from the call that failed up to what the player is told.
-/// Each layer fills in what it knows and passes the rest on; nothing keeps it process-wide.
+/// Each layer fills in what it knows and passes the rest on. Only the engine's one job keeps its last failure, for the
+/// hosts that ask for it after the job has ended (`GetJobLastError`).
 struct Failure
 {
     std::wstring what;                      ///< The call or step that failed, for the log: "HttpSendRequest".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login/client/login_prompt.h"
+#include "login/services/login_prompt.h"
 
 namespace qel {
 

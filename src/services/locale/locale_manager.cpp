@@ -217,4 +217,10 @@ std::wstring CLocaleManager::GetDefaultInstallRoot() const
     return GetSystemDrive().value_or(std::wstring());
 }
 
+HICON LoadLauncherIcon()
+{
+    constexpr WORD kLauncherIcon = 106;
+    return LoadIconW(CLocaleManager::GetInstance().GetResourceModule(), MAKEINTRESOURCEW(kLauncherIcon));
+}
+
 } // namespace qel

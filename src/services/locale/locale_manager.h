@@ -97,4 +97,7 @@ private:
     bool freshly_downloaded_ = false;
 };
 
+/// The launcher's icon, from the resource library.
+HICON LoadLauncherIcon();
+
 } // namespace qel

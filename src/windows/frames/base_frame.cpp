@@ -7,8 +7,6 @@
 namespace qel {
 namespace {
 
-constexpr WORD kLauncherIcon = 106;
-
 /// Only Vista and 7 compose the desktop in a way that a frame without a caption has to mind.
 bool IsGlassOn()
 {
@@ -38,11 +36,6 @@ void SetRegion(HWND window, const RECT& area, BOOL redraw)
 }
 
 } // namespace
-
-HICON LoadLauncherIcon()
-{
-    return LoadIconW(CLocaleManager::GetInstance().GetResourceModule(), MAKEINTRESOURCEW(kLauncherIcon));
-}
 
 CBaseFrame::~CBaseFrame()
 {

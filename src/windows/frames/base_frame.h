@@ -5,15 +5,17 @@
 #include "foundation/window/window.h"
 #include "ui/core/pane.h"
 #include "ui/core/view.h"
+#include "windows/panes/launcher_pane.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace qel {
 
 enum class Text : uint32_t;
 
-/// The launcher's icon, from the resource library.
-HICON LoadLauncherIcon();
+/// What every frame opens over the panes that it shows: the extra frame's message box, failure and drive panes.
+PaneDialogsInterface& FrameDialogs();
 
 /// A top-level window without caption or border, whose whole surface is one skinned pane.
 /// Each frame has a loop and an answer of its own, so frames can nest and close in any order.
@@ -37,6 +39,8 @@ protected:
             return nullptr;
 
         Pane& pane = view_->Engine().Add<Pane>(std::forward<Arguments>(arguments)...);
+        if constexpr (std::is_base_of_v<LauncherPane, Pane>)
+            pane.SetDialogs(FrameDialogs());
         LoadPane(pane, layout, size);
         return &pane;
     }

@@ -35,7 +35,27 @@ class CExtraView : public CView
     }
 };
 
+class ExtraFrameDialogs final : public PaneDialogsInterface
+{
+public:
+    Answer ShowMessageBox(HWND owner, const std::wstring& html, Buttons buttons, Look look, HANDLE auto_close) override
+    {
+        return CExtraFrame(owner).ShowMessageBox(html, buttons, look, auto_close);
+    }
+    Failure ShowFailure(HWND owner, const Failure& failure) override { return CExtraFrame(owner).ShowFailure(failure); }
+    void ShowPatchDriveLack(HWND owner, const std::vector<SizeShortage>& drives) override
+    {
+        CExtraFrame(owner).ShowPatchDriveLack(drives);
+    }
+};
+
 } // namespace
+
+PaneDialogsInterface& FrameDialogs()
+{
+    static ExtraFrameDialogs dialogs;
+    return dialogs;
+}
 
 void SetWebViewOnlyMode(bool on)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/install/install_prompt_interface.h"
-#include "engine/job/size_account.h"
+#include "engine/lists/size_account.h"
 #include "games/game.h"
-#include "login/client/login_prompt.h"
+#include "login/services/login_prompt.h"
 #include "services/companion/companion.h"
 #include "services/report/error_info.h"
 #include "windows/frames/base_frame.h"

@@ -1,6 +1,6 @@
 #include "windows/frames/main_frame.h"
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/base/pending.h"
 #include "foundation/net/remote_file.h"
 #include "services/companion/companion.h"
@@ -161,7 +161,7 @@ Answer CMainFrame::ShowInstall(InstallManager& manager, const PanelPage& page)
     return RunWith(*pane);
 }
 
-Outcome CMainFrame::ShowPatch(const PatchOrder& order, const PanelPage& page)
+Outcome CMainFrame::ShowPatch(PatchManager& manager, const PatchOrder& order, const PanelPage& page)
 {
     CMainPatchPane* pane = OpenWebViewOnly<WebViewOnlyPane>(Text::PatchTitle, page);
     if (!pane)
@@ -171,7 +171,7 @@ Outcome CMainFrame::ShowPatch(const PatchOrder& order, const PanelPage& page)
             return Outcome::Ended();
         ShowOnceSettled(*pane, page, LoadString(Text::DefaultPanelPage), true);
     }
-    pane->Start(order);
+    pane->Start(manager, order);
     return RunWith(*pane) == Answer::Confirm ? Outcome::Done() : pane->EndedWith();
 }
 
@@ -185,13 +185,13 @@ Answer CMiniFrame::ShowInstall(InstallManager& manager, bool show_failure)
     return RunWith(*pane);
 }
 
-Outcome CMiniFrame::ShowPatch(const PatchOrder& order)
+Outcome CMiniFrame::ShowPatch(PatchManager& manager, const PatchOrder& order)
 {
     auto* pane = Open<CMainPatchPane>(nullptr, Text::PatchTitle, kMiniLayout, std::nullopt, PaneForm::Mini);
     if (!pane)
         return Outcome::Ended();
 
-    pane->Start({order.game, order.params, order.command, PatchReason::Ordinary});
+    pane->Start(manager, {order.game, order.command, PatchReason::Ordinary});
     return RunWith(*pane) == Answer::Confirm ? Outcome::Done() : pane->EndedWith();
 }
 

@@ -46,8 +46,8 @@ public:
     /// Follows an install that runs on its manager's worker.
     Answer ShowInstall(InstallManager& manager, const PanelPage& page);
 
-    /// Runs the patch. `Confirm` only when it has succeeded.
-    Outcome ShowPatch(const PatchOrder& order, const PanelPage& page);
+    /// Watches the patch that `manager` runs. Done only when it has succeeded.
+    Outcome ShowPatch(PatchManager& manager, const PatchOrder& order, const PanelPage& page);
 
 private:
     template <typename Pane>
@@ -62,7 +62,7 @@ class CMiniFrame : public CProgressFrame
 {
 public:
     Answer ShowInstall(InstallManager& manager, bool show_failure);
-    Outcome ShowPatch(const PatchOrder& order);
+    Outcome ShowPatch(PatchManager& manager, const PatchOrder& order);
 };
 
 } // namespace qel

@@ -12,9 +12,9 @@ void SkinnedFrames::ShowInstall(InstallManager& manager, const InstallFrame& fra
         CMainFrame().ShowInstall(manager, page);
 }
 
-Outcome SkinnedFrames::ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini)
+Outcome SkinnedFrames::ShowPatch(PatchManager& manager, const PatchOrder& order, const PanelPage& page, bool mini)
 {
-    return mini ? CMiniFrame().ShowPatch(order) : CMainFrame().ShowPatch(order, page);
+    return mini ? CMiniFrame().ShowPatch(manager, order) : CMainFrame().ShowPatch(manager, order, page);
 }
 
 void SkinnedFrames::ShowGameMaintenance(const GameMaintenanceInfo& maintenance)

@@ -18,9 +18,9 @@ public:
     /// the progress in the main window.
     virtual void ShowInstall(InstallManager& manager, const InstallFrame& frame, const PanelPage& page) = 0;
 
-    /// Runs the patch, in the small window when `mini`. Done only when it has succeeded; a failure is the one that the
-    /// window told the player of.
-    virtual Outcome ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini) = 0;
+    /// Watches the patch that `manager` runs, in the small window when `mini`; a manager that couldn't begin shows as
+    /// refused. Done only when the patch has succeeded; a failure is the one that the window told the player of.
+    virtual Outcome ShowPatch(PatchManager& manager, const PatchOrder& order, const PanelPage& page, bool mini) = 0;
 
     virtual void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) = 0;
 
@@ -33,7 +33,7 @@ class SkinnedFrames final : public RunFramesInterface
 {
 public:
     void ShowInstall(InstallManager& manager, const InstallFrame& frame, const PanelPage& page) override;
-    Outcome ShowPatch(const PatchOrder& order, const PanelPage& page, bool mini) override;
+    Outcome ShowPatch(PatchManager& manager, const PatchOrder& order, const PanelPage& page, bool mini) override;
     void ShowGameMaintenance(const GameMaintenanceInfo& maintenance) override;
     void ShowErrorSummary(const Failure& error) override;
 };

@@ -2,8 +2,8 @@
 
 #include "foundation/text/html.h"
 #include "windows/frames/extra_frame.h"
-#include "windows/frames/folder_dialog.h"
 #include "windows/frames/run_frames.h"
+#include "windows/panes/folder_dialog.h"
 
 namespace qel {
 namespace {

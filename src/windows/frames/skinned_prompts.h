@@ -2,7 +2,7 @@
 
 #include "engine/install/install_prompt_interface.h"
 #include "games/game.h"
-#include "login/client/login_prompt.h"
+#include "login/services/login_prompt.h"
 #include "windows/frames/run_prompts.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "foundation/base/pending.h"
 #include "games/game.h"
-#include "login/client/login_prompt.h"
+#include "login/services/login_prompt.h"
 #include "windows/panes/extra_pane.h"
 
 namespace qel {

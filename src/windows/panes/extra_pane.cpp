@@ -3,7 +3,7 @@
 #include "foundation/process/shell.h"
 #include "foundation/text/strings.h"
 #include "games/m3vt_manager.h"
-#include "login/client/login_prompt.h"
+#include "login/services/login_prompt.h"
 #include "services/web/web_login.h"
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #include "ui/controls/button_ctrl.h"
 #include "ui/controls/rich_text_ctrl.h"
 #include "ui/controls/text_ctrl.h"
-#include "windows/frames/extra_frame.h"
 
 namespace qel {
 
@@ -44,7 +43,7 @@ void LauncherPane::Close(Answer answer) const
 
 Answer LauncherPane::Ask(const std::wstring& html, Buttons buttons, Look look, HANDLE auto_close) const
 {
-    return CExtraFrame(FrameWindow()).ShowMessageBox(html, buttons, look, auto_close);
+    return Dialogs().ShowMessageBox(FrameWindow(), html, buttons, look, auto_close);
 }
 
 void LauncherPane::SetText(std::wstring_view control, std::wstring text) const

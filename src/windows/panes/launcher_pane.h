@@ -2,6 +2,7 @@
 
 #include "foundation/window/question.h"
 #include "ui/core/pane.h"
+#include "windows/panes/pane_dialogs.h"
 
 namespace qel {
 
@@ -13,6 +14,9 @@ class LauncherPane : public CPane
 public:
     void OnEvent(ControlEvent event, CControl& sender, uint32_t parameter) final;
     void OnKeyDown(const KeyStroke& stroke) final;
+
+    /// By the frame that opens the pane, before its controls load. They must outlive the pane.
+    void SetDialogs(PaneDialogsInterface& dialogs) { dialogs_ = &dialogs; }
 
 protected:
     enum class Key
@@ -51,6 +55,12 @@ protected:
 
     /// A disabled button shows so and ignores the mouse. False when the layout has no such button.
     bool EnableButton(std::wstring_view button, bool enabled) const;
+
+    /// What the pane opens over its frame.
+    PaneDialogsInterface& Dialogs() const { return *dialogs_; }
+
+private:
+    PaneDialogsInterface* dialogs_ = nullptr;
 };
 
 } // namespace qel

@@ -111,7 +111,7 @@ void CMainInstallPane::ShowInstallStage(Stage stage)
 void CMainInstallPane::OnInstalled()
 {
     KillTimer(timer_);
-    SetOutcome(Outcome::Succeeded);
+    SetEnding(Ending::Succeeded);
     ShowProgress(kFullPercent, CQelMainProgressCtrl::kFull);
     if (auto* line = FindChild<CQelMainProgressCtrl>(L"progress_insttotal"))
         line->StopSlide();
@@ -137,7 +137,7 @@ void CMainInstallPane::OnInstalled()
 void CMainInstallPane::OnFailed()
 {
     KillTimer(timer_);
-    SetOutcome(Outcome::Failed);
+    SetEnding(Ending::Failed);
 
     const ErrorResult error = manager_->LastError().result;
     ShowFailedState(error == ErrorResult::BadParameter    ? Text::InstallBadParameter

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "windows/panes/main_pane.h"
 #include "windows/panes/tray_notify_manager.h"
 

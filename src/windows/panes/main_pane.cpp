@@ -1,6 +1,6 @@
 #include "windows/panes/main_pane.h"
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/base/bytes.h"
 #include "foundation/text/format.h"
 #include "foundation/text/html.h"
@@ -12,7 +12,6 @@
 #include "ui/controls/qel_main_progress_ctrl.h"
 #include "ui/controls/qel_progress_ctrl.h"
 #include "ui/html/page_address.h"
-#include "windows/frames/extra_frame.h"
 #include "windows/webview/web_view.h"
 
 namespace qel {
@@ -238,7 +237,7 @@ void CMainPane::ShowFailedState(Text header)
 
 Failure CMainPane::ShowFailure(const Failure& failure) const
 {
-    return CExtraFrame(FrameWindow()).ShowFailure(failure);
+    return Dialogs().ShowFailure(FrameWindow(), failure);
 }
 
 } // namespace qel

@@ -61,13 +61,13 @@ public:
 
     virtual void OnTrayNotify(UINT /*notification*/) {}
 
-    bool HasSucceeded() const { return outcome_ == Outcome::Succeeded; }
+    bool HasSucceeded() const { return ending_ == Ending::Succeeded; }
 
 protected:
     static constexpr Milliseconds kPollInterval = 125ms;
     static constexpr uint32_t kFullPercent = 100;
 
-    enum class Outcome
+    enum class Ending
     {
         Open,
         Succeeded,
@@ -98,8 +98,8 @@ protected:
     bool IsMini() const { return form_ == PaneForm::Mini; }
     WebView* GetWebView() const { return web_view_.get(); }
 
-    bool HasEnded() const { return outcome_ != Outcome::Open; }
-    void SetOutcome(Outcome outcome) { outcome_ = outcome; }
+    bool HasEnded() const { return ending_ != Ending::Open; }
+    void SetEnding(Ending ending) { ending_ = ending; }
 
     /// Asks whether to cancel the job. False too when the question is already open, or gets withdrawn.
     bool ConfirmCancel(Text question);
@@ -132,7 +132,7 @@ private:
     const Event question_withdrawn_;
     const ComPtr<ITaskbarList3> taskbar_;
     std::unique_ptr<WebView> web_view_;
-    Outcome outcome_ = Outcome::Open;
+    Ending ending_ = Ending::Open;
     bool asking_ = false;
     std::function<bool()> try_show_page_;
 

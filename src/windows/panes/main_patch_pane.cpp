@@ -1,6 +1,6 @@
 #include "windows/panes/main_patch_pane.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "foundation/log/log.h"
 #include "foundation/process/find_process.h"
 #include "foundation/process/launch_arguments.h"
@@ -11,7 +11,6 @@
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
 #include "services/report/log_reporter.h"
-#include "windows/frames/extra_frame.h"
 
 #include <algorithm>
 
@@ -30,25 +29,9 @@ constexpr std::pair<Text, Text> kRestoreWording[] = {
     {Text::PatchApplyingAgain, Text::RestoreApplyingAgain},
 };
 
-constexpr std::pair<Step, Step> kJobStartedSteps[] = {
-    {Step::PatchBegun, Step::PatchJobStarted},
-    {Step::EmergencyPatchBegun, Step::EmergencyPatchJobStarted},
-    {Step::RestoreBegun, Step::RestoreJobStarted},
-    {Step::UpdateBegun, Step::UpdateJobStarted},
-};
-
 CQELLogReporter& Reporter()
 {
     return CQELLogReporter::GetInstance();
-}
-
-void AdvanceReporterStep()
-{
-    for (const auto& [begun, started] : kJobStartedSteps)
-    {
-        if (Reporter().GetStep() == begun)
-            Reporter().SetStep(started);
-    }
 }
 
 std::optional<Text> DescribeStage(const JobProgress& progress)
@@ -109,40 +92,30 @@ Text CMainPatchPane::ForReason(Text text) const
     return order_->reason == PatchReason::Restore && row != std::end(kRestoreWording) ? row->second : text;
 }
 
-void CMainPatchPane::Start(const PatchOrder& order)
+void CMainPatchPane::Start(PatchManager& manager, const PatchOrder& order)
 {
+    manager_ = &manager;
     order_.emplace(order);
     ShowButtons(ButtonRow::Cancel);
-    Log(L"Patch Start");
-    AdvanceReporterStep();
-    if (BeginPatch())
-        timer_ = SetTimer(0, kPollInterval);
-}
-
-bool CMainPatchPane::BeginPatch()
-{
-    manager_.emplace(order_->params);
-    Result<> started = manager_->Take();
-    if (started)
+    if (manager.HasStarted())
     {
-        LogGameProcess(order_->command);
+        LogGameProcess(order.command);
         ShowProgress(0, 0);
-        started = manager_->Start();
+        timer_ = SetTimer(0, kPollInterval);
+        return;
     }
-    if (started)
-        return true;
 
-    told_ = started.Why();
-    const ErrorResult refused = started.Why().result;
-    Refuse(refused == ErrorResult::JobNotStarted  ? Text::PatchBusy
-           : refused == ErrorResult::BadParameter ? Text::PatchBadParameter
-                                                  : Text::PatchFailed);
-    return false;
+    const qel::Outcome refused = manager.GetOutcome();
+    told_ = refused.Why();
+    const ErrorResult result = refused.Why().result;
+    Refuse(result == ErrorResult::JobNotStarted  ? Text::PatchBusy
+           : result == ErrorResult::BadParameter ? Text::PatchBadParameter
+                                                 : Text::PatchFailed);
 }
 
 void CMainPatchPane::Refuse(Text header)
 {
-    SetOutcome(Outcome::Failed);
+    SetEnding(Ending::Failed);
     ShowPercentageText(false);
     ShowFailedState(ForReason(header));
     ShowButtons(ButtonRow::Close);
@@ -202,7 +175,7 @@ void CMainPatchPane::OnEnded(Stage stage)
         return OnPatched();
 
     KillTimer(timer_);
-    SetOutcome(Outcome::Failed);
+    SetEnding(Ending::Failed);
     if (stage == Stage::Cancelled)
     {
         SetHeaderText(ForReason(Text::PatchCancelled));
@@ -211,7 +184,7 @@ void CMainPatchPane::OnEnded(Stage stage)
     }
     else if (const std::vector<SizeShortage> shortages = GetPatchSizeList(); !shortages.empty())
     {
-        CExtraFrame(FrameWindow()).ShowPatchDriveLack(shortages);
+        Dialogs().ShowPatchDriveLack(FrameWindow(), shortages);
     }
     else if (outcome.IsFailed())
     {
@@ -222,7 +195,7 @@ void CMainPatchPane::OnEnded(Stage stage)
 
 void CMainPatchPane::OnPatched()
 {
-    SetOutcome(Outcome::Succeeded);
+    SetEnding(Ending::Succeeded);
     SetHeaderText(ForReason(Text::PatchDone));
     ShowButtons(ButtonRow::Start);
 }
@@ -234,7 +207,7 @@ void CMainPatchPane::OnFailed(const Failure& failure)
     const Failure job_failure = manager_->LastError();
     Reporter().SetProgress(job_failure.stage);
     if (job_failure.stage != Stage::Downloading && !job_failure.IsDiskFull())
-        LogRunningProcesses(order_->params.install_folder);
+        LogRunningProcesses(manager_->Params().install_folder);
 
     told_ = failure;
     if (!job_failure.IsFileInUse() || !ExplainRunningGame())
@@ -250,7 +223,7 @@ qel::Outcome CMainPatchPane::EndedWith() const
 bool CMainPatchPane::ExplainRunningGame() const
 {
     bool explained = false;
-    for (const auto& process : ProcessesIn(order_->params.install_folder))
+    for (const auto& process : ProcessesIn(manager_->Params().install_folder))
     {
         if (EqualsNoCase(GetFileName(process.path), GetFileName(order_->game.ExecutableFileName())))
         {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/job/job_progress.h"
-#include "engine/patch/patch_manager.h"
+#include "engine/managers/patch_manager.h"
 #include "games/game.h"
 #include "games/job_params.h"
 #include "windows/panes/main_pane.h"
@@ -14,25 +14,26 @@ enum class PatchReason
     Restore, ///< The same work, in other words.
 };
 
-/// A patch for a window to run. What it refers to must outlive that window.
+/// What a patch window says of the patch that it watches. What it refers to must outlive that window.
 struct PatchOrder
 {
     const CGame& game;
-    const PatchParams& params;
 
     /// The command that is to follow the patch, if any. Only the log hears of it.
     std::wstring command;
     PatchReason reason = PatchReason::Ordinary;
 };
 
-/// Shows how a patch that its manager runs goes, and tells the player how it ended.
+/// Shows how a patch that its manager runs goes, and tells the player how it ended. Its owner has begun the manager;
+/// one that couldn't begin is shown as refused.
 class CMainPatchPane : public CMainPane
 {
 public:
     using CMainPane::CMainPane;
     ~CMainPatchPane() override;
 
-    void Start(const PatchOrder& order);
+    /// `manager` must outlive the window.
+    void Start(PatchManager& manager, const PatchOrder& order);
 
     bool QueryClose() override;
 
@@ -49,7 +50,6 @@ protected:
     virtual void ShowPatchProgress(const JobProgress& progress, bool taken);
 
 private:
-    bool BeginPatch();
     void Refuse(Text header);
     void EndWorker();
 
@@ -61,7 +61,7 @@ private:
     Text ForReason(Text text) const;
 
     std::optional<PatchOrder> order_;
-    std::optional<PatchManager> manager_;
+    PatchManager* manager_ = nullptr;
     std::optional<Failure> told_;
     TimerId timer_ = 0;
     std::optional<Stage> shown_stage_;

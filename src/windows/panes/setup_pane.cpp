@@ -12,7 +12,7 @@
 #include "ui/controls/button_ctrl.h"
 #include "ui/controls/check_ctrl.h"
 #include "ui/controls/text_ctrl.h"
-#include "windows/frames/folder_dialog.h"
+#include "windows/panes/folder_dialog.h"
 
 namespace qel {
 namespace {

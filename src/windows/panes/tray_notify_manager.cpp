@@ -1,7 +1,7 @@
 #include "windows/panes/tray_notify_manager.h"
 
 #include "foundation/text/strings.h"
-#include "windows/frames/base_frame.h"
+#include "services/locale/locale_manager.h"
 
 namespace qel {
 

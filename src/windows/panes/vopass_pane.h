@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login/client/login_prompt.h"
+#include "login/services/login_prompt.h"
 #include "login/services/vopass_api.h"
 #include "windows/panes/extra_pane.h"
 

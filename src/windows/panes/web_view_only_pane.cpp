@@ -1,6 +1,6 @@
 #include "windows/panes/web_view_only_pane.h"
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/log/log.h"
 #include "foundation/text/strings.h"
 #include "services/companion/companion.h"
@@ -53,7 +53,7 @@ void WebViewOnlyPane::ReportInstallProgress(TimerId timer)
 
     case InstallPhase::Completed:
         KillTimer(timer);
-        SetOutcome(Outcome::Succeeded);
+        SetEnding(Ending::Succeeded);
         manager_->AcceptLaunch();
         return RequestClose();
 
@@ -63,7 +63,7 @@ void WebViewOnlyPane::ReportInstallProgress(TimerId timer)
 
     case InstallPhase::Failed:
         KillTimer(timer);
-        SetOutcome(Outcome::Failed);
+        SetEnding(Ending::Failed);
         if (const qel::Outcome outcome = manager_->GetOutcome(); outcome.IsFailed())
             manager_->RecordTold(ShowFailure(outcome.Why()));
         return RequestClose();

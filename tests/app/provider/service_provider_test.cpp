@@ -4,7 +4,7 @@
 #include "foundation/base/enums.h"
 #include "foundation/base/stage.h"
 #include "foundation/registry/registry.h"
-#include "login/client/login_prompt.h"
+#include "login/services/login_prompt.h"
 #include "support/release.h"
 #include "support/sandbox.h"
 #include "support/wait.h"
@@ -221,6 +221,29 @@ TEST_F(Provider, PatchesAndChecksARegisteredGame)
 
     provider_.Destroy(1);
     EXPECT_FALSE(provider_.IsGameInstalled(kGame) || provider_.RunPatch(kGame) || StartInstall());
+}
+
+TEST_F(Provider, ChecksARestoreWithinItsBoundWhileThePublisherIsSilent)
+{
+    // Below the 30 s that one silent answer used to take, and within the minute that a host is told to expect.
+    constexpr auto kBound = 25s;
+    using Clock = std::chrono::steady_clock;
+    PutTree(folder_, files_);
+    RegisterGame();
+    ASSERT_TRUE(provider_.IsGameInstalled(kGame));
+    const std::wstring url = sandbox::PublishRelease(L"/patch", files_).url;
+    sandbox::Serve(L"/setup/restore.xml", "<restore><url>" + std::string(url.begin(), url.end()) + "</url></restore>");
+
+    for (const wchar_t* silent : {L"/setup/restore.xml", L"/patch/*"})
+    {
+        sandbox::ClearFaults();
+        sandbox::Inject(silent, L"silence");
+        const Clock::time_point asked = Clock::now();
+        EXPECT_FALSE(provider_.CheckRestore(kGame)) << silent;
+        EXPECT_LT(Clock::now() - asked, kBound) << silent;
+    }
+    sandbox::ClearFaults();
+    EXPECT_TRUE(provider_.CheckRestore(kGame));
 }
 
 TEST_F(Provider, LogsInOnlyWhenTheWholeTokenFits)

@@ -1,7 +1,7 @@
 #include "engine/install/install_fixture.h"
 
-#include "engine/job/job_facades.h"
-#include "engine/job/job_objects.h"
+#include "engine/facade/job_facades.h"
+#include "engine/facade/job_objects.h"
 #include "foundation/files/guarded_delete.h"
 #include "foundation/files/resources.h"
 #include "foundation/log/log.h"

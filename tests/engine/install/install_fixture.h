@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/install/install_manager.h"
+#include "engine/managers/install_manager.h"
 #include "foundation/json/json.h"
 #include "support/files.h"
 

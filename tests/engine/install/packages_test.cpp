@@ -1,6 +1,6 @@
 #include "engine/install/install_fixture.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "engine/job/job_state.h"
 #include "engine/patch/manual_patch.h"
 #include "foundation/files/file.h"

@@ -1,7 +1,7 @@
 #include "engine/install/install_fixture.h"
 
+#include "engine/facade/job_facades.h"
 #include "engine/install/setup_program.h"
-#include "engine/job/job_facades.h"
 #include "foundation/log/log.h"
 #include "foundation/system/machine.h"
 #include "foundation/text/encoding.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "engine/job/job_state.h"
 #include "foundation/base/thread.h"
 #include "foundation/log/log.h"

@@ -1,6 +1,6 @@
-#include "engine/download/connections.h"
+#include "engine/job/connections.h"
 #include "engine/job/job_fixture.h"
-#include "engine/patch/file_list.h"
+#include "engine/lists/file_list.h"
 #include "foundation/base/enums.h"
 #include "support/fake_machine.h"
 

@@ -1,6 +1,6 @@
 #include "engine/manifest/manifest_fixture.h"
 
-#include "engine/job/job_objects.h"
+#include "engine/facade/job_objects.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/job/job_fixture.h"
-#include "engine/patch/file_list_cache.h"
+#include "engine/lists/file_list_cache.h"
 #include "foundation/files/file.h"
 #include "support/release.h"
 

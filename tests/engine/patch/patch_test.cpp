@@ -1,5 +1,5 @@
-#include "engine/job/job_objects.h"
-#include "engine/patch/file_list_cache.h"
+#include "engine/facade/job_objects.h"
+#include "engine/lists/file_list_cache.h"
 #include "engine/patch/manual_patch.h"
 #include "engine/patch/patch_fixture.h"
 #include "engine/patch/patch_update.h"

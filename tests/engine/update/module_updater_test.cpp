@@ -1,6 +1,6 @@
 #include "engine/update/module_updater.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "foundation/base/thread.h"
 #include "foundation/text/format.h"
 #include "support/environment.h"

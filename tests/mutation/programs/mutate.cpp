@@ -8,7 +8,7 @@
 #include "mutator.h"
 #include "readers.h"
 
-#include "engine/job/job_facades.h"
+#include "engine/facade/job_facades.h"
 #include "foundation/files/file.h"
 #include "foundation/text/numbers.h"
 

@@ -1,7 +1,7 @@
 // Takes the launcher library's place inside a setup program, to test the host by itself: it unpacks the package into
 // the folder that the command line names, and adds the game's description from where the launcher would look for it.
 
-#include "engine/job/job_objects.h"
+#include "engine/facade/job_objects.h"
 #include "foundation/base/module.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/folders.h"

@@ -2,8 +2,8 @@
 //
 //     manifest_driver FOLDER URL RELEASE     prints "current", or the job's last stage, error and sub-code
 
-#include "engine/job/job_facades.h"
-#include "engine/job/job_objects.h"
+#include "engine/facade/job_facades.h"
+#include "engine/facade/job_objects.h"
 #include "engine/manifest/rfm_manifest.h"
 #include "foundation/base/enums.h"
 

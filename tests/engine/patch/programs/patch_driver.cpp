@@ -4,8 +4,8 @@
 //     patch_driver unpack PACKAGE FOLDER    unpacks a zip or a cabinet as an install does, and prints the same
 //     patch_driver hold FILE            keeps FILE open, and says so by making FILE.held
 
+#include "engine/facade/job_facades.h"
 #include "engine/install/package_extraction.h"
-#include "engine/job/job_facades.h"
 #include "foundation/base/enums.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
