@@ -39,6 +39,9 @@ constexpr wchar_t kResourceFileName[] = L"QELResource.dll";
 /// What goes into a game's folder for its uninstall, in the order of copying, together with the game's information.
 constexpr const wchar_t* kUninstallModules[] = {kResourceFileName, kLibraryFileName, kHostFileName};
 
+/// Every module of ours that can lie in a game's folder.
+constexpr const wchar_t* kModuleFileNames[] = {kHostFileName, kHost64FileName, kLibraryFileName, kResourceFileName};
+
 /// What a launcher that runs from a game's folder keeps there of its own, and so what a patch of that folder leaves
 /// alone wherever it lies below.
 constexpr const wchar_t* kLauncherFilesBesideHost[] = {kHostFileName, kLibraryFileName, kResourceFileName,

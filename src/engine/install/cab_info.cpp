@@ -5,6 +5,7 @@
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/format.h"
 #include "foundation/text/strings.h"
 
 namespace qel {
@@ -95,15 +96,7 @@ std::optional<std::vector<FileRecord>> ReadCabInfo(const std::wstring& path, uin
     FileListFault fault;
     std::optional<std::vector<FileRecord>> records = ParseCabInfo(*text, fault);
     if (!records)
-    {
-        if (!fault.in_header)
-            Job().Log(L"Cannot parse %s", path);
-        if (fault.same_file)
-            Job().Log(L"Two parts of the list reach one file : %s / %s", fault.same_file->first,
-                      fault.same_file->second);
-        Job().Fail(ErrorResult::BadList);
-        Job().Log(L"Error Line : %s", fault.line);
-    }
+        FailWithListFault(fault, Format(L"Cannot parse %s", path), L"parts of the list");
     return records;
 }
 

@@ -141,16 +141,18 @@ std::optional<FileList> ReadFileList(ByteView bytes, FileNameSet* names)
     FileListFault fault;
     std::optional<FileList> list = ParseFileList(AnsiToWide(AsText(bytes)), fault, names);
     if (!list)
-    {
-        if (!fault.in_header)
-            Job().Log(L"Cannot parse files.nfo!");
-        if (fault.same_file)
-            Job().Log(L"Two names of files.nfo reach one file : %s / %s", fault.same_file->first,
-                      fault.same_file->second);
-        Job().Fail(ErrorResult::BadList);
-        Job().Log(L"Error Line : %s", fault.line);
-    }
+        FailWithListFault(fault, L"Cannot parse files.nfo!", L"names of files.nfo");
     return list;
+}
+
+void FailWithListFault(const FileListFault& fault, const std::wstring& unreadable, std::wstring_view names_of)
+{
+    if (!fault.in_header)
+        Job().Log(L"%s", unreadable);
+    if (fault.same_file)
+        Job().Log(L"Two %s reach one file : %s / %s", names_of, fault.same_file->first, fault.same_file->second);
+    Job().Fail(ErrorResult::BadList);
+    Job().Log(L"Error Line : %s", fault.line);
 }
 
 bool HasListedSizeAndTime(const FileInfo& local, const FileListEntry& entry)

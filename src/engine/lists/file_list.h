@@ -112,6 +112,10 @@ struct FileListFault
     std::optional<std::pair<std::wstring, std::wstring>> same_file;
 };
 
+/// Makes a refused list the job's error, and logs why: `unreadable` unless the header was at fault, and the two names
+/// that reach one file, as `names_of` ("names of files.nfo") says whose they are.
+void FailWithListFault(const FileListFault& fault, const std::wstring& unreadable, std::wstring_view names_of);
+
 /// Parses a whole list. A line that runs short, whose path is unsafe or too long, or that names the file of an earlier
 /// line (as Windows compares names) spoils all of it. `names`, when given, gets the names by which it was judged.
 std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault, FileNameSet* names = nullptr);

@@ -7,6 +7,7 @@
 #include "foundation/text/encoding.h"
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"
+#include "games/launcher_environment.h"
 #include "games/reserved_names.h"
 
 #include <algorithm>
@@ -89,10 +90,22 @@ private:
     std::map<std::wstring, const FileListEntry*, std::less<>> files_;
 };
 
-/// Deletes a file that a list names; one in use stays, for the next list to name again.
+/// A module of ours that the launcher copied beside the game, for its uninstall: the game's own file of such a name is
+/// the publisher's to take.
+bool IsLaunchersModule(const std::wstring& path)
+{
+    const std::wstring name = GetFileName(path);
+    return std::ranges::any_of(kModuleFileNames,
+                               [&](std::wstring_view module) { return EqualsNoCase(name, module); }) &&
+           IsLauncherProgram(path);
+}
+
+/// Deletes a file that a list names; one in use stays, for the next list to name again, and so does the launcher's.
 void TakeFile(const std::wstring& path)
 {
-    if (!RemoveFile(path))
+    if (IsLaunchersModule(path))
+        Job().Log(L"delete-files.nfo2 leaves the launcher's own module : %s", path);
+    else if (!RemoveFile(path))
         Job().Log(L"delete-files.nfo2 cannot delete %s : %d", path, GetLastError());
 }
 

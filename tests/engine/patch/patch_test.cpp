@@ -565,6 +565,21 @@ TEST_F(DeleteList, TakesTheFilesThatItNamesAndOfAFolderOnlyWhatTheLauncherPutThe
     EXPECT_TRUE(Exists(game_ + L"\\old.dll"));
 }
 
+TEST_F(DeleteList, LeavesTheLaunchersModulesButTakesAGamesOwnFileOfTheirNames)
+{
+    // The launcher copies its modules beside a game that uses its uninstaller; no release lists them.
+    const std::string ours = Contents(BuildFile(L"bin\\QELResource.dll"));
+    Publish();
+    PutTree(game_, {{L"QELDll.dll", ours}, {L"QELResource.dll", ours}, {L"tools\\QEL.exe", "the game's own"}});
+    sandbox::Serve(L"/game/delete-files.nfo2", "qeldll.DLL\nQELResource.dll\ntools\\QEL.exe\nold.dll\n");
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_EQ(Contents(game_ + L"\\QELDll.dll"), ours);
+    EXPECT_EQ(Contents(game_ + L"\\QELResource.dll"), ours);
+    EXPECT_FALSE(Exists(game_ + L"\\tools\\QEL.exe"));
+    EXPECT_FALSE(Exists(game_ + L"\\old.dll"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 leaves the launcher's own module : " + game_ + L"\\qeldll.DLL"));
+}
+
 TEST_F(DeleteList, ANamedFolderKeepsARecordedFileThatThePlayerChanged)
 {
     Publish();
