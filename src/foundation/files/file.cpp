@@ -31,6 +31,8 @@ OpenArguments ArgumentsFor(File::Mode mode)
         return {.disposition = OPEN_ALWAYS};
     case File::Mode::Create:
         return {.disposition = CREATE_ALWAYS};
+    case File::Mode::CreateNew:
+        return {.disposition = CREATE_NEW};
     case File::Mode::Update:
         break;
     }

@@ -24,6 +24,7 @@ public:
         Update,       ///< An existing file, to read and write.
         OpenOrCreate, ///< To read and write from its start; what it holds is kept.
         Create,       ///< To read and write; what it held is gone.
+        CreateNew,    ///< To read and write, only where nothing of its name is there yet.
     };
 
     /// Empty on failure. Others may read the file meanwhile, and a new one gets `CFileSecurity`'s access list.

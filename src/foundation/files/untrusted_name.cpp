@@ -129,6 +129,17 @@ ReachCheck::ReachCheck(std::wstring root) : root_(std::move(root)), resolved_roo
 
 std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found)
 {
+    return Reach(name, found, nullptr);
+}
+
+std::optional<std::wstring> ReachCheck::ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted)
+{
+    unlisted = false;
+    return Reach(name, nullptr, &unlisted);
+}
+
+std::optional<std::wstring> ReachCheck::Reach(std::wstring_view name, std::optional<FolderEntry>* found, bool* unlisted)
+{
     // Case is folded character by character, so each element's key is that element of the name's key.
     const std::wstring key = FileNameKey(name);
     const std::vector<std::wstring_view> elements = SplitNonEmpty(name, kPathSeparators);
@@ -142,6 +153,11 @@ std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, s
         const FolderEntry* entry = nullptr;
         if (const auto listed = listing.find(keys[element]); listed != listing.end())
             entry = &listed->second;
+        else if (is_last && unlisted)
+        {
+            *unlisted = true;
+            return std::nullopt;
+        }
         else
         {
             // What the folder didn't list under the name's key may have been made since, or be found by another of

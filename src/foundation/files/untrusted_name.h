@@ -49,9 +49,18 @@ public:
     /// `name` reaches, when it exists and is the one named.
     std::optional<std::wstring> ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found = nullptr);
 
+    /// `ReachedInstead` for a file about to be made, which leaves a last element that its folder's reading lacks to
+    /// the making: then `unlisted` is set, and the file must be made only where nothing of its name is there yet
+    /// (`CREATE_NEW`), and asked of `ReachedInstead` where something is. Such a name is most often new, and the file
+    /// system tells that as it makes the file, so it needn't be looked up before.
+    std::optional<std::wstring> ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted);
+
     const std::wstring& Root() const { return root_; }
 
 private:
+    /// `ReachedInstead`; with `unlisted`, `ReachedInsteadUnlessNew`.
+    std::optional<std::wstring> Reach(std::wstring_view name, std::optional<FolderEntry>* found, bool* unlisted);
+
     using Listing = std::map<std::wstring, FolderEntry, std::less<>>; // by key
 
     /// The path below the root that the first elements of a name lead to.

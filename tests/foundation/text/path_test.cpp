@@ -1,4 +1,5 @@
 #include "foundation/base/win32.h"
+#include "foundation/files/file.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/path.h"
@@ -150,6 +151,18 @@ TEST(UntrustedName, ANameReachesOnlyTheElementThatItNames)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, L"a.bin");
     EXPECT_EQ(found->size, 3u);
+
+    // A file about to be made leaves a last element that its folder lacks to the making, which the file system refuses
+    // where that reaches a file by another name; the folders on the way are judged as ever.
+    bool unlisted = false;
+    EXPECT_EQ(check.ReachedInsteadUnlessNew(folder_alias + L"\\new.bin", unlisted), temp / L"a folder of long name");
+    EXPECT_EQ(check.ReachedInsteadUnlessNew(L"MADE LATER\\A.BIN", unlisted), std::nullopt);
+    EXPECT_FALSE(unlisted);
+    EXPECT_EQ(check.ReachedInsteadUnlessNew(alias, unlisted), std::nullopt);
+    EXPECT_TRUE(unlisted);
+    EXPECT_FALSE(File::Open(temp / alias, File::Mode::CreateNew));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_TRUE(File::Open(temp / L"made later\\b.bin", File::Mode::CreateNew));
 }
 
 /// One character as UTF-16.

@@ -195,9 +195,7 @@ bool UnzipFile::OpenCurrentUnzipFile()
 {
     if (!entry_)
         return error_.Fail(UnzipCode::BadArchive, kWrongParameter);
-    // The reader of an entry closes it, with the sum of what it read, before it opens the next.
-    expected_crc_.reset();
-    if (!OpenUnzipDisk(data_disk_, entry_->disk, PartUse::EntryStart))
+    if (!CloseCurrentUnzipFile() || !OpenUnzipDisk(data_disk_, entry_->disk, PartUse::EntryStart))
         return false;
 
     std::array<uint8_t, kZipLocalHeaderSize> buffer;
@@ -214,6 +212,7 @@ bool UnzipFile::OpenCurrentUnzipFile()
     data_position_ = entry_->local_header_offset + *header_size;
     compressed_left_ = entry_->compressed_size;
     uncompressed_left_ = entry_->uncompressed_size;
+    running_crc_ = 0;
     expected_crc_ = entry_->header.crc;
     return true;
 }
@@ -271,18 +270,19 @@ std::optional<size_t> UnzipFile::ReadCurrentUnzipFile(std::span<uint8_t> buffer)
     if (!Inflate(buffer))
         return std::nullopt;
 
+    running_crc_ = Crc32(buffer, running_crc_);
     uncompressed_left_ -= buffer.size();
     return buffer.size();
 }
 
-bool UnzipFile::CloseCurrentUnzipFile(uint32_t crc)
+bool UnzipFile::CloseCurrentUnzipFile()
 {
     const std::optional<uint32_t> expected = std::exchange(expected_crc_, std::nullopt);
-    if (!expected || uncompressed_left_ != 0 || crc == *expected)
+    if (!expected || uncompressed_left_ != 0 || running_crc_ == *expected)
         return true;
 
-    return error_.Fail(UnzipCode::CrcMismatch, Format(L"CRC is wrong : %u(local), %u(fileHeader) - %s / %s", crc,
-                                                      *expected, ArchivePath(), error_.opened_file));
+    return error_.Fail(UnzipCode::CrcMismatch, Format(L"CRC is wrong : %u(local), %u(fileHeader) - %s / %s",
+                                                      running_crc_, *expected, ArchivePath(), error_.opened_file));
 }
 
 } // namespace qel

@@ -44,9 +44,11 @@ public:
     /// Decodes the next bytes of the open entry into `buffer`. Gives their number, which is 0 at the entry's end.
     std::optional<size_t> ReadCurrentUnzipFile(std::span<uint8_t> buffer);
 
-    /// False when the entry was read to its end and `crc`, the CRC-32 of all that was read, isn't the entry's. The
-    /// reader sums it, so that it can do that beside the next read.
-    bool CloseCurrentUnzipFile(uint32_t crc);
+    /// False when the entry was read to its end and doesn't match its CRC-32.
+    bool CloseCurrentUnzipFile();
+
+    /// Of the bytes decoded since an entry was last opened.
+    uint32_t RunningCrc() const { return running_crc_; }
 
 private:
     /// An open part. Positions count from the first byte that is the archive's.
@@ -99,6 +101,7 @@ private:
     uint64_t data_position_ = 0;
     uint64_t compressed_left_ = 0;
     uint64_t uncompressed_left_ = 0;
+    uint32_t running_crc_ = 0;
 
     /// Set while an entry is open.
     std::optional<uint32_t> expected_crc_;

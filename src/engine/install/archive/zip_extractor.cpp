@@ -1,7 +1,6 @@
 #include "engine/install/archive/zip_extractor.h"
 
 #include "engine/job/job_state.h"
-#include "foundation/base/scope_exit.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/text/path.h"
@@ -73,30 +72,41 @@ bool CZipExtractor::UnzipCurrentFile(ReachCheck& reach)
     const std::optional<std::wstring> target = JoinUntrusted(reach.Root(), entry.name);
     if (!target || IsPathSeparator(entry.name.back()))
         return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", entry.name));
-    if (const std::optional<std::wstring> reached = reach.ReachedInstead(entry.name))
-        return error_.Fail(UnzipCode::BadArchive,
-                           Format(L"File Name reaches another file : %s / %s", *target, *reached));
+    bool unlisted = false;
+    if (const std::optional<std::wstring> reached = reach.ReachedInsteadUnlessNew(entry.name, unlisted))
+        return FailReached(*target, *reached);
 
     // The entry is opened first: a damaged header must not cost the file that is already there.
-    crc_ = 0;
     if (archive_->OpenCurrentUnzipFile())
     {
-        if (File file = CreateTarget(*target); file && CopyEntry(file, *target))
+        if (File file = CreateTarget(reach, *target, unlisted); file && CopyEntry(file, *target))
             return true;
     }
 
-    failed_file_ = {*target, FileExists(*target), crc_, entry.header.crc};
+    failed_file_ = {*target, FileExists(*target), archive_->RunningCrc(), entry.header.crc};
     return false;
 }
 
-File CZipExtractor::CreateTarget(const std::wstring& target)
+File CZipExtractor::CreateTarget(ReachCheck& reach, const std::wstring& target, bool unlisted)
 {
-    // The usual case takes one call; the folder and the old file are looked at only when that fails.
-    File file = File::Open(target, File::Mode::Create);
+    // The usual case takes one call; the folder and the old file are looked at only when that fails. A name that the
+    // folder's reading lacks is made only where nothing of it is there yet, and what is there after all is judged as
+    // any listed name before it is replaced.
+    const File::Mode mode = unlisted ? File::Mode::CreateNew : File::Mode::Create;
+    File file = File::Open(target, mode);
     if (!file && GetLastError() == ERROR_PATH_NOT_FOUND)
     {
         if (!CreateParentFoldersSecure(target))
             Job().SetStatus(L"Create Path Fail(%d) at UnzipFile : %s", GetLastError(), GetParentFolder(target));
+        file = File::Open(target, mode);
+    }
+    if (!file && mode == File::Mode::CreateNew && GetLastError() != ERROR_PATH_NOT_FOUND)
+    {
+        if (const std::optional<std::wstring> reached = reach.ReachedInstead(archive_->CurrentEntry()->name))
+        {
+            FailReached(target, *reached);
+            return {};
+        }
         file = File::Open(target, File::Mode::Create);
     }
     if (!file && GetLastError() == ERROR_ACCESS_DENIED)
@@ -124,10 +134,7 @@ File CZipExtractor::CreateTarget(const std::wstring& target)
 
 bool CZipExtractor::CopyEntry(File& file, const std::wstring& target)
 {
-    // Each block is summed and written while the next one is inflated into the other buffer.
-    const ScopeExit written([this] { (void)writer_.Finish(); });
-    size_t turn = 0;
-    for (std::optional<size_t> size; (size = archive_->ReadCurrentUnzipFile(buffers_[turn])) != 0; turn ^= 1)
+    for (std::optional<size_t> size; (size = archive_->ReadCurrentUnzipFile(buffer_)) != 0;)
     {
         if (!size)
         {
@@ -135,14 +142,12 @@ bool CZipExtractor::CopyEntry(File& file, const std::wstring& target)
                             error_.message);
             return false;
         }
-        if (!writer_.Write(file, {buffers_[turn].data(), *size}, crc_))
+        if (!file.Write({buffer_.data(), *size}))
             return FailWriting(target);
         Job().AddDoneBytes(*size);
     }
-    if (!writer_.Finish())
-        return FailWriting(target);
 
-    if (!archive_->CloseCurrentUnzipFile(crc_))
+    if (!archive_->CloseCurrentUnzipFile())
     {
         Job().SetStatus(L"Error occured CloseCurrentUnzipFile : ErrorCode(%d), Message(%s)", error_.code,
                         error_.message);
@@ -155,6 +160,11 @@ bool CZipExtractor::CopyEntry(File& file, const std::wstring& target)
         file.SetLastWriteTime(time);
     // A file whose close fails may not hold what was written into it.
     return file.Close() || FailWriting(target);
+}
+
+bool CZipExtractor::FailReached(const std::wstring& target, const std::wstring& reached)
+{
+    return error_.Fail(UnzipCode::BadArchive, Format(L"File Name reaches another file : %s / %s", target, reached));
 }
 
 bool CZipExtractor::FailWriting(const std::wstring& target)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/install/archive/background_writer.h"
 #include "engine/install/archive/unzip_file.h"
 #include "foundation/files/untrusted_name.h"
 
@@ -40,17 +39,16 @@ public:
 private:
     bool CheckNames();
     bool UnzipCurrentFile(ReachCheck& reach);
-    File CreateTarget(const std::wstring& target);
+    File CreateTarget(ReachCheck& reach, const std::wstring& target, bool unlisted);
     bool CopyEntry(File& file, const std::wstring& target);
+    bool FailReached(const std::wstring& target, const std::wstring& reached);
     bool FailWriting(const std::wstring& target);
 
     UnzipError error_;
     FailedFile failed_file_;
     std::vector<PackagePart> parts_;
     std::unique_ptr<UnzipFile> archive_;
-    Bytes buffers_[2] = {Bytes(kFileBlockSize), Bytes(kFileBlockSize)};
-    uint32_t crc_ = 0;        ///< Of what has been read of the current entry.
-    BackgroundWriter writer_; // last, since it writes from the buffers
+    Bytes buffer_ = Bytes(kFileBlockSize);
 };
 
 /// Frees the name of a file that is in use, by moving the file aside to be deleted at the next reboot.
