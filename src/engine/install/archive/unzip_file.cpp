@@ -153,8 +153,7 @@ bool UnzipFile::ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t ind
     if (!OpenUnzipDisk(central_disk_, disk, use))
         return false;
 
-    std::array<uint8_t, kZipCentralRecordLimit> buffer;
-    const auto bytes = ReadUpTo(central_disk_, position, buffer, ReadOf::Record);
+    const auto bytes = ReadCentralBytes(position);
     auto entry = bytes ? ParseZipCentralRecord(*bytes, error_) : std::nullopt;
     if (!entry)
         return false;
@@ -163,6 +162,27 @@ bool UnzipFile::ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t ind
     central_position_ = position;
     entry_index_ = index;
     return true;
+}
+
+/// The bytes from `position` of the central part that a record there may take.
+std::optional<ByteView> UnzipFile::ReadCentralBytes(uint64_t position)
+{
+    DirectoryBlock& block = directory_block_;
+    const uint64_t end = std::min(position + kZipCentralRecordLimit, central_disk_.size);
+    const bool is_held = block.disk == central_disk_.number && position >= block.position && position < end &&
+                         end <= block.position + block.size;
+    if (!is_held)
+    {
+        block.disk.reset();
+        const auto bytes = ReadUpTo(central_disk_, position, block.bytes, ReadOf::Record);
+        if (!bytes)
+            return std::nullopt;
+        block.disk = central_disk_.number;
+        block.position = position;
+        block.size = bytes->size();
+    }
+    return ByteView(block.bytes)
+        .subspan(static_cast<size_t>(position - block.position), static_cast<size_t>(end - position));
 }
 
 bool UnzipFile::SetUnzipFirstFile()

@@ -84,6 +84,7 @@ private:
     std::wstring DescribeOpenFailure(PartUse use, DWORD error, const std::wstring& path, uint32_t number) const;
     std::optional<ByteView> ReadUpTo(Disk& disk, uint64_t position, std::span<uint8_t> buffer, ReadOf what);
     bool ReadCentralRecord(uint32_t disk, uint64_t position, uint64_t index, PartUse use);
+    std::optional<ByteView> ReadCentralBytes(uint64_t position);
     bool RefillInput();
     bool Inflate(std::span<uint8_t> output);
 
@@ -92,7 +93,17 @@ private:
     const ZipLayout layout_;
     ZipDirectory directory_;
 
+    /// A block of the part that holds the central records, which lie one after another and are read many at a time.
+    struct DirectoryBlock
+    {
+        Bytes bytes = Bytes(kFileBlockSize);
+        std::optional<uint32_t> disk;
+        uint64_t position = 0;
+        size_t size = 0;
+    };
+
     Disk central_disk_;
+    DirectoryBlock directory_block_;
     uint64_t central_position_ = 0;
     uint64_t entry_index_ = 0;
     std::optional<ZipEntry> entry_;
