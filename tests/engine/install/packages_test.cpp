@@ -91,6 +91,14 @@ TEST_F(WebPackage, TheCentralDirectoryMayRunOverSeveralParts)
 
     ExpectCleanInstall();
     EXPECT_EQ(GetJobProgress().total_bytes, SizeOf(tree_));
+
+    // More records than one read of the directory takes, which end at every place in a read.
+    tree_.clear();
+    for (int i = 0; i < 3'000; ++i)
+        tree_[std::wstring(100 + i % 7, L'a') + std::to_wstring(i)] = std::to_string(i);
+    Publish(L"many.zip");
+    ExpectCleanInstall();
+    EXPECT_EQ(GetJobProgress().total_bytes, SizeOf(tree_));
 }
 
 TEST_F(WebPackage, FilesInTheWayAreReplaced)
