@@ -4,6 +4,7 @@
 #include "foundation/base/win32.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/untrusted_name.h"
+#include "games/name_gate.h"
 
 #include <cstdint>
 #include <map>
@@ -117,11 +118,11 @@ struct FileListFault
 void FailWithListFault(const FileListFault& fault, const std::wstring& unreadable, std::wstring_view names_of);
 
 /// Parses a whole list. A line that runs short, whose path is unsafe or too long, or that names the file of an earlier
-/// line (as Windows compares names) spoils all of it. `names`, when given, gets the names by which it was judged.
-std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault, FileNameSet* names = nullptr);
+/// line (as Windows compares names) spoils all of it. `gate`, when given, is handed the names and judges them.
+std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault, NameGate* gate = nullptr);
 
 /// Reads a downloaded list, which is in the ANSI code page. A failure is logged and becomes the job's error.
-std::optional<FileList> ReadFileList(ByteView bytes, FileNameSet* names = nullptr);
+std::optional<FileList> ReadFileList(ByteView bytes, NameGate* gate = nullptr);
 
 /// The short reader, for the cache: each file's checksum, size and time by path.
 /// Empty when the list is faulty, names a file twice, or its version is neither 200 nor 400.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/lists/file_list_cache.h"
+#include "games/name_gate.h"
+
+#include <memory>
 
 namespace qel {
 
@@ -21,6 +24,10 @@ struct CPatchDownInfo
     std::wstring new_work_folder;
 
     FileList list;
+
+    /// What every name of `list` passes on its way to the game's folder: the list's local check, its downloads and
+    /// its patches take their paths from here.
+    std::shared_ptr<NameGate> names;
 
     /// The list's Last-Modified time.
     SYSTEMTIME list_time{};

@@ -1,0 +1,116 @@
+"""Names that the player's links bend: each is judged by the file that it ends at, in every carrier that brings names to
+the disk, and again by the patch that comes after. Under Wine only the host can make a link, so this is driven from
+outside, with the game's code 7 and its folder C:\\Game."""
+
+from dataclasses import dataclass, field
+from pathlib import Path
+
+import pytest
+
+from sandbox.publisher import manifests, releases, settings
+from tools import packages
+
+GAME = 7
+THE_LAUNCHERS = b"the launcher's"
+
+
+@dataclass
+class Row:
+    """A game's folder with the player's links, and a release whose names are refused. `links` maps a name in the
+    game's folder to a folder below drive C, or to "" for drive C itself; `outside` holds files put there first."""
+
+    release: list[str]
+    links: dict[str, str]
+    outside: dict[str, bytes] = field(default_factory=dict)
+
+
+ROWS = {
+    # A link to the folder above the game's, and a name that comes back through it to one of the launcher's files.
+    "state file back through the folder above": Row(["Game.exe", "up\\Game\\7_QEL_v2"], {"up": ""}),
+    "game information back through the folder above": Row(["Game.exe", "up\\Game\\7.dat"], {"up": ""}),
+    "manifest record back through the folder above": Row(["Game.exe", "up\\Game\\rfm-manifest-7"], {"up": ""}),
+    "restore flag back through the folder above": Row(["Game.exe", "up\\Game\\7_QEL_RESTORE_FLAG"], {"up": ""}),
+    # Two names of one file: one as it is, one back through the folder above.
+    "a game file twice, once back through the folder above": Row(["data\\x.pak", "up\\Game\\data\\x.pak"], {"up": ""}),
+    # A folder outside that holds a link back into the game's folder.
+    "state file through a link outside that leads back": Row(
+        ["Game.exe", "mods\\back\\7_QEL_v2"], {"mods": "Outside", "Outside\\back": "Game"}
+    ),
+    # Two links to one folder outside: two names of one file there.
+    "one file outside by two links": Row(
+        ["Game.exe", "m1\\x.pak", "m2\\x.pak"], {"m1": "Outside", "m2": "Outside"}, {"x.pak": b"the player's"}
+    ),
+}
+
+CARRIERS = ["list", "manifest", "zip", "cabinet"]
+
+
+def write(folder: Path, files: dict[str, bytes]) -> Path:
+    for name, content in files.items():
+        (folder / name).parent.mkdir(parents=True, exist_ok=True)
+        (folder / name).write_bytes(content)
+    return folder
+
+
+def make_game(prefix, row: Row) -> Path:
+    """The game's folder, holding the launcher's files that the rows aim at, and the player's links."""
+    drive = prefix.drive_c
+    game = write(drive / "Game", {f"{GAME}_QEL_v2": THE_LAUNCHERS, f"{GAME}.dat": THE_LAUNCHERS})
+    write(drive / "Outside", row.outside)
+    for name, target in sorted(row.links.items(), key=lambda link: link[0].count("\\")):
+        link = drive / name.replace("\\", "/") if "\\" in name else game / name
+        link.parent.mkdir(parents=True, exist_ok=True)
+        link.symlink_to(drive / target if target else drive, target_is_directory=True)
+    return game
+
+
+def release_folder(tmp_path: Path, row: Row) -> Path:
+    return write(tmp_path / "release", {name.replace("\\", "/"): f"released {name}".encode() for name in row.release})
+
+
+def run_carrier(prefix, publisher, build, tmp_path, carrier: str, release: Path):
+    driver = build / "tests" / "patch_driver.exe"
+    if carrier == "list":
+        settings.point_at(publisher, prefix)
+        url = releases.publish_release(publisher, "/game", release).url
+        return prefix.run(driver, "patch", r"C:\Game", url, str(GAME))
+    if carrier == "manifest":
+        url = manifests.publish_manifest(publisher, "/game", release, "A")
+        return prefix.run(build / "tests" / "manifest_driver.exe", r"C:\Game", url, "A")
+    package = "game.zip" if carrier == "zip" else "game.cab"
+    packages.write_package(packages.read_tree(release), prefix.drive_c / package)
+    return prefix.run(driver, "unpack", rf"C:\{package}", r"C:\Game", str(GAME))
+
+
+def untouched(prefix, game: Path, row: Row, whole_set: bool) -> bool:
+    """Whether the launcher's files are as they were, and no file took the bytes of two names. A list and a manifest
+    are judged whole before anything is written; a package, as it writes each file, so its first may be written."""
+    outside = prefix.drive_c / "Outside"
+    written = [path.read_bytes() for folder in (game, outside) for path in folder.rglob("*") if path.is_file()]
+    released = [content for content in written if content.startswith(b"released ")]
+    return (
+        (game / f"{GAME}_QEL_v2").read_bytes() == THE_LAUNCHERS
+        and (game / f"{GAME}.dat").read_bytes() == THE_LAUNCHERS
+        and not any(mark in content for content in released for mark in (b"QEL", b".dat", b"rfm-manifest"))
+        and not (whole_set and released)
+        and b"released m2\\x.pak" not in released
+        and b"released up\\Game\\data\\x.pak" not in released
+    )
+
+
+@pytest.mark.parametrize("carrier", CARRIERS)
+@pytest.mark.parametrize("case", ROWS)
+def test_a_name_is_judged_by_the_file_that_it_ends_at(prefix, publisher, build, tmp_path, carrier, case):
+    row = ROWS[case]
+    game = make_game(prefix, row)
+    release = release_folder(tmp_path, row)
+
+    first = run_carrier(prefix, publisher, build, tmp_path, carrier, release)
+    assert first.returncode == 1, first.stdout
+    assert untouched(prefix, game, row, carrier in ("list", "manifest"))
+
+    # The patch after it judges the same names the same way.
+    if carrier in ("list", "manifest"):
+        again = run_carrier(prefix, publisher, build, tmp_path, carrier, release)
+        assert again.returncode == 1, again.stdout
+        assert untouched(prefix, game, row, True)
