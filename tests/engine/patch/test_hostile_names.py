@@ -40,6 +40,16 @@ ROWS = {
     "one file outside by two links": Row(
         ["Game.exe", "m1\\x.pak", "m2\\x.pak"], {"m1": "Outside", "m2": "Outside"}, {"x.pak": b"the player's"}
     ),
+    # Beside those: out twice, then back by a plain folder; another case on the way back; a new file back inside;
+    # and two names of one outside file in two cases.
+    "state file out twice and back": Row(
+        ["Game.exe", "a\\b\\Game\\7_QEL_v2"], {"a": "Outside", "Outside\\b": ""}
+    ),
+    "state file back in another case": Row(["Game.exe", "up\\GAME\\7_qel_V2"], {"up": ""}),
+    "a new file back through the folder above": Row(["Game.exe", "up\\Game\\new\\x.pak"], {"up": ""}),
+    "one file outside by two links and two cases": Row(
+        ["Game.exe", "m1\\X.PAK", "m2\\x.pak"], {"m1": "Outside", "m2": "Outside"}, {"x.pak": b"the player's"}
+    ),
 }
 
 CARRIERS = ["list", "manifest", "zip", "cabinet"]
@@ -95,6 +105,7 @@ def untouched(prefix, game: Path, row: Row, whole_set: bool) -> bool:
         and not (whole_set and released)
         and b"released m2\\x.pak" not in released
         and b"released up\\Game\\data\\x.pak" not in released
+        and not (game / "new").exists()
     )
 
 
@@ -114,3 +125,16 @@ def test_a_name_is_judged_by_the_file_that_it_ends_at(prefix, publisher, build, 
         again = run_carrier(prefix, publisher, build, tmp_path, carrier, release)
         assert again.returncode == 1, again.stdout
         assert untouched(prefix, game, row, True)
+
+
+@pytest.mark.parametrize("carrier", CARRIERS)
+def test_a_name_through_a_link_into_another_games_folder_is_its_own(prefix, publisher, build, tmp_path, carrier):
+    # Such as a shared data folder that the player keeps with another game; its names there aren't this game's.
+    other = write(prefix.drive_c / "Other", {f"{GAME}_QEL_v2": b"the other game's"})
+    row = Row(["Game.exe", f"shared\\{GAME}_QEL_v2"], {"shared": "Other"})
+    game = make_game(prefix, row)
+
+    run = run_carrier(prefix, publisher, build, tmp_path, carrier, release_folder(tmp_path, row))
+    assert run.returncode == 0, run.stdout
+    assert (other / f"{GAME}_QEL_v2").read_bytes() == f"released shared\\{GAME}_QEL_v2".encode()
+    assert (game / f"{GAME}_QEL_v2").read_bytes() == THE_LAUNCHERS
