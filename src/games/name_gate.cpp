@@ -91,9 +91,14 @@ Verdict<GatePath> NameGate::Judge(std::wstring_view name, bool is_new)
     }
 
     std::wstring path = JoinPath(folder_, name);
-    // A module of ours that the game's uninstall needs stays ours, whatever a release says.
-    if (game_code_ != 0 && !unlisted && FindModuleName(name) && FileExists(path) && IsLauncherProgram(path))
-        return NameRefusal{NameFault::Launchers, std::wstring(name), std::wstring(*FindModuleName(name))};
+    // A module of ours that the game's uninstall needs stays ours, whatever a release says. Modules lie at the top of
+    // the folder, so most names are passed over by their backslash alone.
+    if (game_code_ != 0 && !unlisted && name.find(L'\\') == name.npos)
+    {
+        const std::optional<std::wstring_view> module = FindModuleName(name);
+        if (module && FileExists(path) && IsLauncherProgram(path))
+            return NameRefusal{NameFault::Launchers, std::wstring(name), std::wstring(*module)};
+    }
     return GatePath(std::move(path), unlisted, std::move(found));
 }
 

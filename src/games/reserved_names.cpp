@@ -141,9 +141,17 @@ bool HasShape(std::wstring_view name, std::wstring_view shape, uint32_t game_cod
 
 std::optional<std::wstring_view> FindModuleName(std::wstring_view name)
 {
+    // The modules' names are ASCII, so a name of another length, or with a letter beyond, is none of them.
+    const auto is_module_length = [&](const LauncherName& launchers) {
+        return launchers.claim == Claim::Module && launchers.shape.size() == name.size();
+    };
+    if (std::ranges::none_of(kLauncherNames, is_module_length))
+        return std::nullopt;
+    const std::wstring key = FileNameKey(name);
     for (const LauncherName& launchers : kLauncherNames)
     {
-        if (launchers.claim == Claim::Module && FileNameKey(name) == FileNameKey(launchers.shape))
+        if (launchers.claim == Claim::Module && key.size() == launchers.shape.size() &&
+            std::ranges::equal(key, launchers.shape, {}, {}, UpperAscii))
             return launchers.shape;
     }
     return std::nullopt;
