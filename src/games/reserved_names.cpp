@@ -4,6 +4,7 @@
 #include "foundation/text/strings.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qel {
 namespace {
@@ -98,30 +99,60 @@ bool Matches(std::wstring_view name, std::wstring_view key, std::wstring_view sh
     return true;
 }
 
-bool AppliesTo(const LauncherName& name, uint32_t game_code)
+/// A shape of the table as the names of one set are judged by it. Most names are passed over by one character: the
+/// first of their key, or for a file built beside another, the last.
+struct Candidate
 {
-    return game_code != 0 || name.scope == Scope::AnyFolder;
+    const LauncherName* launchers;
+    wchar_t mark;    ///< 0 where any character may begin it
+    size_t tail = 0; ///< For a file built beside another: the characters after `<file>`.
+};
+
+std::vector<Candidate> CandidatesFor(std::wstring_view code, uint32_t game_code)
+{
+    std::vector<Candidate> candidates;
+    for (const LauncherName& launchers : kLauncherNames)
+    {
+        const std::wstring_view shape = launchers.shape;
+        if (launchers.claim == Claim::Module || (game_code == 0 && launchers.scope != Scope::AnyFolder))
+            continue;
+        if (launchers.claim == Claim::BesideFile)
+        {
+            // What follows `<file>` takes a fixed count of characters.
+            size_t tail = 0;
+            for (std::wstring_view scan = shape.substr(kFile.size()); !scan.empty();)
+            {
+                const auto placeholder = std::ranges::find_if(
+                    kPlaceholders, [&](const Placeholder& candidate) { return scan.starts_with(candidate.token); });
+                tail += placeholder == std::end(kPlaceholders) ? 1 : placeholder->fewest;
+                scan.remove_prefix(placeholder == std::end(kPlaceholders) ? 1 : placeholder->token.size());
+            }
+            candidates.push_back({&launchers, UpperAscii(shape.back()), tail});
+        }
+        else if (shape.starts_with(L"<code>"))
+        {
+            if (!code.empty())
+                candidates.push_back({&launchers, code.front()});
+        }
+        else
+        {
+            candidates.push_back({&launchers, shape.front() == L'<' ? L'\0' : UpperAscii(shape.front())});
+        }
+    }
+    return candidates;
 }
 
-/// The file of `names` beside which the launcher builds `path`, by the shape `shape`.
-const std::wstring* FindBuiltBeside(std::wstring_view path, std::wstring_view key, std::wstring_view shape,
+/// The file of `names` beside which the launcher builds `path`, of key `key`, by `candidate`.
+const std::wstring* FindBuiltBeside(std::wstring_view path, std::wstring_view key, const Candidate& candidate,
                                     const FileNameSet& names)
 {
-    // What follows `<file>` takes a fixed count of characters.
-    std::wstring_view rest = shape.substr(kFile.size());
-    size_t length = 0;
-    for (std::wstring_view scan = rest; !scan.empty();)
-    {
-        const auto placeholder = std::ranges::find_if(
-            kPlaceholders, [&](const Placeholder& candidate) { return scan.starts_with(candidate.token); });
-        length += placeholder == std::end(kPlaceholders) ? 1 : placeholder->fewest;
-        scan.remove_prefix(placeholder == std::end(kPlaceholders) ? 1 : placeholder->token.size());
-    }
-    if (path.size() <= length ||
-        !Matches(path.substr(path.size() - length), key.substr(path.size() - length, length), rest, {}, nullptr))
+    const size_t tail = candidate.tail;
+    const std::wstring_view rest = candidate.launchers->shape.substr(kFile.size());
+    if (path.size() <= tail ||
+        !Matches(path.substr(path.size() - tail), key.substr(path.size() - tail), rest, {}, nullptr))
         return nullptr;
     // Cutting a suffix off the name cuts it off the key.
-    return names.FindByKey(key.substr(0, path.size() - length));
+    return names.FindByKey(key.substr(0, path.size() - tail));
 }
 
 } // namespace
@@ -160,36 +191,31 @@ std::optional<std::wstring_view> FindModuleName(std::wstring_view name)
 std::optional<ReservedNameClash> FindReservedName(const FileNameSet& names, uint32_t game_code)
 {
     const std::wstring code = game_code == 0 ? std::wstring() : Format(L"%u", game_code);
-    for (const auto& [key, name] : names)
+    const std::vector<Candidate> candidates = CandidatesFor(code, game_code);
+    for (const auto& [name_key, name] : names)
     {
         // The name itself, and each folder on its way.
         for (size_t end = name.find(L'\\');; end = name.find(L'\\', end + 1))
         {
             const std::wstring_view path = std::wstring_view(name).substr(0, end);
+            const std::wstring_view key = std::wstring_view(name_key).substr(0, path.size());
             const bool is_whole = end == name.npos;
-            for (const LauncherName& launchers : kLauncherNames)
+            for (const Candidate& candidate : candidates)
             {
-                if (!AppliesTo(launchers, game_code))
-                    continue;
-                std::wstring found;
-                switch (launchers.claim)
+                const LauncherName& launchers = *candidate.launchers;
+                if (launchers.claim == Claim::BesideFile)
                 {
-                case Claim::FileOnly:
-                    if (is_whole && Matches(path, key, launchers.shape, code, &found))
-                        return ReservedNameClash{name, std::move(found)};
-                    break;
-                case Claim::File:
-                case Claim::Folder:
-                    if (Matches(path, std::wstring_view(key).substr(0, path.size()), launchers.shape, code, &found))
-                        return ReservedNameClash{name, std::move(found)};
-                    break;
-                case Claim::BesideFile:
-                    if (const std::wstring* other = FindBuiltBeside(path, key, launchers.shape, names))
+                    if (key.back() != candidate.mark)
+                        continue;
+                    if (const std::wstring* other = FindBuiltBeside(path, key, candidate, names))
                         return ReservedNameClash{name, *other};
-                    break;
-                case Claim::Module:
-                    break;
+                    continue;
                 }
+                if ((candidate.mark != 0 && key.front() != candidate.mark) ||
+                    (launchers.claim == Claim::FileOnly && !is_whole))
+                    continue;
+                if (std::wstring found; Matches(path, key, launchers.shape, code, &found))
+                    return ReservedNameClash{name, std::move(found)};
             }
             if (is_whole)
                 break;

@@ -42,9 +42,7 @@ ROWS = {
     ),
     # Beside those: out twice, then back by a plain folder; another case on the way back; a new file back inside;
     # and two names of one outside file in two cases.
-    "state file out twice and back": Row(
-        ["Game.exe", "a\\b\\Game\\7_QEL_v2"], {"a": "Outside", "Outside\\b": ""}
-    ),
+    "state file out twice and back": Row(["Game.exe", "a\\b\\Game\\7_QEL_v2"], {"a": "Outside", "Outside\\b": ""}),
     "state file back in another case": Row(["Game.exe", "up\\GAME\\7_qel_V2"], {"up": ""}),
     "a new file back through the folder above": Row(["Game.exe", "up\\Game\\new\\x.pak"], {"up": ""}),
     "one file outside by two links and two cases": Row(
