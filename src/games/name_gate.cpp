@@ -76,17 +76,16 @@ Verdict<GatePath> NameGate::Judge(std::wstring_view name, bool is_new)
         return NameRefusal{NameFault::NotClean, std::wstring(name), {}};
 
     bool unlisted = false;
-    std::optional<FolderEntry> found;
-    std::optional<std::wstring> ends_outside;
-    const std::optional<std::wstring> reached = is_new ? reach_.ReachedInsteadUnlessNew(name, unlisted, &ends_outside)
-                                                       : reach_.ReachedInstead(name, &found, &ends_outside);
+    ReachCheck::Facts facts;
+    const std::optional<std::wstring> reached =
+        is_new ? reach_.ReachedInsteadUnlessNew(name, unlisted, &facts) : reach_.ReachedInstead(name, &facts);
     if (reached)
-        return NameRefusal{NameFault::ReachesAnother, JoinPath(folder_, name), *reached};
+        return NameRefusal{NameFault::ReachesAnother, JoinPath(folder_, name), *reached, facts.through_link};
 
     // Outside the folder a name is its own, but two that end at one file are one name.
-    if (ends_outside)
+    if (facts.ends_outside)
     {
-        if (const std::wstring* other = EndsWithAnother(name, *ends_outside))
+        if (const std::wstring* other = EndsWithAnother(name, *facts.ends_outside))
             return NameRefusal{NameFault::Twin, std::wstring(name), *other};
     }
 
@@ -99,7 +98,7 @@ Verdict<GatePath> NameGate::Judge(std::wstring_view name, bool is_new)
         if (module && FileExists(path) && IsLauncherProgram(path))
             return NameRefusal{NameFault::Launchers, std::wstring(name), std::wstring(*module)};
     }
-    return GatePath(std::move(path), unlisted, std::move(found));
+    return GatePath(std::move(path), unlisted, std::move(facts.found));
 }
 
 const std::wstring* NameGate::EndsWithAnother(std::wstring_view name, const std::wstring& final_path)

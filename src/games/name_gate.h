@@ -33,6 +33,7 @@ struct NameRefusal
     NameFault fault;
     std::wstring name;    ///< As the carrier gave it.
     std::wstring reached; ///< The other name of the set, the launcher's file, or the path reached; empty when unclean.
+    bool through_link = false; ///< Reaching another: by a link on the way, not by an alias of the disk's.
 
     /// The log line for it, the same for every carrier: `carrier` says what named it ("files.nfo", "The manifest").
     std::wstring Describe(std::wstring_view carrier) const;

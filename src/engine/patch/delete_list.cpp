@@ -127,9 +127,9 @@ public:
 
     std::optional<FileInfo> Find(std::wstring_view name)
     {
-        std::optional<FolderEntry> found;
-        reach_.ReachedInstead(name, &found);
-        return found ? std::optional<FileInfo>(std::move(*found)) : std::nullopt;
+        ReachCheck::Facts facts;
+        reach_.ReachedInstead(name, &facts);
+        return facts.found ? std::optional<FileInfo>(std::move(*facts.found)) : std::nullopt;
     }
 
     /// Whether a folder on the way to the file `name` is a link, which may lead anywhere.

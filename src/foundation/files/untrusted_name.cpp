@@ -133,41 +133,39 @@ std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, st
 
 ReachCheck::ReachCheck(std::wstring root) : root_(std::move(root)), resolved_root_(ResolvePath(root_)) {}
 
-std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found,
-                                                       std::optional<std::wstring>* ends_outside)
+std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, Facts* facts)
 {
-    return Reach(name, found, nullptr, ends_outside);
+    Facts own;
+    return Reach(name, nullptr, facts ? *facts : own);
 }
 
-std::optional<std::wstring> ReachCheck::ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted,
-                                                                std::optional<std::wstring>* ends_outside)
+std::optional<std::wstring> ReachCheck::ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted, Facts* facts)
 {
     unlisted = false;
-    return Reach(name, nullptr, &unlisted, ends_outside);
+    Facts own;
+    return Reach(name, &unlisted, facts ? *facts : own);
 }
 
-std::optional<std::wstring> ReachCheck::Reach(std::wstring_view name, std::optional<FolderEntry>* found, bool* unlisted,
-                                              std::optional<std::wstring>* ends_outside)
+std::optional<std::wstring> ReachCheck::Reach(std::wstring_view name, bool* unlisted, Facts& facts)
 {
     // Case is folded character by character, so each element's key is that element of the name's key.
     const std::wstring key = FileNameKey(name);
     const std::vector<std::wstring_view> elements = SplitNonEmpty(name, kPathSeparators);
     const std::vector<std::wstring_view> keys = SplitNonEmpty(key, kPathSeparators);
+    facts = {};
 
     // Once a link is on the way, where the elements walked so far really lead. Only a link changes that, and the
     // listing tells which elements are links, so a name without one costs nothing more.
     std::optional<std::wstring> ends;
     const auto end_walk = [&](size_t rest) -> std::optional<std::wstring> {
-        if (ends && ends_outside)
+        if (ends)
         {
             for (; rest < elements.size(); ++rest)
                 *ends = JoinWithBackslash(*ends, elements[rest]);
-            *ends_outside = std::move(ends);
+            facts.ends_outside = std::move(ends);
         }
         return std::nullopt;
     };
-    if (ends_outside)
-        ends_outside->reset();
 
     for (size_t element = 0; element < elements.size(); ++element)
     {
@@ -198,8 +196,8 @@ std::optional<std::wstring> ReachCheck::Reach(std::wstring_view name, std::optio
             entry = &listing.emplace(keys[element], std::move(*there)).first->second;
         }
 
-        if (found && is_last)
-            *found = *entry;
+        if (is_last)
+            facts.found = *entry;
         if (entry->IsLink())
             ends = LeadsTo(KeyUpTo(key, keys[element]), std::span(elements).first(element + 1));
         else if (ends)
@@ -212,7 +210,10 @@ std::optional<std::wstring> ReachCheck::Reach(std::wstring_view name, std::optio
         {
             if (std::optional<std::wstring> elsewhere =
                     FindPlaceInstead(root_, resolved_root_, *ends, KeyUpTo(key, keys[element])))
+            {
+                facts.through_link = true;
                 return elsewhere;
+            }
         }
     }
     return end_walk(elements.size());

@@ -46,27 +46,30 @@ std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, st
 class ReachCheck
 {
 public:
+    /// What a look found out about a name, beside what it reached instead.
+    struct Facts
+    {
+        std::optional<FolderEntry> found;         ///< What the folder records of the element reached, when it is there.
+        std::optional<std::wstring> ends_outside; ///< Where a name ends that a link on its way leads out of the root.
+        bool through_link = false;                ///< A link on the way took it to what it reached instead.
+    };
+
     explicit ReachCheck(std::wstring root);
 
-    /// What `name` reaches in place of what it names. `found` gets what the folder records of the element that
-    /// `name` reaches, when it exists and is the one named; `ends_outside` gets the final path of a name that a link
-    /// leads out of the root, and is reset for any other.
-    std::optional<std::wstring> ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found = nullptr,
-                                               std::optional<std::wstring>* ends_outside = nullptr);
+    /// What `name` reaches in place of what it names; `facts`, when given, gets what the look found out.
+    std::optional<std::wstring> ReachedInstead(std::wstring_view name, Facts* facts = nullptr);
 
     /// `ReachedInstead` for a file about to be made, which leaves a last element that its folder's reading lacks to
     /// the making: then `unlisted` is set, and the file must be made only where nothing of its name is there yet
     /// (`CREATE_NEW`), and asked of `ReachedInstead` where something is. Such a name is most often new, and the file
     /// system tells that as it makes the file, so it needn't be looked up before.
-    std::optional<std::wstring> ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted,
-                                                        std::optional<std::wstring>* ends_outside = nullptr);
+    std::optional<std::wstring> ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted, Facts* facts = nullptr);
 
     const std::wstring& Root() const { return root_; }
 
 private:
     /// `ReachedInstead`; with `unlisted`, `ReachedInsteadUnlessNew`.
-    std::optional<std::wstring> Reach(std::wstring_view name, std::optional<FolderEntry>* found, bool* unlisted,
-                                      std::optional<std::wstring>* ends_outside);
+    std::optional<std::wstring> Reach(std::wstring_view name, bool* unlisted, Facts& facts);
 
     using Listing = std::map<std::wstring, FolderEntry, std::less<>>; // by key
 
