@@ -22,6 +22,7 @@ class Row:
     release: list[str]
     links: dict[str, str]
     outside: dict[str, bytes] = field(default_factory=dict)
+    module: str | None = None  # a module of ours that lies in the game's folder, for its uninstall
 
 
 ROWS = {
@@ -48,6 +49,11 @@ ROWS = {
     "one file outside by two links and two cases": Row(
         ["Game.exe", "m1\\X.PAK", "m2\\x.pak"], {"m1": "Outside", "m2": "Outside"}, {"x.pak": b"the player's"}
     ),
+    # A game file of a module's name, where the module of ours that the game's uninstall runs lies.
+    "a module of ours": Row(["Game.exe", "qeldll.DLL"], {}, module="QELDll.dll"),
+    "a module of ours, back through the folder above": Row(
+        ["Game.exe", "up\\Game\\QEL.EXE"], {"up": ""}, module="QEL.exe"
+    ),
 }
 
 CARRIERS = ["list", "manifest", "zip", "cabinet"]
@@ -60,10 +66,17 @@ def write(folder: Path, files: dict[str, bytes]) -> Path:
     return folder
 
 
-def make_game(prefix, row: Row) -> Path:
+def ours(build: Path) -> bytes:
+    """A module of ours, as its version resource tells: the resource library says the same as the others."""
+    return (build / "bin" / "QELResource.dll").read_bytes()
+
+
+def make_game(prefix, row: Row, build: Path) -> Path:
     """The game's folder, holding the launcher's files that the rows aim at, and the player's links."""
     drive = prefix.drive_c
     game = write(drive / "Game", {f"{GAME}_QEL_v2": THE_LAUNCHERS, f"{GAME}.dat": THE_LAUNCHERS})
+    if row.module:
+        write(game, {row.module: ours(build)})
     write(drive / "Outside", row.outside)
     for name, target in sorted(row.links.items(), key=lambda link: link[0].count("\\")):
         link = drive / name.replace("\\", "/") if "\\" in name else game / name
@@ -111,12 +124,13 @@ def untouched(prefix, game: Path, row: Row, whole_set: bool) -> bool:
 @pytest.mark.parametrize("case", ROWS)
 def test_a_name_is_judged_by_the_file_that_it_ends_at(prefix, publisher, build, tmp_path, carrier, case):
     row = ROWS[case]
-    game = make_game(prefix, row)
+    game = make_game(prefix, row, build)
     release = release_folder(tmp_path, row)
 
     first = run_carrier(prefix, publisher, build, tmp_path, carrier, release)
     assert first.returncode == 1, first.stdout
     assert untouched(prefix, game, row, carrier in ("list", "manifest"))
+    assert not row.module or (game / row.module).read_bytes() == ours(build)
 
     # The patch after it judges the same names the same way.
     if carrier in ("list", "manifest"):
@@ -130,7 +144,7 @@ def test_a_name_through_a_link_into_another_games_folder_is_its_own(prefix, publ
     # Such as a shared data folder that the player keeps with another game; its names there aren't this game's.
     other = write(prefix.drive_c / "Other", {f"{GAME}_QEL_v2": b"the other game's"})
     row = Row(["Game.exe", f"shared\\{GAME}_QEL_v2"], {"shared": "Other"})
-    game = make_game(prefix, row)
+    game = make_game(prefix, row, build)
 
     run = run_carrier(prefix, publisher, build, tmp_path, carrier, release_folder(tmp_path, row))
     assert run.returncode == 0, run.stdout
