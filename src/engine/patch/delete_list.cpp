@@ -2,6 +2,7 @@
 
 #include "engine/job/job_state.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/guarded_delete.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
@@ -101,11 +102,16 @@ bool IsLaunchersModule(const std::wstring& path)
 }
 
 /// Deletes a file that a list names; one in use stays, for the next list to name again, and so does the launcher's.
+/// A link stays too: what it leads to may be the player's, anywhere.
 void TakeFile(const std::wstring& path)
 {
     if (IsLaunchersModule(path))
-        Job().Log(L"delete-files.nfo2 leaves the launcher's own module : %s", path);
-    else if (!RemoveFile(path))
+        return Job().Log(L"delete-files.nfo2 leaves the launcher's own module : %s", path);
+
+    const FileRemoval removal = RemoveFileItself(path);
+    if (removal == FileRemoval::LeftLink)
+        Job().Log(L"delete-files.nfo2 leaves a link as it is : %s", path);
+    else if (removal == FileRemoval::Failed)
         Job().Log(L"delete-files.nfo2 cannot delete %s : %d", path, GetLastError());
 }
 

@@ -121,16 +121,24 @@ bool RemoveTree(const std::wstring& path, const FileInfo& info, const DeleteObse
             RemoveTree(JoinPath(path, entry.name), entry, observer);
     }
 
-    const bool removed = info.IsFolder() ? RemoveEmptyFolder(path) : RemoveFile(path);
+    const FileRemoval removal = info.IsFolder() ? (RemoveEmptyFolder(path) ? FileRemoval::Removed : FileRemoval::Failed)
+                                                : RemoveFileItself(path);
     if (observer)
     {
         const KeepLastError keep;
-        observer(FromVerbatim(path), info);
+        observer(FromVerbatim(path), info, removal);
     }
-    return removed;
+    return removal == FileRemoval::Removed;
 }
 
 } // namespace
+
+FileRemoval RemoveFileItself(const std::wstring& path)
+{
+    if (FindLinkTarget(path))
+        return FileRemoval::LeftLink;
+    return RemoveFile(path) ? FileRemoval::Removed : FileRemoval::Failed;
+}
 
 bool IsDeletableFolder(const std::wstring& path)
 {
