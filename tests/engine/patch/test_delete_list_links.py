@@ -49,3 +49,33 @@ def test_a_link_to_a_players_file_outside_the_game_is_left_as_it_is(prefix, tmp_
     assert (game / "old" / "keys.cfg").is_symlink()
     assert not (game / "old.dll").exists()
     assert "delete-files.nfo2 leaves a link as it is : C:\\Game\\data\\linked.cfg" in patch.stdout, patch.stdout
+
+
+def test_a_line_that_reaches_another_of_the_games_files_through_the_players_link_is_left(
+    prefix, tmp_path, publisher, build
+):
+    # The player moved `addons` into `data` and linked it back; the release drops `addons`.
+    settings.point_at(publisher, prefix)
+    (tmp_path / "Game.exe").write_bytes(b"new")
+    url = releases.publish_release(publisher, "/game", tmp_path).url
+    files.serve(publisher, "/game/delete-files.nfo2", b"addons\\a.pak\r\naddons\\sub\\b.pak\r\naddons\r\nold.dll\r\n")
+
+    game = prefix.drive_c / "Game"
+    moved = game / "data" / "addons_moved"
+    (moved / "sub").mkdir(parents=True)
+    (moved / "a.pak").write_bytes(b"a")
+    (moved / "sub" / "b.pak").write_bytes(b"b")
+    (game / "old.dll").write_bytes(b"old")
+    (game / "addons").symlink_to(moved)
+
+    patch = prefix.run(build / "tests" / "patch_driver.exe", "patch", r"C:\Game", url)
+    assert patch.returncode == 0, patch.stdout
+    assert (moved / "a.pak").read_bytes() == b"a"
+    assert (moved / "sub" / "b.pak").read_bytes() == b"b"
+    assert (game / "addons").is_symlink()
+    assert not (game / "old.dll").exists()
+    assert (game / "Game.exe").read_bytes() == b"new"
+    assert (
+        "delete-files.nfo2 leaves a line that reaches another of the game's files through a link : addons\\a.pak"
+        in patch.stdout
+    ), patch.stdout
