@@ -181,7 +181,7 @@ TEST(RemoteFile, AWholeFileIsCountedOrOfTheSizeThatItsHeadGives)
 
     // A head of another time speaks of another file; one of the same time must agree with a counted answer too.
     RemoteFileHead other = head;
-    other.last_modified.wYear -= 1;
+    other.last_modified->wYear -= 1;
     sandbox::Inject(L"/a", L"no_length", {{L"times", 1}});
     EXPECT_EQ(fetched(other), std::nullopt);
     EXPECT_TRUE(fetched(other) == kNew);
@@ -199,8 +199,8 @@ TEST(RemoteFile, AWholeFileIsCountedOrOfTheSizeThatItsHeadGives)
     {
         sandbox::Inject(L"/a", L"no_length", {{L"times", 1}});
         const Result<HttpAnswer> answer = HttpGetWholeFile(url, given);
-        ASSERT_FALSE(answer) << given.dated;
-        EXPECT_EQ(answer.Why().result, ErrorResult::UntoldLength) << given.dated;
+        ASSERT_FALSE(answer) << given.last_modified.has_value();
+        EXPECT_EQ(answer.Why().result, ErrorResult::UntoldLength) << given.last_modified.has_value();
     }
     sandbox::SetLastModified(L"/a", 1'000'000'000);
 
