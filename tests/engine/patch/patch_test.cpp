@@ -176,6 +176,21 @@ TEST_F(Update, APortalsPageInPlaceOfAPatchFileIsToldAsOne)
         EXPECT_TRUE(Contents(game_ + L'\\' + name) == content) << name;
 }
 
+TEST_F(Update, AFileReplacedOnTheServerBetweenItsRequestsIsTheServersFault)
+{
+    // The publisher puts another whole.bin.gz in place after its head has answered: another size, and no time, as a
+    // proxy passes it.
+    Publish(300);
+    PublishRelease(L"/other", {{L"whole.bin", Noise(kMiB + kKiB, 4)}}, 300);
+    Inject(L"/game/whole.bin.gz", L"undated", {{L"location", L"/other/whole.bin.gz"}, {L"method", L"GET"}});
+    EXPECT_FALSE(Patch(release_.url));
+    const Failure failure = GetJobLastError();
+    EXPECT_EQ(failure, JobFailed(Stage::Downloading, ErrorResult::RemoteFileInvalid));
+    EXPECT_LT(failure.detail, kFirstInternetError);
+    EXPECT_TRUE(log_.Has(L"whole.bin.gz changed on the server between its requests"));
+    EXPECT_TRUE(Contents(game_ + L"\\whole.bin") == old_.at(L"whole.bin"));
+}
+
 TEST_F(PatchTest, TheRecordedTimeIsTheOneOfTheListApplied)
 {
     const sandbox::Release applied = PublishRelease(L"/game", {{L"a.bin", "applied"}});

@@ -114,7 +114,7 @@ TEST(RemoteFile, AsksFiveTimes)
     EXPECT_EQ(WhyNot(GetRemoteFileLastModified(url)), url + L":404");
     EXPECT_THAT(sandbox::Requests(), SizeIs(5));
     EXPECT_FALSE(IsUrlAvailable(url));
-    EXPECT_EQ(GetRemoteFileLastModified(url)->last_modified.wYear, 2001);
+    EXPECT_EQ(GetRemoteFileLastModified(url)->last_modified->wYear, 2001);
     EXPECT_THAT(sandbox::Requests(), SizeIs(11));
 
     EXPECT_TRUE(IsUrlAvailable(url));
@@ -129,7 +129,8 @@ TEST(RemoteFile, CopesWithMissingHeaders)
     sandbox::SetLastModified(L"/a", std::nullopt);
     sandbox::Inject(L"/a", L"no_length");
 
-    EXPECT_GE(GetRemoteFileLastModified(url)->last_modified.wYear, 2020);
+    // A time that the server didn't name is none: the clock would make every answer a new file.
+    EXPECT_FALSE(GetRemoteFileLastModified(url)->last_modified.has_value());
     EXPECT_FALSE(GetRemoteFileSize(url));
 }
 
