@@ -169,8 +169,7 @@ std::optional<uint32_t> CWinInetStrategy::DownloadAndInflate(File& file, const s
 
 bool CWinInetStrategy::IsFileOfItsHead(const std::wstring& path)
 {
-    // A range tells only its own length; a whole answer tells the file's.
-    if (head_.path != path || client_.QueryStatusCode() == http_status::kPartialContent)
+    if (head_.path != path)
         return true;
 
     const std::optional<uint64_t> length = client_.QueryContentLength();
@@ -197,7 +196,7 @@ bool CWinInetStrategy::HTTPOpenFile(const std::wstring& path, uint64_t offset)
     // The client itself skips ahead in a whole file that came in place of a range.
     const uint32_t status = client_.QueryStatusCode();
     if (http_status::CarriesFile(status) || (offset != 0 && status == http_status::kPartialContent))
-        return IsFileOfItsHead(path);
+        return offset != 0 || IsFileOfItsHead(path);
 
     client_.CloseRequest();
     Job().Log(L"Cannot retrieve file (%s) at HTTPOpenFile : HTTP status %u", path, status);

@@ -48,7 +48,8 @@ private:
 
     bool FailOnEmptyBody(const std::wstring& path) const;
 
-    /// False, with the job's error set, when the open answer for `path` tells another length or time than its head.
+    /// False, with the job's error set, when the open answer for the whole of `path` tells another length or time
+    /// than its head. A range, and what the client made of an answer that ignored it, tell only their own length.
     bool IsFileOfItsHead(const std::wstring& path);
 
     /// Logs `format` with `subject` and the client's last response, error and error text, unless the job is cancelled.
