@@ -634,6 +634,11 @@ TEST_F(PatchTest, ADeleteListActsOnceForEachReleaseOfAServerThatNamesNoTime)
     }
     EXPECT_THAT(patched, ElementsAre(true, false, false));
 
+    // Without the proxy the server dates the same list, which is still the recorded release.
+    sandbox::ClearFaults();
+    EXPECT_FALSE(CheckPatchUpdate(kPatchedGame, game_).needed);
+    sandbox::Inject(L"/game/*", L"undated");
+
     // Told to patch all the same, it finds the recorded release, and its downloads went to a folder named after the
     // list, which a cut run finds again.
     ASSERT_TRUE(Patch(second.url));
