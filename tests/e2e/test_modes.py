@@ -148,6 +148,30 @@ def test_a_release_removes_what_it_drops_from_a_game_installed_from_a_package(la
     assert (folder / f"{game.code}_QEL_v2").exists() == (locale == "KR")
 
 
+def test_a_release_that_no_answer_dates_deletes_once_however_often_the_game_is_launched(launcher, game, publisher):
+    """Behind a proxy that drops Last-Modified, a release is known by its list's bytes."""
+    (game.source / "data" / "config.ini").write_text("the release's")
+    game.plant()
+    url = game.publish_release()
+    assert launcher.run("-mode:patch", game.switch, f"-patchurl:{url}") == 0, launcher.describe()
+
+    (game.source / "data" / "config.ini").unlink()
+    game.publish_release()
+    files.serve(publisher, "/patch/delete-files.nfo2", b"data\\config.ini\r\n")
+    faults.inject(publisher, "/patch/*", "undated")
+    config = game.folder() / "data" / "config.ini"
+    updates = []
+    for launch in range(1, 4):
+        assert launcher.run("-mode:launch", game.switch) == 0, launcher.describe()
+        game.starts(launch)
+        updates.append(launcher.steps().count(Step.UpdateBegun))
+        if launch == 1:
+            assert not config.exists()
+        config.write_text("the player's")  # as the game writes its settings again
+    assert updates == [1, 1, 1]
+    assert config.read_text() == "the player's"
+
+
 def test_a_patch_shows_its_window_at_once_while_the_list_server_is_silent(launcher, game, publisher):
     launcher.prefix.close_windows_at_once()
     folder = game.plant()
