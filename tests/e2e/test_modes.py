@@ -277,6 +277,23 @@ def test_a_declined_uninstall_leaves_the_game(launcher, game):
     assert game.differences() == []
 
 
+def test_an_uninstall_leaves_the_file_that_a_link_in_the_games_folder_leads_to(launcher, game, prefix):
+    # Wine lists a link to a file as that file, and deleting it by its name deletes the file behind it.
+    folder = game.plant()
+    settings = prefix.drive_c / "users" / "player" / "my_settings.cfg"
+    settings.parent.mkdir(parents=True, exist_ok=True)
+    settings.write_text("the player's")
+    (folder / "data" / "linked.cfg").symlink_to(settings)
+
+    run = launcher.start("-mode:uninstall", game.switch)
+    launcher.press(DIALOG, YES)
+    launcher.press(DIALOG, OK)
+    launcher.finish(run)
+    launcher.wait_for_step(Step.UninstallDone)
+    assert settings.read_text() == "the player's"
+    assert (folder / "data" / "linked.cfg").is_symlink()
+
+
 def test_the_launcher_uninstalls_itself_through_a_copy(launcher, game):
     game.plant()
     assert launcher.run("-mode:uninstall", "-game:0") == 0
