@@ -48,7 +48,7 @@ std::optional<std::wstring> ResolvePath(std::wstring_view given)
 
 namespace qel {
 
-std::optional<std::wstring> FindLinkTarget(const std::wstring& path)
+std::optional<std::wstring> FindLinkTarget(const std::wstring& path, const std::optional<std::wstring>& folder)
 {
     const UniqueHandle opened = OpenForAttributes(path);
     const std::optional<std::wstring> final_path = opened ? GetFinalPath(opened.Get()) : std::nullopt;
@@ -57,7 +57,6 @@ std::optional<std::wstring> FindLinkTarget(const std::wstring& path)
 
     // The folders on the way may be links themselves, as where a player moved one: only the last element counts.
     const std::wstring plain = NormalizePath(FromVerbatim(path));
-    const std::optional<std::wstring> folder = ResolvePath(GetParentFolder(plain));
     const std::wstring itself = folder ? JoinPath(*folder, GetFileName(plain)) : plain;
     if (FileNameKey(*final_path) == FileNameKey(itself))
         return std::nullopt;
