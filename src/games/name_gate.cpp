@@ -101,6 +101,14 @@ Verdict<GatePath> NameGate::Judge(std::wstring_view name, bool is_new)
     return GatePath(std::move(path), unlisted, std::move(facts.found));
 }
 
+std::optional<FolderEntry> NameGate::Find(std::wstring_view name)
+{
+    ReachCheck::Facts facts;
+    if (folder_.empty() || reach_.ReachedInstead(name, &facts))
+        return std::nullopt;
+    return std::move(facts.found);
+}
+
 const std::wstring* NameGate::EndsWithAnother(std::wstring_view name, const std::wstring& final_path)
 {
     const auto [slot, is_new] = ends_outside_.try_emplace(FileNameKey(final_path), name);

@@ -100,6 +100,10 @@ public:
     /// `Admit` for a file about to be made, which leaves a name that its folder's reading lacks to the making.
     Verdict<GatePath> AdmitNew(std::wstring_view name);
 
+    /// What the folder holds at the clean name `name`, as the gate's reading of it shows: nothing where the name
+    /// reaches another file or place than it names.
+    std::optional<FolderEntry> Find(std::wstring_view name);
+
     /// The clean form of a single name from outside that no set holds, such as a registry key's or a part's.
     static std::optional<std::wstring> Clean(std::wstring_view name);
 

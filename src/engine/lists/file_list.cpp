@@ -143,10 +143,15 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
 std::optional<FileList> ReadFileList(ByteView bytes, NameGate* gate)
 {
     FileListFault fault;
-    std::optional<FileList> list = ParseFileList(AnsiToWide(AsText(bytes)), fault, gate);
+    std::optional<FileList> list = ParseFileList(DecodeFileList(bytes), fault, gate);
     if (!list)
         FailWithListFault(fault, L"Cannot parse files.nfo!", L"names of files.nfo");
     return list;
+}
+
+std::wstring DecodeFileList(ByteView bytes)
+{
+    return AnsiToWide(AsText(bytes));
 }
 
 void FailWithListFault(const FileListFault& fault, const std::wstring& unreadable, std::wstring_view names_of)

@@ -2,12 +2,14 @@
 
 #include "engine/job/job_state.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/guarded_delete.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "games/name_gate.h"
 #include "games/reserved_names.h"
 
 #include <algorithm>
@@ -101,35 +103,64 @@ bool IsLaunchersModule(const std::wstring& path)
 }
 
 /// Deletes a file that a list names; one in use stays, for the next list to name again, and so does the launcher's.
+/// A link stays too: what it leads to may be the player's, anywhere.
 void TakeFile(const std::wstring& path)
 {
     if (IsLaunchersModule(path))
-        Job().Log(L"delete-files.nfo2 leaves the launcher's own module : %s", path);
-    else if (!RemoveFile(path))
+        return Job().Log(L"delete-files.nfo2 leaves the launcher's own module : %s", path);
+
+    const FileRemoval removal = RemoveFileItself(path);
+    if (removal == FileRemoval::LeftLink)
+        Job().Log(L"delete-files.nfo2 leaves a link as it is : %s", path);
+    else if (removal == FileRemoval::Failed)
         Job().Log(L"delete-files.nfo2 cannot delete %s : %d", path, GetLastError());
 }
 
+enum class Reach
+{
+    Itself,
+    Left,    ///< A line that the game's own layout can't take, such as one through the player's link: left and logged.
+    ByAlias, ///< A line that the disk finds as another file: the list is at fault.
+};
+
 /// What the game's folder and those below it list of the element that a name reaches: Wine gives the attributes asked
-/// for by path of what a link leads to, but lists a link as one.
+/// for by path of what a link leads to, but lists a link as one. Every line and every recorded file that a named
+/// folder holds passes the gate of the folder.
 class GameFolder
 {
 public:
-    explicit GameFolder(const std::wstring& root) : reach_(root) {}
-
-    /// A line that reaches another file than it names, by an alias that the file system keeps, would take that file.
-    bool ReachesAnotherFile(std::wstring_view name)
+    explicit GameFolder(const std::wstring& root) : gate_(root, Job().GameCode(), FileNameSet::Holds::FilesAndFolders)
     {
-        const std::optional<std::wstring> reached = reach_.ReachedInstead(name);
-        if (reached)
-            Job().Log(L"delete-files.nfo2 reaches another file than it names : %s / %s", name, *reached);
-        return reached.has_value();
+    }
+
+    /// How a line reaches what it names: itself; through a link that the player made, to another place in the
+    /// game's folder or to a file outside that another line ends at; as one of our modules, which stays; or by an
+    /// alias that the file system keeps, which would take another file.
+    Reach Judge(std::wstring_view name)
+    {
+        const Verdict<GatePath> admitted = gate_.Admit(name);
+        if (admitted)
+            return Reach::Itself;
+
+        const NameRefusal& refusal = admitted.Refusal();
+        if (refusal.fault == NameFault::ReachesAnother && !refusal.through_link)
+        {
+            Job().Log(L"%s", refusal.Describe(L"delete-files.nfo2"));
+            return Reach::ByAlias;
+        }
+        if (refusal.fault == NameFault::Launchers)
+            Job().Log(L"delete-files.nfo2 leaves the launcher's own module : %s", JoinPath(gate_.Folder(), name));
+        else
+            Job().Log(L"delete-files.nfo2 leaves a line that reaches another of the game's files through a link : "
+                      L"%s / %s",
+                      name, refusal.reached);
+        return Reach::Left;
     }
 
     std::optional<FileInfo> Find(std::wstring_view name)
     {
-        ReachCheck::Facts facts;
-        reach_.ReachedInstead(name, &facts);
-        return facts.found ? std::optional<FileInfo>(std::move(*facts.found)) : std::nullopt;
+        std::optional<FolderEntry> found = gate_.Find(name);
+        return found ? std::optional<FileInfo>(std::move(*found)) : std::nullopt;
     }
 
     /// Whether a folder on the way to the file `name` is a link, which may lead anywhere.
@@ -144,10 +175,18 @@ public:
         return false;
     }
 
-    std::wstring PathOf(std::wstring_view name) const { return JoinWithBackslash(reach_.Root(), name); }
+    /// Where the gate lets `name` be deleted; empty, with a log line, where it doesn't.
+    std::optional<std::wstring> PathOf(std::wstring_view name)
+    {
+        const Verdict<GatePath> admitted = gate_.Admit(name);
+        if (admitted)
+            return admitted->Path();
+        Job().Log(L"%s, which it leaves", admitted.Refusal().Describe(L"delete-files.nfo2"));
+        return std::nullopt;
+    }
 
 private:
-    ReachCheck reach_;
+    NameGate gate_;
 };
 
 /// A file that goes only while it is as the recorded release left it: else it may be the player's.
@@ -156,13 +195,15 @@ void TakeRecordedFile(GameFolder& game, std::wstring_view name, const FileListEn
     const std::optional<FileInfo> local = game.Find(name);
     if (!local || local->IsFolder() || local->IsLink())
         return;
-    const std::wstring path = game.PathOf(name);
+    const std::optional<std::wstring> path = game.PathOf(name);
+    if (!path)
+        return;
     if (!entry)
-        Job().Log(L"delete-files.nfo2 leaves a file behind a link that no recorded release has : %s", path);
+        Job().Log(L"delete-files.nfo2 leaves a file behind a link that no recorded release has : %s", *path);
     else if (HasListedSizeAndTime(*local, *entry))
-        TakeFile(path);
+        TakeFile(*path);
     else
-        Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", path);
+        Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", *path);
 }
 
 /// Removes `folder` and the folders in it that hold nothing. False when something is left.
@@ -210,19 +251,14 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
         kept.Add(entry.path);
 
     const std::wstring text = Utf8ToUtf16(bytes);
-    FileNameSet names(FileNameSet::Holds::FilesAndFolders);
+    NameGate names({}, Job().GameCode(), FileNameSet::Holds::FilesAndFolders);
     std::vector<std::wstring> lines;
     for (const std::wstring_view line : SplitNonEmpty(text, L"\r\n"))
     {
-        std::optional<std::wstring> name = CleanUntrustedName(line);
+        const Verdict<std::wstring> name = names.Add(line);
         if (!name)
         {
-            Job().Log(L"delete-files.nfo2 Error Line : %s", line);
-            return std::nullopt;
-        }
-        if (const std::optional<std::wstring> earlier = names.Add(*name))
-        {
-            Job().Log(L"delete-files.nfo2 names one file twice : %s / %s", *earlier, *name);
+            Job().Log(L"%s", name.Refusal().Describe(L"delete-files.nfo2"));
             return std::nullopt;
         }
         if (const std::wstring* file = FindListed(kept, *name))
@@ -230,12 +266,12 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
             Job().Log(L"delete-files.nfo2 names a file of files.nfo : %s / %s", *name, *file);
             return std::nullopt;
         }
-        lines.push_back(std::move(*name));
+        lines.push_back(*name);
     }
 
-    if (const std::optional<ReservedNameClash> clash = FindReservedName(names, Job().GameCode()))
+    if (const std::optional<NameRefusal> refusal = names.JudgeSet())
     {
-        Job().Log(L"delete-files.nfo2 names a file of the launcher's : %s / %s", clash->name, clash->launchers);
+        Job().Log(L"%s", refusal->Describe(L"delete-files.nfo2"));
         return std::nullopt;
     }
     return lines;
@@ -243,16 +279,25 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
 
 bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope)
 {
+    // An alias is the disk's answer to a name that the list spelled wrong; a link is the player's own layout, which
+    // the rest of the list must not be kept from.
     GameFolder game(scope.install_folder);
-    if (std::ranges::any_of(names, [&](const std::wstring& name) { return game.ReachesAnotherFile(name); }))
-        return false;
+    std::vector<std::wstring_view> own;
+    for (const std::wstring& name : names)
+    {
+        const Reach reach = game.Judge(name);
+        if (reach == Reach::ByAlias)
+            return false;
+        if (reach == Reach::Itself)
+            own.push_back(name);
+    }
 
     // The publisher's names are the publisher's files, whatever installed them; a folder's other files, and what a
     // link leads to, may be the player's. The files go first, so that a folder named before them is judged without
     // them.
     const RecordedFiles recorded(scope.recorded);
     std::vector<std::wstring_view> folders;
-    for (const std::wstring& name : names)
+    for (const std::wstring_view name : own)
     {
         const std::optional<FileInfo> local = game.Find(name);
         if (!local || local->IsLink())
@@ -260,7 +305,10 @@ bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& 
         if (local->IsFolder())
             folders.push_back(name);
         else if (!game.LiesBehindLink(name))
-            TakeFile(game.PathOf(name));
+        {
+            if (const std::optional<std::wstring> path = game.PathOf(name))
+                TakeFile(*path);
+        }
         else
             TakeRecordedFile(game, name, recorded.File(name));
     }
@@ -270,11 +318,13 @@ bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& 
         for (const FileListEntry* entry : recorded.Inside(name))
             TakeRecordedFile(game, entry->path, entry);
 
-        const std::wstring path = game.PathOf(name);
+        const std::optional<std::wstring> path = game.PathOf(name);
+        if (!path)
+            continue;
         if (game.LiesBehindLink(name))
-            Job().Log(L"delete-files.nfo2 leaves a folder behind a link : %s", path);
-        else if (!RemoveEmptyFolders(path))
-            Job().Log(L"delete-files.nfo2 leaves a folder that still holds other files : %s", path);
+            Job().Log(L"delete-files.nfo2 leaves a folder behind a link : %s", *path);
+        else if (!RemoveEmptyFolders(*path))
+            Job().Log(L"delete-files.nfo2 leaves a folder that still holds other files : %s", *path);
     }
     return true;
 }

@@ -1,10 +1,10 @@
 // A patch in a process of its own, which a test can kill; or a process that stands in a patch's way.
 //
-//     patch_driver patch FOLDER URL [CODE]     prints the job's last stage, error and sub-code
+//     patch_driver patch FOLDER URL [CODE]     prints the job's last stage, error and sub-code, after the log's lines
 //     patch_driver unpack PACKAGE FOLDER [CODE]    unpacks a zip or a cabinet as an install does, and prints the same
-//
-// CODE is the game's, whose folder FOLDER is; without it, FOLDER is the folder of no game's.
 //     patch_driver hold FILE            keeps FILE open, and says so by making FILE.held
+//
+// CODE is the code of the game whose folder FOLDER is; without it, FOLDER is the folder of no game's.
 
 #include "engine/facade/job_facades.h"
 #include "engine/install/package_extraction.h"
@@ -12,6 +12,7 @@
 #include "foundation/base/enums.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
+#include "foundation/log/log.h"
 #include "foundation/text/strings.h"
 
 #include <cstdio>
@@ -32,9 +33,11 @@ int wmain(int count, wchar_t** arguments)
     if (count != 4 && count != 5)
         return EXIT_FAILURE;
     const bool unpack = arguments[1] == std::wstring_view(L"unpack");
+    CQELLog::GetInstance().Open(L"C:\\patch_driver");
     const JobLease job = TakeJob(unpack ? JobKind::Install : JobKind::Patch);
     if (!job)
         return EXIT_FAILURE;
+    SetJobLogSink(&CQELLog::GetInstance());
     const std::optional<uint32_t> game_code =
         count == 5 ? std::optional(static_cast<uint32_t>(std::wcstoul(arguments[4], nullptr, 10))) : std::nullopt;
 
