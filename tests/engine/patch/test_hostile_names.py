@@ -7,7 +7,7 @@ from pathlib import Path
 
 import pytest
 
-from sandbox.publisher import manifests, releases, settings
+from sandbox.publisher import files, manifests, releases, settings
 from tools import packages
 
 GAME = 7
@@ -150,3 +150,24 @@ def test_a_name_through_a_link_into_another_games_folder_is_its_own(prefix, publ
     assert run.returncode == 0, run.stdout
     assert (other / f"{GAME}_QEL_v2").read_bytes() == f"released shared\\{GAME}_QEL_v2".encode()
     assert (game / f"{GAME}_QEL_v2").read_bytes() == THE_LAUNCHERS
+
+
+@pytest.mark.parametrize("case", ROWS)
+def test_a_delete_list_takes_no_file_that_a_line_reaches_through_a_link(prefix, publisher, build, tmp_path, case):
+    # The same names as lines of a delete list: each is left, with a line in the log, and the rest of the list applies.
+    row = ROWS[case]
+    game = make_game(prefix, row, build)
+    write(game, {"old.dll": b"the release's before"})
+    settings.point_at(publisher, prefix)
+    url = releases.publish_release(publisher, "/game", write(tmp_path / "release", {"Game.exe": b"released"})).url
+    lines = [name for name in row.release if name != "Game.exe"] + ["old.dll"]
+    files.serve(publisher, "/game/delete-files.nfo2", "\r\n".join(lines).encode())
+
+    patch = prefix.run(build / "tests" / "patch_driver.exe", "patch", r"C:\Game", url, str(GAME))
+    assert patch.returncode == 0, patch.stdout
+    assert not (game / "old.dll").exists()
+    assert (game / f"{GAME}_QEL_v2").read_bytes() == THE_LAUNCHERS
+    assert (game / f"{GAME}.dat").read_bytes() == THE_LAUNCHERS
+    outside = prefix.drive_c / "Outside"
+    assert all((outside / name).read_bytes() == content for name, content in row.outside.items())
+    assert not row.module or (game / row.module).read_bytes() == ours(build)
