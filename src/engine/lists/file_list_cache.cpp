@@ -101,14 +101,19 @@ FileListCache FetchRemoteFileList(const std::wstring& location)
 
 FileListCache MakeFileListCache(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes)
 {
-    std::wstring text = IsValidUtf8(bytes) ? Utf8ToUtf16(bytes) : AnsiToWide(AsText(bytes));
+    FileListCache cache = MakeCacheOfReadList(last_modified, bytes);
 
     // A hotel's login page also comes with status 200, and a list that names no file is no release.
     FileListFault fault;
-    const std::optional<FileList> list = ParseFileList(text, fault);
+    const std::optional<FileList> list = ParseFileList(cache.nfo_content, fault);
     if (!list || list->entries.empty())
         return {};
-    return {last_modified.value_or(SYSTEMTIME{}), std::move(text)};
+    return cache;
+}
+
+FileListCache MakeCacheOfReadList(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes)
+{
+    return {last_modified.value_or(SYSTEMTIME{}), IsValidUtf8(bytes) ? Utf8ToUtf16(bytes) : AnsiToWide(AsText(bytes))};
 }
 
 } // namespace qel

@@ -186,7 +186,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
         return false;
 
     const std::wstring url = LocationUrl(info.base_url, kFileListName);
-    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url, Job().Transfer());
+    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url, Job().Transfer(), HeadRequest::Head);
     if (!remote)
     {
         Job().Log(L"cannot connect files.nfo2 file(%s) : %s", url, remote.Why().what);
@@ -220,7 +220,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     }
 
     info.list = std::move(*list);
-    info.fetched_list = MakeFileListCache(fetched->last_modified, fetched->body);
+    info.fetched_list = MakeCacheOfReadList(fetched->last_modified, fetched->body);
     Job().Log(L"FileVersion : %d", info.list.version);
     return true;
 }
