@@ -256,8 +256,8 @@ bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
     }
 
     DeleteFolderTree(info.patch_root);
-    const std::vector<FileListEntry> recorded = LoadRecordedFiles(params_.game_code, install_folder_);
-    if (!ProcessDeleteList(info.base_url, {install_folder_, info.list.entries, recorded}))
+    const auto recorded = [&] { return LoadRecordedFiles(params_.game_code, install_folder_); };
+    if (!ProcessDeleteList(info.base_url, install_folder_, info.list.entries, recorded))
         return false;
 
     applied_list_ = std::move(info.fetched_list);
