@@ -88,7 +88,7 @@ std::vector<FileListEntry> LoadRecordedFiles(uint32_t game_code, const std::wstr
 FileListCache FetchRemoteFileList(const std::wstring& location)
 {
     const std::wstring url = LocationUrl(location, kFileListName);
-    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url);
+    const Result<RemoteFileHead> remote = AskFileListHead(url);
     if (!remote)
         return {};
 

@@ -186,7 +186,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
         return false;
 
     const std::wstring url = LocationUrl(info.base_url, kFileListName);
-    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url, Job().Transfer(), HeadRequest::Head);
+    const Result<RemoteFileHead> remote = AskFileListHead(url, Job().Transfer());
     if (!remote)
     {
         Job().Log(L"cannot connect files.nfo2 file(%s) : %s", url, remote.Why().what);

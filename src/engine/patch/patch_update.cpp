@@ -36,7 +36,7 @@ PatchCheckResult CheckPatchUpdate(uint32_t game_code, const std::wstring& folder
     if (url.empty())
         return {};
 
-    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(LocationUrl(url, kFileListName));
+    const Result<RemoteFileHead> remote = AskFileListHead(LocationUrl(url, kFileListName));
     return {remote && IsLaterRelease(remote->last_modified, cache.last_modified_time), url};
 }
 
