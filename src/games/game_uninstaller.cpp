@@ -268,7 +268,9 @@ void CGameUninstaller::RunStep(const CQELUninstallItem& step)
 void CGameUninstaller::DeleteFolder(const std::wstring& path)
 {
     const std::wstring status_format = LoadString(Text::UninstallDeletingFile);
-    DeleteFolderTree(path, [&](const std::wstring& entry, const FileInfo& info) {
+    DeleteFolderTree(path, [&](const std::wstring& entry, const FileInfo& info, FileRemoval removal) {
+        if (removal == FileRemoval::LeftLink)
+            Log(L"Uninstall leaves a link to another file as it is : %s", entry);
         if (!info.IsFolder())
             return SetStatusText(Format(status_format, entry));
 

@@ -81,7 +81,11 @@ std::wstring GetFontFilePath(FontHome home)
 
 std::optional<DatedGamePath> BuildDatedGamePath(const WorkFolderPlace& place, const SYSTEMTIME& release_time)
 {
-    const std::wstring stamp = FormatFolderStamp(release_time);
+    return BuildWorkFolderPath(place, FormatFolderStamp(release_time));
+}
+
+std::optional<DatedGamePath> BuildWorkFolderPath(const WorkFolderPlace& place, std::wstring_view stamp)
+{
     const bool is_patch = place.kind == WorkKind::Patch;
     const std::wstring game_root = place.download_root.empty()
                                        ? std::wstring()
@@ -113,7 +117,7 @@ std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* 
     const Result<RemoteFileHead> file = GetRemoteFileLastModified(url, {.timeout = kLongestSilence, .cancel = cancel});
     if (error)
         *error = file ? std::wstring() : file.Why().what;
-    return file ? std::optional(file->last_modified) : std::nullopt;
+    return file ? std::optional(file->last_modified.value_or(LocalTimeNow())) : std::nullopt;
 }
 
 std::wstring GetDownloadFolderPath()

@@ -80,9 +80,12 @@ struct DatedGamePath
 /// Empty when the case's folder is missing.
 std::optional<DatedGamePath> BuildDatedGamePath(const WorkFolderPlace& place, const SYSTEMTIME& release_time);
 
-/// The server's time for the file at `url`, by which its work folder is dated. Asks the server, with a few tries that
-/// a set `cancel` ends at once: never on the way to a window. Empty, with the reason in `error`, when the server can't
-/// be asked.
+/// The same, for a release that is known by another name than its time, such as a list's checksum.
+std::optional<DatedGamePath> BuildWorkFolderPath(const WorkFolderPlace& place, std::wstring_view stamp);
+
+/// The server's time for the file at `url`, by which its work folder is dated, or the time now when it names none.
+/// Asks the server, with a few tries that a set `cancel` ends at once: never on the way to a window. Empty, with the
+/// reason in `error`, when the server can't be asked.
 std::optional<SYSTEMTIME> GetReleaseTime(const std::wstring& url, std::wstring* error = nullptr,
                                          HANDLE cancel = nullptr);
 

@@ -148,6 +148,30 @@ def test_a_release_removes_what_it_drops_from_a_game_installed_from_a_package(la
     assert (folder / f"{game.code}_QEL_v2").exists() == (locale == "KR")
 
 
+def test_a_release_that_no_answer_dates_deletes_once_however_often_the_game_is_launched(launcher, game, publisher):
+    """Behind a proxy that drops Last-Modified, a release is known by its list's bytes."""
+    (game.source / "data" / "config.ini").write_text("the release's")
+    game.plant()
+    url = game.publish_release()
+    assert launcher.run("-mode:patch", game.switch, f"-patchurl:{url}") == 0, launcher.describe()
+
+    (game.source / "data" / "config.ini").unlink()
+    game.publish_release()
+    files.serve(publisher, "/patch/delete-files.nfo2", b"data\\config.ini\r\n")
+    faults.inject(publisher, "/patch/*", "undated")
+    config = game.folder() / "data" / "config.ini"
+    updates = []
+    for launch in range(1, 4):
+        assert launcher.run("-mode:launch", game.switch) == 0, launcher.describe()
+        game.starts(launch)
+        updates.append(launcher.steps().count(Step.UpdateBegun))
+        if launch == 1:
+            assert not config.exists()
+        config.write_text("the player's")  # as the game writes its settings again
+    assert updates == [1, 1, 1]
+    assert config.read_text() == "the player's"
+
+
 def test_a_patch_shows_its_window_at_once_while_the_list_server_is_silent(launcher, game, publisher):
     launcher.prefix.close_windows_at_once()
     folder = game.plant()
@@ -251,6 +275,23 @@ def test_a_declined_uninstall_leaves_the_game(launcher, game):
     launcher.press(DIALOG, NO)
     assert (launcher.finish(run), launcher.steps()) == (1, [Step.UninstallBegun, Step.UninstallEnded])
     assert game.differences() == []
+
+
+def test_an_uninstall_leaves_the_file_that_a_link_in_the_games_folder_leads_to(launcher, game, prefix):
+    # Wine lists a link to a file as that file, and deleting it by its name deletes the file behind it.
+    folder = game.plant()
+    settings = prefix.drive_c / "users" / "player" / "my_settings.cfg"
+    settings.parent.mkdir(parents=True, exist_ok=True)
+    settings.write_text("the player's")
+    (folder / "data" / "linked.cfg").symlink_to(settings)
+
+    run = launcher.start("-mode:uninstall", game.switch)
+    launcher.press(DIALOG, YES)
+    launcher.press(DIALOG, OK)
+    launcher.finish(run)
+    launcher.wait_for_step(Step.UninstallDone)
+    assert settings.read_text() == "the player's"
+    assert (folder / "data" / "linked.cfg").is_symlink()
 
 
 def test_the_launcher_uninstalls_itself_through_a_copy(launcher, game):

@@ -102,7 +102,7 @@ struct CServerDownload::Strategies
         const auto with = [&](CHTTPDownloadStrategy& strategy) {
             return Job().ShouldContinue() && CountIfGood([&] { return attempt(strategy); });
         };
-        return with(wininet) || with(winhttp);
+        return with(wininet) || (!wininet.FoundReplacedFile() && with(winhttp));
     }
 
     CWinInetStrategy wininet;

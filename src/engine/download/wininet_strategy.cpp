@@ -87,6 +87,8 @@ bool CWinInetStrategy::SendPatiently(const std::wstring& path, const wchar_t* st
 
 bool CWinInetStrategy::CheckValidRemoteFile(const std::wstring& path, uint64_t expected_size, Prefetch prefetch)
 {
+    head_ = {};
+    found_replaced_ = false;
     const auto head = [&] { return prefetch == Prefetch::WholeFile ? client_.HeadThenGet(path) : client_.Head(path); };
     // The detail tells a server that can't be reached from one whose file is missing or isn't the listed one.
     if (!SendPatiently(path, L"CheckValidRemoteFile", head))
@@ -105,7 +107,8 @@ bool CWinInetStrategy::CheckValidRemoteFile(const std::wstring& path, uint64_t e
         return Job().Fail(ErrorResult::WebPage);
     }
 
-    const uint64_t remote_size = client_.QueryContentLength().value_or(kUnknownLength);
+    head_ = {path, client_.QueryContentLength(), client_.QueryLastModified()};
+    const uint64_t remote_size = head_.length.value_or(kUnknownLength);
     if (expected_size == kAnySize || expected_size == remote_size)
         return true;
 
@@ -164,6 +167,26 @@ std::optional<uint32_t> CWinInetStrategy::DownloadAndInflate(File& file, const s
     return writer_.Finish();
 }
 
+bool CWinInetStrategy::IsFileOfItsHead(const std::wstring& path)
+{
+    if (head_.path != path)
+        return true;
+
+    const std::optional<uint64_t> length = client_.QueryContentLength();
+    const std::optional<SYSTEMTIME> time = client_.QueryLastModified();
+    const bool other_length = head_.length && length && *head_.length != *length;
+    const bool other_time =
+        head_.last_modified && time && !IsSameFileTime(ToFileTime(*head_.last_modified), ToFileTime(*time));
+    if (!other_length && !other_time)
+        return true;
+
+    client_.CloseRequest();
+    found_replaced_ = true;
+    Job().Log(L"%s changed on the server between its requests : %I64u bytes, then %I64u", path,
+              head_.length.value_or(kUnknownLength), length.value_or(kUnknownLength));
+    return Job().Fail(ErrorResult::RemoteFileInvalid);
+}
+
 bool CWinInetStrategy::HTTPOpenFile(const std::wstring& path, uint64_t offset)
 {
     const auto request = [&] { return offset == 0 ? client_.Get(path) : client_.GetFrom(path, offset); };
@@ -173,7 +196,7 @@ bool CWinInetStrategy::HTTPOpenFile(const std::wstring& path, uint64_t offset)
     // The client itself skips ahead in a whole file that came in place of a range.
     const uint32_t status = client_.QueryStatusCode();
     if (http_status::CarriesFile(status) || (offset != 0 && status == http_status::kPartialContent))
-        return true;
+        return offset != 0 || IsFileOfItsHead(path);
 
     client_.CloseRequest();
     Job().Log(L"Cannot retrieve file (%s) at HTTPOpenFile : HTTP status %u", path, status);

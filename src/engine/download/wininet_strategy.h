@@ -25,6 +25,10 @@ public:
     /// True when the server has the file, and with the expected size.
     bool CheckValidRemoteFile(const std::wstring& path, uint64_t expected_size, Prefetch prefetch = Prefetch::Nothing);
 
+    /// Whether the last transfer failed because the file that it got is not the one whose head was checked: the
+    /// server's file was replaced in between, which no other way of asking mends.
+    bool FoundReplacedFile() const { return found_replaced_; }
+
     bool DownloadFile(File& file, const std::wstring& path, const DownloadTarget& target,
                       DownloadPosition& position) override;
     std::optional<uint32_t> DownloadAndInflate(File& file, const std::wstring& path,
@@ -44,12 +48,26 @@ private:
 
     bool FailOnEmptyBody(const std::wstring& path) const;
 
+    /// False, with the job's error set, when the open answer for the whole of `path` tells another length or time
+    /// than its head. A range, and what the client made of an answer that ignored it, tell only their own length.
+    bool IsFileOfItsHead(const std::wstring& path);
+
     /// Logs `format` with `subject` and the client's last response, error and error text, unless the job is cancelled.
     void LogFailure(std::wstring_view format, const std::wstring& subject) const;
+
+    /// What the last head that `CheckValidRemoteFile` asked for said of its file.
+    struct Head
+    {
+        std::wstring path;
+        std::optional<uint64_t> length;
+        std::optional<SYSTEMTIME> last_modified;
+    };
 
     CHTTPClient client_;
     InflatingWriter writer_;
     bool check_local_files_ = false;
+    Head head_;
+    bool found_replaced_ = false;
 };
 
 } // namespace qel

@@ -166,7 +166,7 @@ bool CWebInstaller::DateDownloadFolder(std::wstring_view kind, ErrorResult on_fa
 
     std::optional<DatedGamePath> place = BuildDatedGamePath(
         {.game_code = params_.game_code, .download_root = DownloadRoot(), .scratch_folder = data_folder_},
-        remote->last_modified);
+        remote->last_modified.value_or(LocalTimeNow()));
     if (!place)
         return Job().Fail(ErrorResult::BadParameter);
 

@@ -139,10 +139,15 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
 std::optional<FileList> ReadFileList(ByteView bytes, FileNameSet* names)
 {
     FileListFault fault;
-    std::optional<FileList> list = ParseFileList(AnsiToWide(AsText(bytes)), fault, names);
+    std::optional<FileList> list = ParseFileList(DecodeFileList(bytes), fault, names);
     if (!list)
         FailWithListFault(fault, L"Cannot parse files.nfo!", L"names of files.nfo");
     return list;
+}
+
+std::wstring DecodeFileList(ByteView bytes)
+{
+    return AnsiToWide(AsText(bytes));
 }
 
 void FailWithListFault(const FileListFault& fault, const std::wstring& unreadable, std::wstring_view names_of)

@@ -124,6 +124,9 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
 /// Reads a downloaded list, which is in the ANSI code page. A failure is logged and becomes the job's error.
 std::optional<FileList> ReadFileList(ByteView bytes, FileNameSet* names = nullptr);
 
+/// A list's text as every reader takes its bytes: in the system's code page, as publishers write it.
+std::wstring DecodeFileList(ByteView bytes);
+
 /// The short reader, for the cache: each file's checksum, size and time by path.
 /// Empty when the list is faulty, names a file twice, or its version is neither 200 nor 400.
 FileListMap ParseFileListText(std::wstring_view text);

@@ -1,9 +1,11 @@
 #include "engine/lists/file_list_cache.h"
 
 #include "engine/lists/state_file.h"
+#include "foundation/codec/checksum.h"
 #include "foundation/files/file_system.h"
 #include "foundation/json/json.h"
 #include "foundation/net/remote_file.h"
+#include "foundation/text/display.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "foundation/text/numbers.h"
@@ -15,18 +17,42 @@ namespace {
 
 constexpr wchar_t kTimeMember[] = L"last_modified_time";
 constexpr wchar_t kContentMember[] = L"nfo_content";
+constexpr wchar_t kSizeMember[] = L"nfo_size";
+constexpr wchar_t kChecksumMember[] = L"nfo_checksum";
 
 constexpr WORD SYSTEMTIME::*kTimeTextOrder[] = {
     &SYSTEMTIME::wYear, &SYSTEMTIME::wMonth,  &SYSTEMTIME::wDay,    &SYSTEMTIME::wDayOfWeek,
     &SYSTEMTIME::wHour, &SYSTEMTIME::wMinute, &SYSTEMTIME::wSecond, &SYSTEMTIME::wMilliseconds,
 };
 
+/// The bytes of a list that an earlier launcher recorded: it decoded them as UTF-8 wherever they were valid UTF-8,
+/// and in the code page only where they were not.
+Bytes BytesOfEarlierRecord(std::wstring_view text)
+{
+    if (const std::optional<std::string> ansi = WideToAnsiExactly(text); ansi && !IsValidUtf8(AsBytes(*ansi)))
+        return Bytes(ansi->begin(), ansi->end());
+    return Utf16ToUtf8(text);
+}
+
+/// The release that the bytes of a list are, with `time`.
+FileListCache RecordOf(const SYSTEMTIME& time, ByteView bytes)
+{
+    return {time, DecodeFileList(bytes), bytes.size(), Adler32(bytes)};
+}
+
+uint32_t TimeStep(const SYSTEMTIME& time)
+{
+    return ToFileTime(time).dwHighDateTime;
+}
+
 } // namespace
 
 std::wstring FileListCache::ToJson() const
 {
-    const JsonValue json =
-        JsonObject{{kTimeMember, SystemTimeToText(last_modified_time)}, {kContentMember, nfo_content}};
+    const JsonValue json = JsonObject{{kTimeMember, SystemTimeToText(last_modified_time)},
+                                      {kContentMember, nfo_content},
+                                      {kSizeMember, nfo_size},
+                                      {kChecksumMember, nfo_checksum}};
     return json.ToText(JsonStyle::Pretty);
 }
 
@@ -37,7 +63,38 @@ FileListCache FileListCache::FromJson(std::wstring_view json)
     std::optional<std::wstring> content = cache[kContentMember].AsString();
     if (!time || !content)
         return {};
-    return {TextToSystemTime(*time), std::move(*content)};
+
+    const std::optional<int64_t> size = cache[kSizeMember].AsInt64();
+    const std::optional<uint32_t> checksum = cache[kChecksumMember].AsUint();
+    if (!size || *size < 0 || !checksum)
+        return RecordOf(TextToSystemTime(*time), BytesOfEarlierRecord(*content));
+    return {TextToSystemTime(*time), std::move(*content), static_cast<uint64_t>(*size), *checksum};
+}
+
+bool IsDated(const FileListCache& release)
+{
+    return TimeStep(release.last_modified_time) != 0;
+}
+
+bool IsRecordedRelease(const FileListCache& recorded, const FileListCache& served)
+{
+    if (recorded.nfo_content.empty() || recorded.nfo_size != served.nfo_size ||
+        recorded.nfo_checksum != served.nfo_checksum)
+        return false;
+    return !IsDated(recorded) || !IsDated(served) ||
+           TimeStep(recorded.last_modified_time) == TimeStep(served.last_modified_time);
+}
+
+bool IsLaterRelease(const FileListCache& recorded, const SYSTEMTIME& served_time)
+{
+    return TimeStep(served_time) > TimeStep(recorded.last_modified_time);
+}
+
+std::wstring WorkFolderName(const FileListCache& release)
+{
+    if (IsDated(release))
+        return FormatFolderStamp(release.last_modified_time);
+    return Format(L"list-%08x-%I64u", release.nfo_checksum, release.nfo_size);
 }
 
 std::wstring SystemTimeToText(const SYSTEMTIME& time)
@@ -78,10 +135,10 @@ FileListMap LoadCachedFileList(uint32_t game_code, const std::wstring& folder)
     return ParseFileListText(LoadFileListCache(game_code, folder).nfo_content);
 }
 
-std::vector<FileListEntry> LoadRecordedFiles(uint32_t game_code, const std::wstring& folder)
+std::vector<FileListEntry> ListRecordedFiles(const FileListCache& recorded)
 {
     FileListFault fault;
-    std::optional<FileList> list = ParseFileList(LoadFileListCache(game_code, folder).nfo_content, fault);
+    std::optional<FileList> list = ParseFileList(recorded.nfo_content, fault);
     return list ? std::move(list->entries) : std::vector<FileListEntry>();
 }
 
@@ -101,19 +158,19 @@ FileListCache FetchRemoteFileList(const std::wstring& location)
 
 FileListCache MakeFileListCache(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes)
 {
-    FileListCache cache = MakeCacheOfReadList(last_modified, bytes);
+    FileListCache release = MakeCacheOfReadList(last_modified, bytes);
 
     // A hotel's login page also comes with status 200, and a list that names no file is no release.
     FileListFault fault;
-    const std::optional<FileList> list = ParseFileList(cache.nfo_content, fault);
+    const std::optional<FileList> list = ParseFileList(release.nfo_content, fault);
     if (!list || list->entries.empty())
         return {};
-    return cache;
+    return release;
 }
 
 FileListCache MakeCacheOfReadList(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes)
 {
-    return {last_modified.value_or(SYSTEMTIME{}), IsValidUtf8(bytes) ? Utf8ToUtf16(bytes) : AnsiToWide(AsText(bytes))};
+    return RecordOf(last_modified.value_or(SYSTEMTIME{}), bytes);
 }
 
 } // namespace qel

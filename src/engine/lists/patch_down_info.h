@@ -13,7 +13,8 @@ struct CPatchDownInfo
     /// Holds all patch data of the game. Deleted when a patch ends well, and when the server has a new list.
     std::wstring patch_root;
 
-    /// Under `patch_root` and named after `list_time`, so that a later run of the same list finds its downloads again.
+    /// Under `patch_root` and named after the release (`WorkFolderName`), so that a later run of the same list finds
+    /// its downloads again.
     std::wstring download_folder;
 
     /// The outermost folder that this run made for `download_folder`, which goes again when the list is refused;
@@ -22,10 +23,7 @@ struct CPatchDownInfo
 
     FileList list;
 
-    /// The list's Last-Modified time.
-    SYSTEMTIME list_time{};
-
-    /// The list as it came, with that time: what the game holds once the patch has ended well.
+    /// The list as it came, with the time of its answer: what the game holds once the patch has ended well.
     FileListCache fetched_list;
 
     /// The entries that are out of date, and the patch file of each, in the list's order.

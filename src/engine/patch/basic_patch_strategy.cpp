@@ -202,9 +202,9 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     if (!list)
         return false;
 
-    // The server may have had another release when it answered the first request. An answer that names no time
-    // names the work folder after the first, but records none (see `MakeFileListCache`).
-    info.list_time = fetched->last_modified.value_or(remote->last_modified);
+    // The server may have had another release when it answered the first request: the release is the one of the
+    // answer that brought the bytes.
+    info.fetched_list = MakeCacheOfReadList(fetched->last_modified, fetched->body);
     if (!ChooseFolders(info))
         return Job().Fail(ErrorResult::BadParameter);
     Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
@@ -220,18 +220,17 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     }
 
     info.list = std::move(*list);
-    info.fetched_list = MakeCacheOfReadList(fetched->last_modified, fetched->body);
     Job().Log(L"FileVersion : %d", info.list.version);
     return true;
 }
 
 bool CBasicPatchStrategy::ChooseFolders(CPatchDownInfo& info) const
 {
-    std::optional<DatedGamePath> place = BuildDatedGamePath({.kind = WorkKind::Patch,
-                                                             .game_code = params_.game_code,
-                                                             .download_root = params_.download_folder,
-                                                             .install_folder = install_folder_},
-                                                            info.list_time);
+    std::optional<DatedGamePath> place = BuildWorkFolderPath({.kind = WorkKind::Patch,
+                                                              .game_code = params_.game_code,
+                                                              .download_root = params_.download_folder,
+                                                              .install_folder = install_folder_},
+                                                             WorkFolderName(info.fetched_list));
     if (!place)
         return false;
 
@@ -256,8 +255,14 @@ bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
     }
 
     DeleteFolderTree(info.patch_root);
-    const auto recorded = [&] { return LoadRecordedFiles(params_.game_code, install_folder_); };
-    if (!ProcessDeleteList(info.base_url, install_folder_, info.list.entries, recorded))
+
+    // A release's delete list has done its work once the release is recorded: the game may since have made a file
+    // of a name that it drops, such as its settings, which is the player's now.
+    const FileListCache recorded = LoadFileListCache(params_.game_code, install_folder_);
+    if (IsRecordedRelease(recorded, info.fetched_list))
+        Job().Log(L"delete-files.nfo2 was applied with this release before");
+    else if (!ProcessDeleteList(info.base_url, install_folder_, info.list.entries,
+                                [&] { return ListRecordedFiles(recorded); }))
         return false;
 
     applied_list_ = std::move(info.fetched_list);

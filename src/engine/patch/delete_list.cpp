@@ -2,6 +2,7 @@
 
 #include "engine/job/job_state.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/guarded_delete.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/remote_file.h"
 #include "foundation/text/encoding.h"
@@ -101,13 +102,25 @@ bool IsLaunchersModule(const std::wstring& path)
 }
 
 /// Deletes a file that a list names; one in use stays, for the next list to name again, and so does the launcher's.
+/// A link stays too: what it leads to may be the player's, anywhere.
 void TakeFile(const std::wstring& path)
 {
     if (IsLaunchersModule(path))
-        Job().Log(L"delete-files.nfo2 leaves the launcher's own module : %s", path);
-    else if (!RemoveFile(path))
+        return Job().Log(L"delete-files.nfo2 leaves the launcher's own module : %s", path);
+
+    const FileRemoval removal = RemoveFileItself(path);
+    if (removal == FileRemoval::LeftLink)
+        Job().Log(L"delete-files.nfo2 leaves a link as it is : %s", path);
+    else if (removal == FileRemoval::Failed)
         Job().Log(L"delete-files.nfo2 cannot delete %s : %d", path, GetLastError());
 }
+
+enum class Reach
+{
+    Itself,
+    ThroughLink,
+    ByAlias,
+};
 
 /// What the game's folder and those below it list of the element that a name reaches: Wine gives the attributes asked
 /// for by path of what a link leads to, but lists a link as one.
@@ -116,13 +129,27 @@ class GameFolder
 public:
     explicit GameFolder(const std::wstring& root) : reach_(root) {}
 
-    /// A line that reaches another file than it names, by an alias that the file system keeps, would take that file.
-    bool ReachesAnotherFile(std::wstring_view name)
+    /// How a line reaches what it names: itself, through a link that the player made to another place in the
+    /// game's folder, or by an alias that the file system keeps, which would take another file.
+    Reach Judge(std::wstring_view name)
     {
-        const std::optional<std::wstring> reached = reach_.ReachedInstead(name);
-        if (reached)
-            Job().Log(L"delete-files.nfo2 reaches another file than it names : %s / %s", name, *reached);
-        return reached.has_value();
+        for (size_t end = name.find(L'\\');; end = name.find(L'\\', end + 1))
+        {
+            const std::wstring_view way = name.substr(0, end);
+            std::optional<FolderEntry> found;
+            if (const std::optional<std::wstring> reached = reach_.ReachedInstead(way, &found))
+            {
+                // An element that is there under its own name and leads elsewhere is a link.
+                const bool linked = found && found->IsLink();
+                Job().Log(linked ? L"delete-files.nfo2 leaves a line that reaches another of the game's files "
+                                   L"through a link : %s / %s"
+                                 : L"delete-files.nfo2 reaches another file than it names : %s / %s",
+                          name, *reached);
+                return linked ? Reach::ThroughLink : Reach::ByAlias;
+            }
+            if (end == name.npos)
+                return Reach::Itself;
+        }
     }
 
     std::optional<FileInfo> Find(std::wstring_view name)
@@ -245,16 +272,25 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
 
 bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope)
 {
+    // An alias is the disk's answer to a name that the list spelled wrong; a link is the player's own layout, which
+    // the rest of the list must not be kept from.
     GameFolder game(scope.install_folder);
-    if (std::ranges::any_of(names, [&](const std::wstring& name) { return game.ReachesAnotherFile(name); }))
-        return false;
+    std::vector<std::wstring_view> own;
+    for (const std::wstring& name : names)
+    {
+        const Reach reach = game.Judge(name);
+        if (reach == Reach::ByAlias)
+            return false;
+        if (reach == Reach::Itself)
+            own.push_back(name);
+    }
 
     // The publisher's names are the publisher's files, whatever installed them; a folder's other files, and what a
     // link leads to, may be the player's. The files go first, so that a folder named before them is judged without
     // them.
     const RecordedFiles recorded(scope.recorded);
     std::vector<std::wstring_view> folders;
-    for (const std::wstring& name : names)
+    for (const std::wstring_view name : own)
     {
         const std::optional<FileInfo> local = game.Find(name);
         if (!local || local->IsLink())

@@ -36,8 +36,9 @@ bool ProcessDeleteList(const std::wstring& location, const std::wstring& install
 std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const std::vector<FileListEntry>& listed);
 
 /// Takes what each name reaches within the scope: the file that it names, or the recorded files in a folder and then
-/// that folder and those under it that hold nothing else. A link is left as it is. False, with nothing taken, when a
-/// name reaches another element than it names (by an alias that the file system keeps).
+/// that folder and those under it that hold nothing else. A link is left as it is, and so is a name that reaches
+/// another place of the game's folder through one, with a log line. False, with nothing taken, when a name reaches
+/// another element than it names by an alias that the file system keeps.
 [[nodiscard]] bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& scope);
 
 } // namespace qel

@@ -46,10 +46,10 @@ File OpenPatiently(const std::wstring& path)
 }
 
 /// The cached list, unless it is the one that the server still has.
-FileListMap LoadPreviousFileList(uint32_t game_code, const std::wstring& folder, const SYSTEMTIME& list_time)
+FileListMap LoadPreviousFileList(uint32_t game_code, const std::wstring& folder, const FileListCache& served)
 {
     const FileListCache cache = LoadFileListCache(game_code, folder);
-    if (IsSameFileTime(ToFileTime(cache.last_modified_time), ToFileTime(list_time)))
+    if (IsRecordedRelease(cache, served))
         return {};
     return ParseFileListText(cache.nfo_content);
 }
@@ -152,7 +152,7 @@ private:
     {
         // Loaded on first need: a game that is up to date never pays for it.
         if (!previous_list_)
-            previous_list_ = LoadPreviousFileList(game_code_, folder_, info_.list_time);
+            previous_list_ = LoadPreviousFileList(game_code_, folder_, info_.fetched_list);
 
         const auto found = previous_list_->find(path);
         if (found == previous_list_->end() || found->second.size != size || !IsSameFileTime(found->second.time, time))

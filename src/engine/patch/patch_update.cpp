@@ -9,12 +9,6 @@
 namespace qel {
 namespace {
 
-/// Only the upper halves of the file times count, which tick every 429 seconds: mirrors differ by less.
-bool IsLaterRelease(const SYSTEMTIME& remote, const SYSTEMTIME& cached)
-{
-    return ToFileTime(remote).dwHighDateTime > ToFileTime(cached).dwHighDateTime;
-}
-
 std::wstring LastLocation(const std::wstring& locations)
 {
     if (!HasSeveralLocations(locations))
@@ -37,7 +31,14 @@ PatchCheckResult CheckPatchUpdate(uint32_t game_code, const std::wstring& folder
         return {};
 
     const Result<RemoteFileHead> remote = AskFileListHead(LocationUrl(url, kFileListName));
-    return {remote && IsLaterRelease(remote->last_modified, cache.last_modified_time), url};
+    if (!remote)
+        return {false, url};
+    if (remote->last_modified && IsDated(cache))
+        return {IsLaterRelease(cache, *remote->last_modified), url};
+
+    // A release that came without a time is known by its list's bytes, which must then be fetched.
+    const FileListCache served = FetchRemoteFileList(url);
+    return {!served.nfo_content.empty() && !IsRecordedRelease(cache, served), url};
 }
 
 std::wstring QueryPatchUrl(uint32_t game_code)

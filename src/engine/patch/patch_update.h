@@ -17,7 +17,8 @@ struct PatchCheckResult
     std::wstring url;
 };
 
-/// Whether the server's list is newer than the one cached in the game's `folder`. Without a cache it never is.
+/// Whether the server's list is a later release than the one cached in the game's `folder`: by its time where both
+/// have one, else by its bytes. Without a cache it never is.
 PatchCheckResult CheckPatchUpdate(uint32_t game_code, const std::wstring& folder);
 
 /// The game's patch location according to the web API. Empty when it has none or doesn't answer.

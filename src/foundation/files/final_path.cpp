@@ -2,6 +2,7 @@
 
 #include "foundation/files/file_identity.h"
 #include "foundation/files/file_system.h"
+#include "foundation/files/untrusted_name.h"
 #include "foundation/text/path.h"
 #include "foundation/text/system_text.h"
 
@@ -41,6 +42,25 @@ std::optional<std::wstring> ResolvePath(std::wstring_view given)
     if (resolved && !rest.empty())
         resolved = JoinPath(*resolved, rest);
     return resolved;
+}
+
+} // namespace qel
+
+namespace qel {
+
+std::optional<std::wstring> FindLinkTarget(const std::wstring& path, const std::optional<std::wstring>& folder)
+{
+    const UniqueHandle opened = OpenForAttributes(path);
+    const std::optional<std::wstring> final_path = opened ? GetFinalPath(opened.Get()) : std::nullopt;
+    if (!final_path)
+        return std::nullopt;
+
+    // The folders on the way may be links themselves, as where a player moved one: only the last element counts.
+    const std::wstring plain = NormalizePath(FromVerbatim(path));
+    const std::wstring itself = folder ? JoinPath(*folder, GetFileName(plain)) : plain;
+    if (FileNameKey(*final_path) == FileNameKey(itself))
+        return std::nullopt;
+    return final_path;
 }
 
 } // namespace qel

@@ -112,25 +112,42 @@ bool RemoveEmptyFolder(const std::wstring& path)
     return RemoveDirectoryW(path.c_str());
 }
 
-bool RemoveTree(const std::wstring& path, const FileInfo& info, const DeleteObserver& observer)
+/// `RemoveFileItself` of a file whose folder really lies at `folder`.
+FileRemoval RemoveFileIn(const std::wstring& path, const std::optional<std::wstring>& folder)
+{
+    if (FindLinkTarget(path, folder))
+        return FileRemoval::LeftLink;
+    return RemoveFile(path) ? FileRemoval::Removed : FileRemoval::Failed;
+}
+
+/// `folder` is where the folder that holds `path` really lies; it is asked once for all that the folder holds.
+bool RemoveTree(const std::wstring& path, const FileInfo& info, const DeleteObserver& observer,
+                const std::optional<std::wstring>& folder)
 {
     // What resists is left, and makes the removal of every folder above it fail.
     if (info.IsFolder() && !info.IsLink())
     {
+        const std::optional<std::wstring> resolved = ResolvePath(FromVerbatim(path));
         for (const FolderEntry& entry : ListFolder(path))
-            RemoveTree(JoinPath(path, entry.name), entry, observer);
+            RemoveTree(JoinPath(path, entry.name), entry, observer, resolved);
     }
 
-    const bool removed = info.IsFolder() ? RemoveEmptyFolder(path) : RemoveFile(path);
+    const FileRemoval removal = info.IsFolder() ? (RemoveEmptyFolder(path) ? FileRemoval::Removed : FileRemoval::Failed)
+                                                : RemoveFileIn(path, folder);
     if (observer)
     {
         const KeepLastError keep;
-        observer(FromVerbatim(path), info);
+        observer(FromVerbatim(path), info, removal);
     }
-    return removed;
+    return removal == FileRemoval::Removed;
 }
 
 } // namespace
+
+FileRemoval RemoveFileItself(const std::wstring& path)
+{
+    return RemoveFileIn(path, ResolvePath(GetParentFolder(NormalizePath(FromVerbatim(path)))));
+}
 
 bool IsDeletableFolder(const std::wstring& path)
 {
@@ -150,7 +167,7 @@ bool DeleteFolderTree(const std::wstring& path, const DeleteObserver& observer)
     const std::optional<FileInfo> info = GetFileInfo(folder);
     if (!info)
         return false;
-    return info->IsFolder() ? RemoveTree(folder, *info, observer) : FailWith(ERROR_DIRECTORY);
+    return info->IsFolder() ? RemoveTree(folder, *info, observer, std::nullopt) : FailWith(ERROR_DIRECTORY);
 }
 
 } // namespace qel

@@ -62,11 +62,7 @@ Result<RemoteFileHead> AskOnce(std::wstring_view address, const TransferOptions&
         return Failure{Format(L"%s:%d", address, client.QueryStatusCode())};
     }
 
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return RemoteFileHead{.last_modified = client.QueryLastModified().value_or(now),
-                          .dated = client.QueryLastModified().has_value(),
-                          .size = client.QueryContentLength()};
+    return RemoteFileHead{.last_modified = client.QueryLastModified(), .size = client.QueryContentLength()};
 }
 
 Result<HttpAnswer> GetByEitherStack(std::wstring_view url, const TransferOptions& options, size_t max_size)
@@ -90,7 +86,7 @@ bool IsSameTime(const SYSTEMTIME& first, const SYSTEMTIME& second)
 /// one address may come from two origins with two releases; two files of one size are no proof of one file.
 bool DescribeOneFile(const RemoteFileHead& head, const HttpAnswer& answer)
 {
-    return head.dated && answer.last_modified && IsSameTime(head.last_modified, *answer.last_modified);
+    return head.last_modified && answer.last_modified && IsSameTime(*head.last_modified, *answer.last_modified);
 }
 
 /// Why a body that carries a file can't be taken for it; none when it can.

@@ -10,9 +10,8 @@ namespace qel {
 /// What the head of a server's answer says about one of its files.
 struct RemoteFileHead
 {
-    SYSTEMTIME last_modified{};   ///< The local time now when the server names none.
-    bool dated = false;           ///< Whether the server named the time.
-    std::optional<uint64_t> size; ///< Empty when the server names none.
+    std::optional<SYSTEMTIME> last_modified; ///< Empty when the server names none.
+    std::optional<uint64_t> size;            ///< Empty when the server names none.
 };
 
 /// How a file's head is asked for.

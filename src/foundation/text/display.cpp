@@ -34,6 +34,13 @@ std::wstring FormatFolderStamp(const SYSTEMTIME& time)
     return Format(L"%04u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute);
 }
 
+SYSTEMTIME LocalTimeNow()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now;
+}
+
 std::wstring GetSystemErrorText(uint32_t error)
 {
     wchar_t text[kMaxErrorTextLength + 1];

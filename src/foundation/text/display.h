@@ -14,6 +14,9 @@ std::wstring FormatByteSize(uint64_t size);
 /// "202603050907": the name of the work folder for a release of that time.
 std::wstring FormatFolderStamp(const SYSTEMTIME& time);
 
+/// The local time now, which stamps the work folder of an install whose server names no time.
+SYSTEMTIME LocalTimeNow();
+
 /// The system's message for a Windows error, with its line end; "Unknown error" when it has none.
 std::wstring GetSystemErrorText(uint32_t error);
 

@@ -1,5 +1,6 @@
 #include "engine/facade/job_objects.h"
 #include "engine/lists/file_list_cache.h"
+#include "engine/lists/state_file.h"
 #include "engine/patch/manual_patch.h"
 #include "engine/patch/patch_fixture.h"
 #include "engine/patch/patch_update.h"
@@ -10,6 +11,7 @@
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/guarded_delete.h"
+#include "foundation/json/json.h"
 #include "foundation/registry/registry.h"
 #include "foundation/text/encoding.h"
 #include "support/environment.h"
@@ -186,6 +188,21 @@ TEST_F(Update, APortalsPageInPlaceOfAPatchFileIsToldAsOne)
     EXPECT_EQ(GetJobLastError(), JobFailed(Stage::Downloading, ErrorResult::WebPage));
     for (const auto& [name, content] : old_)
         EXPECT_TRUE(Contents(game_ + L'\\' + name) == content) << name;
+}
+
+TEST_F(Update, AFileReplacedOnTheServerBetweenItsRequestsIsTheServersFault)
+{
+    // The publisher puts another whole.bin.gz in place after its head has answered: another size, and no time, as a
+    // proxy passes it.
+    Publish(300);
+    PublishRelease(L"/other", {{L"whole.bin", Noise(kMiB + kKiB, 4)}}, 300);
+    Inject(L"/game/whole.bin.gz", L"undated", {{L"location", L"/other/whole.bin.gz"}, {L"method", L"GET"}});
+    EXPECT_FALSE(Patch(release_.url));
+    const Failure failure = GetJobLastError();
+    EXPECT_EQ(failure, JobFailed(Stage::Downloading, ErrorResult::RemoteFileInvalid));
+    EXPECT_LT(failure.detail, kFirstInternetError);
+    EXPECT_TRUE(log_.Has(L"whole.bin.gz changed on the server between its requests"));
+    EXPECT_TRUE(Contents(game_ + L"\\whole.bin") == old_.at(L"whole.bin"));
 }
 
 TEST_F(PatchTest, TheRecordedTimeIsTheOneOfTheListApplied)
@@ -603,6 +620,76 @@ TEST_F(DeleteList, ANamedFolderKeepsARecordedFileThatThePlayerChanged)
     EXPECT_EQ(Contents(game_ + L"\\mods\\base.pak"), "edited");
     EXPECT_TRUE(
         log_.Has(L"delete-files.nfo2 leaves a file that changed since its release : " + game_ + L"\\mods\\base.pak"));
+}
+
+TEST_F(PatchTest, ADeleteListActsOnceForEachReleaseOfAServerThatNamesNoTime)
+{
+    // Behind a proxy that drops every Last-Modified, a release drops data\config.ini, which the game then writes
+    // again, as the player's settings, at each of its starts.
+    sandbox::Inject(L"/game/*", L"undated");
+    const auto applied = [] { return CQELPatchObject::GetInstance().GetAppliedList(); };
+    const sandbox::Release first = PublishRelease(L"/game", {{L"Game.exe", "1"}, {L"data\\config.ini", "release"}});
+    ASSERT_TRUE(Patch(first.url));
+    StorePatchUrl(kPatchedGame, first.url, game_, applied());
+
+    const sandbox::Release second = PublishRelease(L"/game", {{L"Game.exe", "2"}});
+    sandbox::Serve(L"/game/delete-files.nfo2", "data\\config.ini\r\n");
+    std::vector<bool> patched;
+    for (int launch = 0; launch < 3; ++launch)
+    {
+        patched.push_back(CheckPatchUpdate(kPatchedGame, game_).needed);
+        if (patched.back())
+        {
+            ASSERT_TRUE(Patch(second.url));
+            EXPECT_FALSE(Exists(game_ + L"\\data\\config.ini"));
+            StorePatchUrl(kPatchedGame, second.url, game_, applied());
+        }
+        Put(game_ + L"\\data\\config.ini", "the player's");
+    }
+    EXPECT_THAT(patched, ElementsAre(true, false, false));
+
+    // Without the proxy the server dates the same list, which is still the recorded release.
+    sandbox::ClearFaults();
+    EXPECT_FALSE(CheckPatchUpdate(kPatchedGame, game_).needed);
+    sandbox::Inject(L"/game/*", L"undated");
+
+    // Told to patch all the same, it finds the recorded release, and its downloads went to a folder named after the
+    // list, which a cut run finds again.
+    ASSERT_TRUE(Patch(second.url));
+    EXPECT_TRUE(GameIs({{L"Game.exe", "2"}, {L"data\\config.ini", "the player's"}}));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 was applied with this release before"));
+    const FileListCache release = MakeFileListCache(std::nullopt, AsBytes(Contents(second.folder + L"\\files.nfo2")));
+    EXPECT_TRUE(log_.Has(L"Set Patch Data Download Directory : " + game_ + L"\\QEL_patch\\" + WorkFolderName(release)));
+
+    // A new release is still found, by its bytes.
+    PublishRelease(L"/game", {{L"Game.exe", "3"}});
+    EXPECT_TRUE(CheckPatchUpdate(kPatchedGame, game_).needed);
+}
+
+TEST_F(DeleteList, AHangulFolderLineTakesTheRecordedFilesOfANewRecordAndOfAnEarlierOne)
+{
+    // The code page's bytes of the folder's name happen to be valid UTF-8, as which an earlier launcher recorded them.
+    const std::wstring folder = L"\uCE74\uD2B8";
+    const Tree installed{{L"Game.exe", "old"}, {folder + L"\\1.map", "1"}};
+    for (const bool earlier : {false, true})
+    {
+        DeleteFolderTree(game_);
+        const sandbox::Release release = PublishRelease(L"/game", installed);
+        PutRecorded(installed, release);
+        if (earlier)
+        {
+            const std::string list = Contents(release.folder + L"\\files.nfo2");
+            ASSERT_TRUE(IsValidUtf8(AsBytes(list)));
+            const JsonValue record = JsonObject{{L"last_modified_time", L"2023 11 14 2 22 13 20 0"},
+                                                {L"nfo_content", Utf8ToUtf16(AsBytes(list))}};
+            ASSERT_TRUE(SaveStateText(game_ + L"\\4660_QEL_v2", record.ToText(JsonStyle::Pretty)));
+        }
+        PutTree(game_, {{folder + L"\\mine.map", "mine"}});
+        const sandbox::Release next = PublishRelease(L"/game", {{L"Game.exe", "new"}});
+        sandbox::Serve(L"/game/delete-files.nfo2", "\xEC\xB9\xB4\xED\x8A\xB8\r\n");
+        ASSERT_TRUE(Patch(next.url)) << earlier;
+        EXPECT_TRUE(GameIs({{L"Game.exe", "new"}, {folder + L"\\mine.map", "mine"}})) << earlier;
+    }
 }
 
 TEST_F(DeleteList, OneThatIsNoWholeListIsRefusedWholeAndFailsThePatch)

@@ -60,5 +60,5 @@ def test_the_run_after_a_kill_ends_byte_identical(prefix, publisher, game, comma
 def test_a_full_disk_in_a_delta_ends_the_patch_at_once_and_leaves_the_old_file(prefix, game, command):
     (game / "delta.bin.new").symlink_to("/dev/full")
 
-    assert prefix.run(*command).stdout.split() == ["32000", "103", "112"]
+    assert prefix.run(*command).stdout.splitlines()[-1].split() == ["32000", "103", "112"]
     assert (game / "delta.bin").read_bytes() == OLD

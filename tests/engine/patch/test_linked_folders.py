@@ -39,7 +39,7 @@ def test_a_release_that_reaches_one_file_through_a_link_changes_nothing(
         settings.point_at(publisher, prefix)
         releases.publish_release(publisher, "/game", release)
         patch = prefix.run(build / "tests" / "patch_driver.exe", "patch", r"C:\Game", publisher.url + "/game")
-        assert patch.stdout.split()[1:] == ["903", "0"]
+        assert patch.stdout.splitlines()[-1].split()[1:] == ["903", "0"]
     else:
         manifests.publish_manifest(publisher, "/game", release, "A")
         patch = prefix.run(build / "tests" / "manifest_driver.exe", r"C:\Game", publisher.url + "/game", "A")

@@ -114,7 +114,7 @@ TEST(RemoteFile, AsksFiveTimes)
     EXPECT_EQ(WhyNot(GetRemoteFileLastModified(url)), url + L":404");
     EXPECT_THAT(sandbox::Requests(), SizeIs(5));
     EXPECT_FALSE(IsUrlAvailable(url));
-    EXPECT_EQ(GetRemoteFileLastModified(url)->last_modified.wYear, 2001);
+    EXPECT_EQ(GetRemoteFileLastModified(url)->last_modified->wYear, 2001);
     EXPECT_THAT(sandbox::Requests(), SizeIs(11));
 
     EXPECT_TRUE(IsUrlAvailable(url));
@@ -129,7 +129,8 @@ TEST(RemoteFile, CopesWithMissingHeaders)
     sandbox::SetLastModified(L"/a", std::nullopt);
     sandbox::Inject(L"/a", L"no_length");
 
-    EXPECT_GE(GetRemoteFileLastModified(url)->last_modified.wYear, 2020);
+    // A time that the server didn't name is none: the clock would make every answer a new file.
+    EXPECT_FALSE(GetRemoteFileLastModified(url)->last_modified.has_value());
     EXPECT_FALSE(GetRemoteFileSize(url));
 }
 
@@ -181,7 +182,7 @@ TEST(RemoteFile, AWholeFileIsCountedOrOfTheSizeThatItsHeadGives)
 
     // A head of another time speaks of another file; one of the same time must agree with a counted answer too.
     RemoteFileHead other = head;
-    other.last_modified.wYear -= 1;
+    other.last_modified->wYear -= 1;
     sandbox::Inject(L"/a", L"no_length", {{L"times", 1}});
     EXPECT_EQ(fetched(other), std::nullopt);
     EXPECT_TRUE(fetched(other) == kNew);
@@ -199,8 +200,8 @@ TEST(RemoteFile, AWholeFileIsCountedOrOfTheSizeThatItsHeadGives)
     {
         sandbox::Inject(L"/a", L"no_length", {{L"times", 1}});
         const Result<HttpAnswer> answer = HttpGetWholeFile(url, given);
-        ASSERT_FALSE(answer) << given.dated;
-        EXPECT_EQ(answer.Why().result, ErrorResult::UntoldLength) << given.dated;
+        ASSERT_FALSE(answer) << given.last_modified.has_value();
+        EXPECT_EQ(answer.Why().result, ErrorResult::UntoldLength) << given.last_modified.has_value();
     }
     sandbox::SetLastModified(L"/a", 1'000'000'000);
 

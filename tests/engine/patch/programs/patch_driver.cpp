@@ -1,6 +1,6 @@
 // A patch in a process of its own, which a test can kill; or a process that stands in a patch's way.
 //
-//     patch_driver patch FOLDER URL     prints the job's last stage, error and sub-code
+//     patch_driver patch FOLDER URL     prints the job's last stage, error and sub-code, after the log's lines
 //     patch_driver unpack PACKAGE FOLDER    unpacks a zip or a cabinet as an install does, and prints the same
 //     patch_driver hold FILE            keeps FILE open, and says so by making FILE.held
 
@@ -9,6 +9,7 @@
 #include "foundation/base/enums.h"
 #include "foundation/files/file.h"
 #include "foundation/files/file_system.h"
+#include "foundation/log/log.h"
 #include "foundation/text/strings.h"
 
 #include <cstdio>
@@ -27,9 +28,11 @@ int wmain(int count, wchar_t** arguments)
     if (count != 4)
         return EXIT_FAILURE;
     const bool unpack = arguments[1] == std::wstring_view(L"unpack");
+    CQELLog::GetInstance().Open(L"C:\\patch_driver");
     const JobLease job = TakeJob(unpack ? JobKind::Install : JobKind::Patch);
     if (!job)
         return EXIT_FAILURE;
+    SetJobLogSink(&CQELLog::GetInstance());
 
     bool patched = false;
     if (unpack)
