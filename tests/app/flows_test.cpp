@@ -2,6 +2,7 @@
 #include "app/flows/install_flow.h"
 #include "app/flows/launch_flow.h"
 #include "app/flows/patch_flow.h"
+#include "app/flows/pre_checks.h"
 #include "app/flows/setup_flow.h"
 #include "app/flows/update_steps.h"
 #include "foundation/files/file.h"

@@ -99,7 +99,7 @@ Outcome CompanionFlow::InstallCompanion()
     InstallFlow install(companion_);
     InstallParams params = install.FillParams();
     params.install_folder = companion_.game.GetInstallPath().value_or(std::wstring());
-    return install.InstallPrepared(params, {}, LaunchOffer::Always).outcome;
+    return PassOn(companion_, install.InstallPrepared(params, {}, LaunchOffer::Always));
 }
 
 } // namespace qel
