@@ -1,8 +1,10 @@
 #include "app/flows/companion_flow.h"
 #include "app/flows/install_flow.h"
 #include "app/flows/launch_flow.h"
+#include "app/flows/mode_flows.h"
 #include "app/flows/patch_flow.h"
 #include "app/flows/pre_checks.h"
+#include "app/flows/run_end.h"
 #include "app/flows/setup_flow.h"
 #include "app/flows/update_steps.h"
 #include "foundation/files/file.h"
@@ -60,6 +62,9 @@ public:
     /// Whether the player goes on despite a machine below the game's requirements.
     bool overrules_requirements = true;
 
+    /// How the terms page went; one that couldn't be shown isn't seen.
+    TermsAnswer terms = TermsAnswer::Accepted;
+
     std::vector<std::wstring> seen;
 
     /// What the last patch window was given.
@@ -84,8 +89,9 @@ public:
 
     TermsAnswer ShowStipulation(const std::wstring&) override
     {
-        Window(L"terms");
-        return TermsAnswer::Accepted;
+        if (terms != TermsAnswer::Unavailable)
+            Window(L"terms");
+        return terms;
     }
     /// Takes the sizes when they come, as the window does.
     bool ShowSetupPath(SetupState& state) override
@@ -969,6 +975,96 @@ TEST_F(Flows, APreCheckThatFailsEndsTheStepsOfTheAskedMode)
         ReportPreChecksFailed(run, each.asked, RunFailure(ErrorCode::Install, ErrorResult::GridV5Unavailable));
         EXPECT_EQ(LastStep(), each.step) << ToNumber(each.asked);
         EXPECT_THAT(player_.seen, ElementsAre(Summary(ErrorCode::Install))) << ToNumber(each.asked);
+    }
+}
+
+TEST_F(Flows, EveryRunThatFailsBeforeItsFirstWindowIsToldOnceAndKeepsItsLog)
+{
+    using enum LaunchMode;
+    using SetUp = std::function<void(CQELGameInfo & info, RunContext & run)>;
+    const SetUp installed = [this](CQELGameInfo&, RunContext&) { InstallGame(); };
+    const auto patching_from = [](std::wstring location) -> SetUp {
+        return [location](CQELGameInfo&, RunContext& run) { run.options.patch_url = run.settled.patch_url = location; };
+    };
+    const auto setup_of_kind = [](uint32_t kind, uint32_t flags) -> SetUp {
+        return [kind, flags](CQELGameInfo& info, RunContext& run) {
+            info.flags = flags;
+            run.options.setup = SetupBlock{.game_code = kCode, .flags = kind};
+        };
+    };
+    const uint32_t terms = ToNumber(GameFlag::UseStipulation);
+    const struct
+    {
+        const char* name;
+        LaunchMode mode;
+        SetUp set_up;
+        std::wstring seen;
+        ErrorCode code;
+    } cases[] = {
+        {"a launch whose program can't start", Launch, installed, Summary(ErrorCode::GameStart), ErrorCode::GameStart},
+        {"an install whose download library is missing", Install,
+         [](CQELGameInfo& info, RunContext&) { info.setup_file_url = sandbox::Url(L"/www/game.vlm"); },
+         Summary(ErrorCode::Install), ErrorCode::Install},
+        {"a patch without the game's folder", Patch, patching_from(sandbox::Url(L"/www/")),
+         Summary(ErrorCode::GameFolderMissing), ErrorCode::GameFolderMissing},
+        {"a link's patch from elsewhere", Patch,
+         [&](CQELGameInfo& info, RunContext& run) {
+             installed(info, run);
+             patching_from(L"https://elsewhere.example/")(info, run);
+             run.options.from_link = true;
+         },
+         Summary(ErrorCode::Patch), ErrorCode::Patch},
+        {"an emergency patch without the game's folder",
+         EmergencyPatch,
+         {},
+         Summary(ErrorCode::GameFolderMissing),
+         ErrorCode::GameFolderMissing},
+        {"a restore without a location", Restore, installed, Summary(ErrorCode::RestoreLocation),
+         ErrorCode::RestoreLocation},
+        {"a silent recover where no game is", Recover,
+         [](CQELGameInfo&, RunContext& run) { run.options.stealth = true; },
+         L"box " + LoadString(Text::RecoverNoExecutable), ErrorCode::Recover},
+        {"an update without the game's folder", Update, patching_from(sandbox::Url(L"/www/")),
+         Summary(ErrorCode::GameFolderMissing), ErrorCode::GameFolderMissing},
+        {"a package setup whose terms can't be shown", Setup, setup_of_kind(0, terms),
+         Summary(ErrorCode::TermsUnavailable), ErrorCode::TermsUnavailable},
+        {"a web setup whose terms can't be shown", Setup, setup_of_kind(setup_flag::kWebInstall, terms),
+         Summary(ErrorCode::TermsUnavailable), ErrorCode::TermsUnavailable},
+        {"a web setup without a folder for the game", Setup,
+         [&](CQELGameInfo& info, RunContext& run) {
+             setup_of_kind(setup_flag::kWebInstall, 0)(info, run);
+             info.default_install_root_path = L"Games\\Flowing"; // relative, so no folder
+         },
+         Summary(ErrorCode::Install), ErrorCode::Install},
+        {"a companion app that the publisher doesn't know", CompanionLaunch, installed,
+         L"box " + LoadString(Text::CompanionFailed), ErrorCode::Initialization},
+    };
+    sandbox::Call("set_patch_url", {{L"game_code", kCode}, {L"url", L""}});
+    player_.terms = TermsAnswer::Unavailable;
+    const std::wstring log = temp_ / L"QEL.log";
+    for (const auto& each : cases)
+    {
+        RegDeleteTreeByPath(kGameKey);
+        player_.seen.clear();
+        CQELLog::GetInstance().Open(log);
+        std::optional<FakeMachine> machine; // where the flow opens a page, no browser does
+        if (each.mode == CompanionLaunch)
+            machine.emplace();
+        RunContext& run = MakeRun(each.mode);
+        CQELGameInfo info = info_;
+        if (each.set_up)
+            each.set_up(info, run);
+        run.game = CGame(info);
+
+        const PreChecked checked = RunPreChecks(run);
+        const RunEnd end = TellRunEnd(run, checked.outcome.IsDone() ? RunModeFlow(run) : checked.outcome);
+        CloseRunLog(end);
+        EXPECT_FALSE(end.succeeded) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAre(each.seen)) << each.name;
+        EXPECT_THAT(Exists(log) ? Contents(log) : std::string(),
+                    testing::HasSubstr("The run failed : error " + std::to_string(static_cast<int32_t>(each.code))))
+            << each.name;
+        CQELLog::GetInstance().OpenDefault();
     }
 }
 
