@@ -2,6 +2,7 @@
 
 #include "app/companion/vint_channel.h"
 #include "app/companion/vint_communicator.h"
+#include "app/flows/flow_report.h"
 #include "app/flows/mode_flows.h"
 #include "app/flows/run_end.h"
 #include "app/flows/update_steps.h"
@@ -107,6 +108,9 @@ bool CQELMain::ApplicationMain()
         return FailToStart(prompts_, L"InitFrameWindow Failed");
     if (!LoadResources())
         return FailToStart(prompts_, L"Cannot load resource file.");
+    // Whoever made the link reads neither the log nor stderr, so the player is told, whatever the reason.
+    if (!options.link_refusal.empty())
+        return EndRun(RunFailure(ErrorCode::Initialization, ErrorResult::RefusedLink, 0, options.link_refusal));
     if (!LoadGame(run_) && options.mode != LaunchMode::Patch)
         return FailToStart(prompts_, L"Cannot load game data.");
     if (!IsAdministrator() && NeedsElevation())
