@@ -59,6 +59,9 @@ public:
     /// In the install window, once the install is done: yes to starting the game.
     bool accepts_launch = false;
 
+    /// What happens beside the install while its window is up.
+    std::function<void()> beside_install;
+
     /// Whether the player goes on despite a machine below the game's requirements.
     bool overrules_requirements = true;
 
@@ -122,6 +125,8 @@ public:
         Window(lifts_silence && settled ? L"install after the folders" : L"install");
         if (lifts_silence)
             sandbox::ClearFaults();
+        if (beside_install)
+            beside_install();
         if (!lets_install_end)
             return static_cast<void>(manager.Cancel());
 
@@ -720,6 +725,30 @@ TEST_F(Flows, AFinishedInstallStartsTheGameRestoresItOrEndsAsAsked)
         }
         EXPECT_EQ(Exists(player_.folder + L"\\game.exe"), each.requirements_met) << each.name;
     }
+}
+
+TEST_F(Flows, AnInstallThatBroughtTheCompanionAppStartsTheGameThroughIt)
+{
+    PublishStartingGame();
+    FakeMachine machine; // the companion app's install, and its start, go no further than the shell
+    info_.flags = ToNumber(GameFlag::GetUserInstallPath) | ToNumber(GameFlag::InstallZorunVint);
+    player_.lets_install_end = true;
+    player_.beside_install = [this] {
+        Put(temp_ / L"Vint\\ZorunVint.exe", "MZ");
+        RegSetValueByPath(L"HKLM\\Software\\Zorun\\ZorunVint", L"Executable", temp_ / L"Vint\\ZorunVint.exe");
+    };
+    RunContext& run = MakeRun(LaunchMode::Install);
+    run.settled.token.Parse(L"plain-token");
+
+    EXPECT_EQ(InstallFlow(run).Run().GetKind(), Outcome::Kind::Done);
+    std::vector<std::wstring> started;
+    for (const ShellRequest& request : machine.ShellRequests())
+        started.push_back(request.parameters);
+    EXPECT_THAT(started,
+                testing::Contains(testing::HasSubstr(Format(L"-mode:install -game:%u:0", kCompanionGameCode))));
+    EXPECT_THAT(started, testing::Contains(testing::HasSubstr(
+                             Format(L"-mode:launch -game:%u:0 -locale:KR -token:'plain-token' -passarg:'-gamecode:%u'",
+                                    kCompanionGameCode, kCode))));
 }
 
 TEST_F(Flows, APatchIsFollowedByTheCallersOrALinksCommandInPlaceOfTheGame)
