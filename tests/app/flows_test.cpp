@@ -1016,6 +1016,7 @@ TEST_F(Flows, ASetupInstallsFromTheWebOrPatchesTheInstalledGame)
     RunContext& patch = MakeRun(LaunchMode::Setup);
     patch.options.setup = ReadSetupBlock(program);
     patch.options.setup_path = program;
+    patch.options.stealth = true; // which is for installs: a manual patch shows its window all the same
     EXPECT_EQ(SetupFlow(patch).Run().GetKind(), Outcome::Kind::Done);
     EXPECT_THAT(player_.seen, ElementsAre(L"install"));
     // It waits where the next patch takes it from.

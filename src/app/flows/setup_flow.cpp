@@ -84,7 +84,7 @@ Outcome SetupFlow::RunManualPatch()
     const CQELGameInfo& info = run_.game.Info();
     const PanelPage page{run_.game.GetPanelImageUrl(run_.options.serial_text, run_.settled.sid, PanelKind::Install),
                          {info.install_panel_image_width, info.install_panel_image_height}};
-    return PassOn(run_, install_.InstallPrepared(params, page, LaunchOffer::IfGameAsks));
+    return PassOn(run_, install_.InstallPrepared(params, page, LaunchOffer::IfGameAsks, InstallWindows::Always));
 }
 
 std::optional<Outcome> SetupFlow::OfferStart()
