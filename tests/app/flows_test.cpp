@@ -1162,7 +1162,7 @@ TEST_F(Flows, EveryRunThatFailsBeforeItsFirstWindowIsToldOnceAndKeepsItsLog)
         const char* name;
         LaunchMode mode;
         SetUp set_up;
-        std::wstring seen;
+        std::wstring seen; ///< The one box or window that tells the failure; none in a silent run.
         ErrorCode code;
     } cases[] = {
         {"a launch whose program can't start", Launch, installed, Summary(ErrorCode::GameStart), ErrorCode::GameStart},
@@ -1200,6 +1200,13 @@ TEST_F(Flows, EveryRunThatFailsBeforeItsFirstWindowIsToldOnceAndKeepsItsLog)
              info.default_install_root_path = L"Games\\Flowing"; // relative, so no folder
          },
          Summary(ErrorCode::Install), ErrorCode::Install},
+        {"a silent web setup without a folder for the game", Setup,
+         [&](CQELGameInfo& info, RunContext& run) {
+             setup_of_kind(setup_flag::kWebInstall, 0)(info, run);
+             info.default_install_root_path = L"Games\\Flowing";
+             run.options.stealth = true;
+         },
+         L"", ErrorCode::Install},
         {"a companion app that the publisher doesn't know", CompanionLaunch, installed,
          L"box " + LoadString(Text::CompanionFailed), ErrorCode::Initialization},
     };
@@ -1224,7 +1231,9 @@ TEST_F(Flows, EveryRunThatFailsBeforeItsFirstWindowIsToldOnceAndKeepsItsLog)
         const RunEnd end = TellRunEnd(run, checked.outcome.IsDone() ? RunModeFlow(run) : checked.outcome);
         CloseRunLog(end);
         EXPECT_FALSE(end.succeeded) << each.name;
-        EXPECT_THAT(player_.seen, ElementsAre(each.seen)) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen.empty() ? std::vector<std::wstring>{}
+                                                                     : std::vector<std::wstring>{each.seen}))
+            << each.name;
         EXPECT_THAT(Exists(log) ? Contents(log) : std::string(),
                     testing::HasSubstr("The run failed : error " + std::to_string(static_cast<int32_t>(each.code))))
             << each.name;
