@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/flows/pre_checks.h"
 #include "app/flows/run_context.h"
+#include "app/pre_checks.h"
 #include "foundation/base/com.h"
 #include "foundation/base/failure.h"
 #include "services/report/log_reporter.h"

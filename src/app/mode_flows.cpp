@@ -1,4 +1,4 @@
-#include "app/flows/mode_flows.h"
+#include "app/mode_flows.h"
 
 #include "app/flows/companion_flow.h"
 #include "app/flows/flow_report.h"

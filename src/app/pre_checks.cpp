@@ -1,4 +1,4 @@
-#include "app/flows/pre_checks.h"
+#include "app/pre_checks.h"
 
 #include "app/flows/flow_report.h"
 #include "app/flows/update_steps.h"
