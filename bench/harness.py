@@ -63,7 +63,8 @@ class Bench:
         texts = [self.prefix.windows_path(each) if isinstance(each, Path) else each for each in arguments]
         result = self.prefix.run(BUILD / "x64" / "bench" / f"{name}.exe", *texts, timeout=900)
         if result.returncode != 0:
-            raise RuntimeError(f"{name} {' '.join(texts)} failed:\n{result.stdout}")
+            command = f"{name} {' '.join(texts)}"
+            raise RuntimeError(f"{command} failed with exit code {result.returncode}:\n{result.stdout}")
         return json.loads(result.stdout.splitlines()[-1])
 
     def medians(self, *contenders: Callable[[], float]) -> list[float]:

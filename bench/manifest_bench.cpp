@@ -9,7 +9,7 @@
 #include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
-#include "measure.h"
+#include "job_measure.h"
 
 #include <wininet.h>
 #include <zlib.h>
@@ -121,7 +121,7 @@ int Run(std::span<const std::wstring> arguments)
         return EXIT_FAILURE;
 
     const JobKind kind = role == L"patch" ? JobKind::Patch : JobKind::Install;
-    return Measure([&] { return RunJob(kind, arguments[1], arguments[2], arguments[3]); });
+    return MeasureJob([&] { return RunJob(kind, arguments[1], arguments[2], arguments[3]); });
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
-#include "measure.h"
+#include "job_measure.h"
 
 #include <wininet.h>
 #include <zlib.h>
@@ -119,7 +119,7 @@ bool AskSizeAndTime(const std::wstring& path)
 int Run(const std::wstring& role, std::span<const std::wstring> arguments)
 {
     if (role == L"patch")
-        return Measure([&] {
+        return MeasureJob([&] {
             const JobLease job = TakeJob(JobKind::Patch);
             return job && PatchFolderFromUrl(arguments[0], arguments[1]);
         });
@@ -130,7 +130,7 @@ int Run(const std::wstring& role, std::span<const std::wstring> arguments)
                                   .size = ParseNumber<uint64_t>(arguments[3]).value(),
                                   .time = kAnyTime};
         Job().Start();
-        return Measure([&] { return ApplyDeltaFile(arguments[0], arguments[1], entry) == ApplyResult::Applied; });
+        return MeasureJob([&] { return ApplyDeltaFile(arguments[0], arguments[1], entry) == ApplyResult::Applied; });
     }
 
     if (role == L"copy-floor")

@@ -1,6 +1,6 @@
 // unpack_bench {ours,floor}-{zip,cab} ARCHIVE FOLDER
 
-#include "measure.h"
+#include "job_measure.h"
 
 #include "engine/install/package_extraction.h"
 #include "engine/job/job_state.h"
@@ -153,5 +153,5 @@ bool Unpack(std::wstring_view role, const std::wstring& path, const std::wstring
 int wmain(int argc, wchar_t** argv)
 {
     using namespace qel::bench;
-    return argc == 4 ? Measure([&] { return Unpack(argv[1], argv[2], argv[3]); }) : EXIT_FAILURE;
+    return argc == 4 ? MeasureJob([&] { return Unpack(argv[1], argv[2], argv[3]); }) : EXIT_FAILURE;
 }

@@ -2,15 +2,10 @@
 
 #include "app/companion/vint_channel.h"
 #include "app/companion/vint_communicator.h"
-#include "app/flows/companion_flow.h"
 #include "app/flows/flow_report.h"
-#include "app/flows/install_flow.h"
-#include "app/flows/launch_flow.h"
-#include "app/flows/patch_flow.h"
-#include "app/flows/setup_flow.h"
+#include "app/flows/run_end.h"
 #include "app/flows/update_steps.h"
-#include "app/machine_registration.h"
-#include "app/mode_resolver.h"
+#include "app/mode_flows.h"
 #include "app/run_history.h"
 #include "app/server/routes.h"
 #include "app/update/font_loader.h"
@@ -27,7 +22,6 @@
 #include "foundation/text/path.h"
 #include "games/game_shortcuts.h"
 #include "games/launcher_environment.h"
-#include "games/m3vt_manager.h"
 #include "games/pxu_manager.h"
 #include "services/companion/companion.h"
 #include "services/locale/locale_manager.h"
@@ -44,9 +38,6 @@
 namespace qel {
 namespace {
 
-/// The report service has no room for the top byte of a game code.
-constexpr uint32_t kFirstUnreportedGameCode = 1 << 24;
-
 /// How long the page that asked for a PC-information run has to fetch its answers.
 constexpr Milliseconds kPcInfoTime = 30s;
 
@@ -60,14 +51,6 @@ bool FailToStart(MessagePromptInterface& prompts, const wchar_t* message)
 {
     prompts.ShowSystemBox(message, L"Error!", SystemBox::Error);
     return false;
-}
-
-std::wstring MakeSessionId()
-{
-    // The counter can't fail on any Windows that we run on.
-    LARGE_INTEGER counter{};
-    QueryPerformanceCounter(&counter);
-    return std::to_wstring(counter.QuadPart);
 }
 
 } // namespace
@@ -125,6 +108,9 @@ bool CQELMain::ApplicationMain()
         return FailToStart(prompts_, L"InitFrameWindow Failed");
     if (!LoadResources())
         return FailToStart(prompts_, L"Cannot load resource file.");
+    // Whoever made the link reads neither the log nor stderr, so the player is told, whatever the reason.
+    if (!options.link_refusal.empty())
+        return EndRun(RunFailure(ErrorCode::Initialization, ErrorResult::RefusedLink, 0, options.link_refusal));
     if (!LoadGame(run_) && options.mode != LaunchMode::Patch)
         return FailToStart(prompts_, L"Cannot load game data.");
     if (!IsAdministrator() && NeedsElevation())
@@ -214,7 +200,7 @@ bool CQELMain::RestartElevated(LaunchMode mode)
     return RunSelf(BuildCommandLineWithMode(command_line_, mode), {.elevate = true, .prompts = &prompts_});
 }
 
-CQELMain::PreChecked CQELMain::RunPreChecks()
+PreChecked CQELMain::RunPreChecks()
 {
     // A maintainer's chance to attach a debugger.
     if (IsSpecialSwitchOn(L"NoticeMe") &&
@@ -223,51 +209,7 @@ CQELMain::PreChecked CQELMain::RunPreChecks()
         run_.settled.mode = LaunchMode::None;
         return {Outcome::Done()};
     }
-
-    StartLogging();
-
-    LaunchMode asked = run_.options.mode;
-    ModeResolver resolver(run_.options, run_.settled, run_.game, run_.manifests, run_.restore, prompts_,
-                          [this] { return ConfirmUninstall(run_).IsDone(); });
-    resolver.ResolveMode();
-    if (run_.handed_over)
-        return {Outcome::HandedOver()};
-
-    run_.flagged_restore = resolver.IsFlaggedRestore();
-    std::optional<Failure> failure;
-    if (const std::optional<PatchVerdict> refusal = resolver.LinkRefusal())
-        failure = LinkRefusal(run_, ErrorCode::Patch, *refusal);
-    else if (failure = UpdateExternalModules(run_); failure)
-        asked = LaunchMode::Install; // only an install depends on a module
-    if (!failure)
-        return {Outcome::Done(), resolver.NeedsReinstallNotice()};
-
-    ReportPreChecksFailed(run_, asked, *failure);
-    return {std::move(*failure)};
-}
-
-void CQELMain::StartLogging()
-{
-    CM3VTManager::GetInstance().Init(run_.options.m3vt.empty() ? std::nullopt : std::optional(run_.options.m3vt));
-    if (!run_.restore.Initialize(run_.game))
-        Log(L"%s", run_.restore.GetErrorText());
-
-    if (run_.settled.mode == LaunchMode::Patch)
-        run_.settled.sid = run_.game.ExtractSid(run_.options.patch_command).value_or(run_.settled.sid);
-    if (run_.settled.sid.empty())
-        run_.settled.sid = MakeSessionId();
-
-    if (IsKorea() && run_.options.game_code < kFirstUnreportedGameCode)
-    {
-        reporter_.SetGameCode(run_.options.game_code);
-        reporter_.Start(run_.settled.sid, run_.options.position, run_.options.serial_text);
-    }
-
-    if (run_.settled.download_folder.empty())
-    {
-        const std::optional<std::wstring> registered = GetDownloadLibraryFolder(LoadString(Text::CompanyName));
-        run_.settled.download_folder = registered && IsFolder(*registered) ? *registered : GetDownloadFolderPath();
-    }
+    return qel::RunPreChecks(run_);
 }
 
 void CQELMain::UpdateServiceShortcuts() const
@@ -311,42 +253,11 @@ Outcome CQELMain::RunModeBesideServer()
     HTTPServer server;
     const bool serving = UsesLocalServer() && StartLocalServer(server, run_.options.game_code, routes);
     if (!pc_info)
-        return RunMode();
+        return RunModeFlow(run_);
 
     if (serving)
         Sleep(ToWaitTime(kPcInfoTime));
     return serving ? Outcome::Done() : Outcome::Ended();
-}
-
-Outcome CQELMain::RunMode()
-{
-    switch (run_.settled.mode)
-    {
-    case LaunchMode::Launch:
-        return LaunchFlow(run_).Run();
-    case LaunchMode::Install:
-        return InstallFlow(run_).Run();
-    case LaunchMode::Uninstall:
-        return UninstallGame(run_);
-    case LaunchMode::Patch:
-        return PatchFlow(run_).RunPatch();
-    case LaunchMode::EmergencyPatch:
-        return PatchFlow(run_).RunEmergencyPatch();
-    case LaunchMode::Restore:
-        return PatchFlow(run_).RunRestore();
-    case LaunchMode::Recover:
-        return RunRecoverFlow(run_);
-    case LaunchMode::Update:
-        return PatchFlow(run_).RunUpdate();
-    case LaunchMode::Setup:
-        return SetupFlow(run_).Run();
-    case LaunchMode::RegisterMachine:
-        return RegisterMachine(run_.options.register_token) ? Outcome::Done() : Outcome::Ended();
-    case LaunchMode::CompanionLaunch:
-        return CompanionFlow(run_).Run();
-    default:
-        return Outcome::Ended();
-    }
 }
 
 /// The one way out of a run that got as far as its windows, also when another run or the companion app has taken it
@@ -354,24 +265,19 @@ Outcome CQELMain::RunMode()
 /// even when the game then didn't start.
 bool CQELMain::EndRun(const Outcome& outcome)
 {
-    const bool handed_over = run_.handed_over || outcome.GetKind() == Outcome::Kind::HandedOver;
-    const bool succeeded = outcome.IsDone() || handed_over;
+    const RunEnd end = TellRunEnd(run_, outcome);
     instance_.Release();
     apartment_.reset();
 
     // The run that took over does the rest, and this one launched nothing.
-    if (!handed_over)
+    if (!end.handed_over)
     {
         UpdateWebViewPack(run_.options);
-        if (run_.settled.mode == LaunchMode::Launch && succeeded)
+        if (run_.settled.mode == LaunchMode::Launch && end.succeeded)
             RecordLaunch();
     }
-
-    CQELLog& log = CQELLog::GetInstance();
-    log.Close();
-    if (!reporter_.HasFailed())
-        RemoveFile(log.GetPath());
-    return succeeded;
+    CloseRunLog(end);
+    return end.succeeded;
 }
 
 void CQELMain::RecordLaunch() const

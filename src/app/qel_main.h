@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/flows/run_context.h"
+#include "app/pre_checks.h"
 #include "foundation/base/com.h"
 #include "foundation/base/failure.h"
 #include "services/report/log_reporter.h"
@@ -23,26 +24,17 @@ private:
     static RunOptions ReadCommandLine(std::wstring_view command_line, const SetupBlock* setup);
     CQELMain(std::wstring command_line, RunOptions options);
 
-    /// What the checks before the mode decided.
-    struct PreChecked
-    {
-        Outcome outcome;
-        bool reinstall_notice = false;
-    };
-
     bool ApplicationMain();
     bool InitFrameWindow();
     bool LoadResources() const;
     bool NeedsElevation() const;
     bool UsesCompanion() const;
     PreChecked RunPreChecks();
-    void StartLogging();
     void UpdateServiceShortcuts() const;
     bool CompanionTakesOver() const;
     void ChooseWindowStyle() const;
     bool UsesLocalServer() const;
     Outcome RunModeBesideServer();
-    Outcome RunMode();
     bool EndRun(const Outcome& outcome);
     void RecordLaunch() const;
 
@@ -52,7 +44,6 @@ private:
 
     const std::wstring command_line_;
     std::optional<ComApartment> apartment_; ///< From the frame window's start to the shutdown.
-    CQELLogReporter& reporter_ = CQELLogReporter::GetInstance();
     SkinnedPrompts prompts_;
     SkinnedFrames frames_;
     SingleInstance instance_;

@@ -5,10 +5,13 @@
 #include "foundation/files/folders.h"
 #include "foundation/files/resources.h"
 #include "foundation/files/safe_replace.h"
+#include "foundation/log/log.h"
 #include "foundation/system/machine.h"
 #include "foundation/text/format.h"
 #include "foundation/text/path.h"
 #include "services/locale/locale_manager.h"
+
+#include <algorithm>
 
 namespace qel {
 namespace {
@@ -26,6 +29,19 @@ bool IsToday(const FILETIME& time)
     SYSTEMTIME now{};
     GetLocalTime(&now);
     return then.wYear == now.wYear && then.wMonth == now.wMonth && then.wDay == now.wDay;
+}
+
+/// One of the tool's switches, whose value is always one argument: quoted where a blank would split it. Empty for a
+/// value that would end the quote or the line, which the tool is never given.
+std::optional<std::wstring> ToolSwitch(std::wstring_view name, std::wstring_view value, bool quoted = false)
+{
+    const bool breaks_out = std::ranges::any_of(value, [](wchar_t character) {
+        return character == L'\'' || character == L'"' || character < L' ' || character == 0x7F;
+    });
+    if (breaks_out)
+        return std::nullopt;
+    quoted = quoted || value.empty() || value.find(L' ') != value.npos;
+    return quoted ? Format(L"-%s:'%s'", name, value) : Format(L"-%s:%s", name, value);
 }
 
 } // namespace
@@ -55,9 +71,16 @@ bool CPXUManager::Run(uint32_t game_code, std::wstring_view serial_text, std::ws
     if (IsLogCurrent())
         return true;
 
-    return Execute(Format(L"-gamecode:%d -zrsn:%s -locale:%s -game-executable-path:'%s'", game_code, serial_text,
-                          locale, game_executable)) &&
-           ResetLog();
+    const std::optional<std::wstring> serial = ToolSwitch(L"zrsn", serial_text);
+    const std::optional<std::wstring> region = ToolSwitch(L"locale", locale);
+    const std::optional<std::wstring> executable = ToolSwitch(L"game-executable-path", game_executable, true);
+    if (!serial || !region || !executable)
+    {
+        Log(L"PXU not run : a value would not stay one argument (zrsn: %s, locale: %s, game: %s)", serial_text, locale,
+            game_executable);
+        return false;
+    }
+    return Execute(Format(L"-gamecode:%d %s %s %s", game_code, *serial, *region, *executable)) && ResetLog();
 }
 
 bool CPXUManager::Execute(const std::wstring& parameters) const

@@ -58,6 +58,7 @@ Result<> CQELUninstallDlg::DoModal(HWND owner)
     worker_.Join();
     if (result != IDOK)
         return Failure{L"Uninstall dialog", error};
+    shown_result_ = true;
     return uninstalled_;
 }
 

@@ -17,6 +17,9 @@ public:
     /// nothing.
     Result<> DoModal(HWND owner);
 
+    /// Whether the player saw how it went: the dialog shows that until they close it.
+    bool HasShownResult() const { return shown_result_; }
+
 private:
     bool ProcessDialogMessage(const WindowMessage& message) override;
     void OnInitDialog();
@@ -28,6 +31,7 @@ private:
     uint32_t ticks_ = 0;
     Thread worker_;
     Result<> uninstalled_ = Failure{};
+    bool shown_result_ = false;
 };
 
 /// Where the bar stands, from 0 to 500, after `ticks` of the dialog's timer. Counting the folders takes an unknown time

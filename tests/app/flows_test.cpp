@@ -2,8 +2,11 @@
 #include "app/flows/install_flow.h"
 #include "app/flows/launch_flow.h"
 #include "app/flows/patch_flow.h"
+#include "app/flows/run_end.h"
 #include "app/flows/setup_flow.h"
 #include "app/flows/update_steps.h"
+#include "app/mode_flows.h"
+#include "app/pre_checks.h"
 #include "foundation/files/file.h"
 #include "foundation/files/guarded_delete.h"
 #include "foundation/registry/registry.h"
@@ -56,8 +59,17 @@ public:
     /// In the install window, once the install is done: yes to starting the game.
     bool accepts_launch = false;
 
+    /// What happens beside the install while its window is up.
+    std::function<void()> beside_install;
+
     /// Whether the player goes on despite a machine below the game's requirements.
     bool overrules_requirements = true;
+
+    /// How the terms page went; one that couldn't be shown isn't seen.
+    TermsAnswer terms = TermsAnswer::Accepted;
+
+    /// What the player answers in the recover windows.
+    RecoverChoice recover_choice = RecoverChoice::GiveUp;
 
     std::vector<std::wstring> seen;
 
@@ -83,8 +95,9 @@ public:
 
     TermsAnswer ShowStipulation(const std::wstring&) override
     {
-        Window(L"terms");
-        return TermsAnswer::Accepted;
+        if (terms != TermsAnswer::Unavailable)
+            Window(L"terms");
+        return terms;
     }
     /// Takes the sizes when they come, as the window does.
     bool ShowSetupPath(SetupState& state) override
@@ -112,6 +125,8 @@ public:
         Window(lifts_silence && settled ? L"install after the folders" : L"install");
         if (lifts_silence)
             sandbox::ClearFaults();
+        if (beside_install)
+            beside_install();
         if (!lets_install_end)
             return static_cast<void>(manager.Cancel());
 
@@ -151,12 +166,12 @@ public:
     RecoverChoice ShowRecoverNotice(const std::wstring&) override
     {
         Window(L"recover notice");
-        return RecoverChoice::GiveUp;
+        return recover_choice;
     }
     RecoverChoice ShowRecoverConfirm(const std::wstring&, const std::wstring&) override
     {
         Window(L"recover confirm");
-        return RecoverChoice::GiveUp;
+        return recover_choice;
     }
     std::optional<std::wstring> BrowseForFolder(const std::wstring&) override { return {}; }
 
@@ -619,6 +634,7 @@ TEST_F(Flows, AFinishedInstallStartsTheGameRestoresItOrEndsAsAsked)
         std::vector<std::wstring> seen;
         std::vector<std::wstring> restarts;
         size_t started;
+        bool explicit_install = false;
     } cases[] = {
         {"done without a launch",
          true,
@@ -660,6 +676,17 @@ TEST_F(Flows, AFinishedInstallStartsTheGameRestoresItOrEndsAsAsked)
          {L"folders", L"install"},
          {L"self"},
          0},
+        {"an explicit install done without a launch",
+         true,
+         false,
+         false,
+         false,
+         Outcome::Kind::Done,
+         Step::ExplicitInstallDoneWithoutLaunch,
+         {L"folders", L"install"},
+         {},
+         0,
+         true},
         {"refused by the requirements",
          false,
          true,
@@ -686,6 +713,7 @@ TEST_F(Flows, AFinishedInstallStartsTheGameRestoresItOrEndsAsAsked)
         restart_taken_ = each.restart_taken;
         RunContext& run = MakeRun(LaunchMode::Install);
         run.options.restore_requested = each.restore_requested;
+        run.options.explicit_install = each.explicit_install;
 
         EXPECT_EQ(InstallFlow(run).Run().GetKind(), each.outcome) << each.name;
         EXPECT_EQ(LastStep(), each.step) << each.name;
@@ -697,6 +725,30 @@ TEST_F(Flows, AFinishedInstallStartsTheGameRestoresItOrEndsAsAsked)
         }
         EXPECT_EQ(Exists(player_.folder + L"\\game.exe"), each.requirements_met) << each.name;
     }
+}
+
+TEST_F(Flows, AnInstallThatBroughtTheCompanionAppStartsTheGameThroughIt)
+{
+    PublishStartingGame();
+    FakeMachine machine; // the companion app's install, and its start, go no further than the shell
+    info_.flags = ToNumber(GameFlag::GetUserInstallPath) | ToNumber(GameFlag::InstallZorunVint);
+    player_.lets_install_end = true;
+    player_.beside_install = [this] {
+        Put(temp_ / L"Vint\\ZorunVint.exe", "MZ");
+        RegSetValueByPath(L"HKLM\\Software\\Zorun\\ZorunVint", L"Executable", temp_ / L"Vint\\ZorunVint.exe");
+    };
+    RunContext& run = MakeRun(LaunchMode::Install);
+    run.settled.token.Parse(L"plain-token");
+
+    EXPECT_EQ(InstallFlow(run).Run().GetKind(), Outcome::Kind::Done);
+    std::vector<std::wstring> started;
+    for (const ShellRequest& request : machine.ShellRequests())
+        started.push_back(request.parameters);
+    EXPECT_THAT(started,
+                testing::Contains(testing::HasSubstr(Format(L"-mode:install -game:%u:0", kCompanionGameCode))));
+    EXPECT_THAT(started, testing::Contains(testing::HasSubstr(
+                             Format(L"-mode:launch -game:%u:0 -locale:KR -token:'plain-token' -passarg:'-gamecode:%u'",
+                                    kCompanionGameCode, kCode))));
 }
 
 TEST_F(Flows, APatchIsFollowedByTheCallersOrALinksCommandInPlaceOfTheGame)
@@ -719,6 +771,12 @@ TEST_F(Flows, APatchIsFollowedByTheCallersOrALinksCommandInPlaceOfTheGame)
         {"the game, without a command", false, L"", Step::PatchGameStarted, {L"patch"}, L"game.exe"},
         {"the caller's command", false, tool, Step::PatchGameStarted, {L"patch"}, L"-from-command"},
         {"a link's command in the game's folder", true, tool, Step::PatchGameStarted, {L"patch"}, L"-from-command"},
+        {"the caller's command that isn't there",
+         false,
+         L'"' + root_ + L"\\missing.exe\" -from-command",
+         Step::PatchStartFailed,
+         {L"patch", Summary(ErrorCode::GameStart)},
+         L""},
         {"a link's command outside the game",
          true,
          L'"' + elsewhere + L'"',
@@ -798,6 +856,43 @@ TEST_F(Flows, EachPatchVariantPatchesFromItsOwnPlaceAndStartsTheGame)
     EXPECT_EQ(RegQueryValueByPath(kGameKey, std::wstring(game_value::kEmergencyPatchVersion)).Dword(), 7u);
 }
 
+TEST_F(Flows, EachPatchVariantStoppedInItsWindowReportsItsOwnEnd)
+{
+    InstallStartingGame();
+    info_.emergency_patch_url = sandbox::Url(L"/emergency/");
+    using Variant = Outcome (PatchFlow::*)();
+    const struct
+    {
+        LaunchMode mode;
+        Variant run;
+        FlowSteps steps;
+    } variants[] = {
+        {LaunchMode::Patch, &PatchFlow::RunPatch, kPatchSteps},
+        {LaunchMode::EmergencyPatch, &PatchFlow::RunEmergencyPatch, kEmergencyPatchSteps},
+        {LaunchMode::Restore, &PatchFlow::RunRestore, kRestoreSteps},
+        {LaunchMode::Update, &PatchFlow::RunUpdate, kUpdateSteps},
+    };
+    const Failure failed{.result = ErrorResult::WriteFile, .code = ErrorCode::Patch};
+    for (const auto& each : variants)
+    {
+        for (const Outcome& ended : {Outcome::Ended(), Outcome(failed)})
+        {
+            DeleteFileW(kJournal);
+            player_.seen.clear();
+            player_.patch_ended = ended;
+            RunContext& run = MakeRun(each.mode);
+            run.settled.patch_url = sandbox::Url(L"/www/");
+
+            PatchFlow flow(run);
+            EXPECT_EQ((flow.*each.run)().GetKind(), ended.GetKind()) << ToNumber(each.mode);
+            EXPECT_EQ(LastStep(), ended.IsFailed() ? each.steps.failed : each.steps.ended) << ToNumber(each.mode);
+            EXPECT_EQ(run.failure_told, ended.IsFailed()) << "the window told it";
+            EXPECT_THAT(player_.seen, ElementsAre(L"patch")) << ToNumber(each.mode);
+            EXPECT_FALSE(Exists(kJournal)) << "no game starts";
+        }
+    }
+}
+
 TEST_F(Flows, ALaunchPassesTheMaintenanceGateOrStopsThere)
 {
     InstallStartingGame();
@@ -818,38 +913,73 @@ TEST_F(Flows, ALaunchPassesTheMaintenanceGateOrStopsThere)
     EXPECT_EQ(Started(1).size(), 1u);
 }
 
+TEST_F(Flows, ALaunchWithoutATicketEndsWithoutAFault)
+{
+    InstallStartingGame();
+    sandbox::Call("answer_tickets", {{L"status", 200}, {L"body", L"{}"}});
+    RunContext& run = MakeRun(LaunchMode::Launch);
+    run.settled.token.Parse(LR"(SIGNIN:{"webtoken":"a:b","gid":"7"})");
+
+    EXPECT_EQ(LaunchFlow(run).Run().GetKind(), Outcome::Kind::Ended);
+    EXPECT_EQ(LastStep(), Step::LaunchNotStarted);
+    EXPECT_THAT(player_.seen, ElementsAre());
+    EXPECT_FALSE(Exists(kJournal));
+}
+
 TEST_F(Flows, ARecoverTellsWhatItFoundAndRestartsTheLauncher)
 {
     InstallStartingGame();
     const std::wstring not_needed = L"box " + Format(LoadString(Text::RecoverNotNeeded), L"Flowing Game");
     const std::wstring restart_failed = L"box " + LoadString(Text::RestartFailed);
+    const std::wstring recover_failed = L"box " + LoadString(Text::RecoverFailed);
+    using enum RecoverChoice;
     const struct
     {
         const char* name;
         bool stealth;
+        RecoverChoice choice;
+        bool games_own_module; ///< The game ships a file of a launcher module's name, which the recover can't replace.
         bool restart_taken;
         Outcome::Kind outcome;
+        Step step;
         std::vector<std::wstring> seen;
         std::vector<std::wstring> restarts;
     } cases[] = {
-        {"silently, of an installed game", true, false, Outcome::Kind::Done, {not_needed}, {}},
-        {"the player gives up", false, true, Outcome::Kind::Ended, {L"recover confirm"}, {L"elevated"}},
-        {"and no launcher restarts",
-         false,
-         false,
-         Outcome::Kind::Ended,
-         {L"recover confirm", restart_failed},
-         {L"elevated"}},
+        // clang-format off
+        {"silently, of an installed game", true, GiveUp, false, false, Outcome::Kind::Done, Step::None,
+         {not_needed}, {}},
+        {"the player gives up", false, GiveUp, false, true, Outcome::Kind::Ended, Step::RecoverEnded,
+         {L"recover confirm"}, {L"elevated"}},
+        {"and no launcher restarts", false, GiveUp, false, false, Outcome::Kind::Ended, Step::RecoverEnded,
+         {L"recover confirm", restart_failed}, {L"elevated"}},
+        {"the game is recorded again", false, Recover, false, true, Outcome::Kind::Done, Step::RecoverDone,
+         {L"recover confirm"}, {L"elevated"}},
+        {"the launcher's modules can't go beside it", false, Recover, true, true, Outcome::Kind::Failed,
+         Step::RecoverFailed, {L"recover confirm", recover_failed}, {L"elevated"}},
+        // clang-format on
     };
     for (const auto& each : cases)
     {
+        CQELLogReporter::GetInstance().SetStep(Step::None);
         player_.seen.clear();
+        player_.recover_choice = each.choice;
         restarts_.clear();
         restart_taken_ = each.restart_taken;
         RunContext& run = MakeRun(LaunchMode::Recover);
         run.options.stealth = each.stealth;
+        run.options.game_folder = root_;
+        if (each.games_own_module)
+        {
+            Put(root_ + L"\\QELDll.dll", "the game's own");
+            CQELGameInfo info = info_;
+            info.flags = ToNumber(GameFlag::UseQelUninstall);
+            run.game = CGame(info);
+        }
 
-        EXPECT_EQ(RunRecoverFlow(run).GetKind(), each.outcome) << each.name;
+        const Outcome recovered = RunRecoverFlow(run);
+        EXPECT_EQ(recovered.GetKind(), each.outcome) << each.name;
+        EXPECT_EQ(LastStep(), each.step) << each.name;
+        EXPECT_EQ(run.failure_told, recovered.IsFailed()) << each.name;
         EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
         EXPECT_THAT(restarts_, ElementsAreArray(each.restarts)) << each.name;
     }
@@ -886,11 +1016,37 @@ TEST_F(Flows, ASetupInstallsFromTheWebOrPatchesTheInstalledGame)
     RunContext& patch = MakeRun(LaunchMode::Setup);
     patch.options.setup = ReadSetupBlock(program);
     patch.options.setup_path = program;
+    patch.options.stealth = true; // which is for installs: a manual patch shows its window all the same
     EXPECT_EQ(SetupFlow(patch).Run().GetKind(), Outcome::Kind::Done);
     EXPECT_THAT(player_.seen, ElementsAre(L"install"));
     // It waits where the next patch takes it from.
     EXPECT_EQ(Contents(temp_ / L"downloads\\150004\\manual\\game.json"), R"({"stay": false, "fixed": true})");
     EXPECT_EQ(Contents(player_.folder + L"\\game.json"), R"({"stay": false})");
+}
+
+TEST_F(Flows, AWebSetupTellsWhyTheGameThatItInstalledDidntStart)
+{
+    PutTree(temp_ / L"source", {{L"game.exe", "MZ, and no program"}});
+    sandbox::Call("pack_package", {{L"source", temp_ / L"source"}, {L"output", temp_ / L"www\\game.zip"}});
+    sandbox::ServeFolder(L"/www", temp_ / L"www");
+    player_.lets_install_end = true;
+    player_.box_answers = {Answer::Confirm};
+    info_.flags = ToNumber(GameFlag::GetUserInstallPath) | ToNumber(GameFlag::ExecuteAfterLocalInstall);
+    const std::wstring installer = temp_ / L"web.exe";
+    Put(temp_ / L"launcher\\QELNote.txt", "the launcher's own");
+    sandbox::Call("pack_setup_program", {{L"host", BuildFile(L"bin\\QELSetup.exe")},
+                                         {L"output", installer},
+                                         {L"game_code", kCode},
+                                         {L"launcher", temp_ / L"launcher"},
+                                         {L"kind", L"web_install"}});
+    RunContext& run = MakeRun(LaunchMode::Setup);
+    run.options.setup = ReadSetupBlock(installer);
+    run.options.setup_path = installer;
+
+    EXPECT_EQ(SetupFlow(run).Run().GetKind(), Outcome::Kind::Done) << "its install did its work";
+    EXPECT_THAT(player_.seen, ElementsAre(L"folders", L"install", L"box " + LoadString(Text::StartAfterSetupQuestion),
+                                          Summary(ErrorCode::GameStart)));
+    EXPECT_TRUE(CQELLogReporter::GetInstance().HasFailed()) << "so its log stays";
 }
 
 TEST_F(Flows, TheCompanionFlowStartsTheCompanionAppForTheAskedGame)
@@ -908,9 +1064,17 @@ TEST_F(Flows, TheCompanionFlowStartsTheCompanionAppForTheAskedGame)
         Outcome::Kind outcome;
         Step step;
         std::vector<std::wstring> seen;
-        size_t opened;
+        std::ptrdiff_t opened;                  ///< Web pages
+        const wchar_t* program = L"\\game.exe"; ///< Where an installed companion app is.
     } cases[] = {
         {"installed", true, Outcome::Kind::Done, Step::CompanionGameStarted, {}, 0},
+        {"its program can't start, even through the shell",
+         true,
+         Outcome::Kind::Failed,
+         Step::CompanionFailed,
+         {L"box " + LoadString(Text::CompanionFailed)},
+         1,
+         L"\\broken.exe"},
         {"not there, and its install closed",
          false,
          Outcome::Kind::Ended,
@@ -918,11 +1082,18 @@ TEST_F(Flows, TheCompanionFlowStartsTheCompanionAppForTheAskedGame)
          {L"install", L"box " + LoadString(Text::CompanionFailed)},
          1},
     };
+    const auto pages_opened = [&machine] {
+        return std::ranges::count_if(machine.ShellRequests(),
+                                     [](const ShellRequest& request) { return request.file.starts_with(L"http"); });
+    };
     for (const auto& each : cases)
     {
         InstallStartingGame();
         RegDeleteTreeByPath(key);
-        RegSetValueByPath(key, L"Executable", root_ + (each.installed ? L"\\game.exe" : L"\\missing.exe"));
+        const auto pages_before = pages_opened();
+        Put(root_ + L"\\broken.exe", "MZ, and no program");
+        machine.shell_error = each.outcome == Outcome::Kind::Failed ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+        RegSetValueByPath(key, L"Executable", root_ + (each.installed ? each.program : L"\\missing.exe"));
         player_.seen.clear();
         RunContext& run = MakeRun(LaunchMode::CompanionLaunch);
         run.options.service = 3;
@@ -933,8 +1104,8 @@ TEST_F(Flows, TheCompanionFlowStartsTheCompanionAppForTheAskedGame)
         EXPECT_EQ(run.options.pass_argument, L"");
         EXPECT_EQ(LastStep(), each.step) << each.name;
         EXPECT_THAT(player_.seen, ElementsAreArray(each.seen)) << each.name;
-        EXPECT_EQ(machine.ShellRequests().size(), each.opened) << each.name;
-        if (each.installed)
+        EXPECT_EQ(pages_opened() - pages_before, each.opened) << each.name;
+        if (each.outcome == Outcome::Kind::Done)
         {
             const std::vector<std::wstring> started = Started(1);
             ASSERT_EQ(started.size(), 1u);
@@ -968,6 +1139,105 @@ TEST_F(Flows, APreCheckThatFailsEndsTheStepsOfTheAskedMode)
         ReportPreChecksFailed(run, each.asked, RunFailure(ErrorCode::Install, ErrorResult::GridV5Unavailable));
         EXPECT_EQ(LastStep(), each.step) << ToNumber(each.asked);
         EXPECT_THAT(player_.seen, ElementsAre(Summary(ErrorCode::Install))) << ToNumber(each.asked);
+    }
+}
+
+TEST_F(Flows, EveryRunThatFailsBeforeItsFirstWindowIsToldOnceAndKeepsItsLog)
+{
+    using enum LaunchMode;
+    using SetUp = std::function<void(CQELGameInfo & info, RunContext & run)>;
+    const SetUp installed = [this](CQELGameInfo&, RunContext&) { InstallGame(); };
+    const auto patching_from = [](std::wstring location) -> SetUp {
+        return [location](CQELGameInfo&, RunContext& run) { run.options.patch_url = run.settled.patch_url = location; };
+    };
+    const auto setup_of_kind = [](uint32_t kind, uint32_t flags) -> SetUp {
+        return [kind, flags](CQELGameInfo& info, RunContext& run) {
+            info.flags = flags;
+            run.options.setup = SetupBlock{.game_code = kCode, .flags = kind};
+        };
+    };
+    const uint32_t terms = ToNumber(GameFlag::UseStipulation);
+    const struct
+    {
+        const char* name;
+        LaunchMode mode;
+        SetUp set_up;
+        std::wstring seen; ///< The one box or window that tells the failure; none in a silent run.
+        ErrorCode code;
+    } cases[] = {
+        {"a launch whose program can't start", Launch, installed, Summary(ErrorCode::GameStart), ErrorCode::GameStart},
+        {"an install whose download library is missing", Install,
+         [](CQELGameInfo& info, RunContext&) { info.setup_file_url = sandbox::Url(L"/www/game.vlm"); },
+         Summary(ErrorCode::Install), ErrorCode::Install},
+        {"a patch without the game's folder", Patch, patching_from(sandbox::Url(L"/www/")),
+         Summary(ErrorCode::GameFolderMissing), ErrorCode::GameFolderMissing},
+        {"a link's patch from elsewhere", Patch,
+         [&](CQELGameInfo& info, RunContext& run) {
+             installed(info, run);
+             patching_from(L"https://elsewhere.example/")(info, run);
+             run.options.from_link = true;
+         },
+         Summary(ErrorCode::Patch), ErrorCode::Patch},
+        {"an emergency patch without the game's folder",
+         EmergencyPatch,
+         {},
+         Summary(ErrorCode::GameFolderMissing),
+         ErrorCode::GameFolderMissing},
+        {"a restore without a location", Restore, installed, Summary(ErrorCode::RestoreLocation),
+         ErrorCode::RestoreLocation},
+        {"a silent recover where no game is", Recover,
+         [](CQELGameInfo&, RunContext& run) { run.options.stealth = true; },
+         L"box " + LoadString(Text::RecoverNoExecutable), ErrorCode::Recover},
+        {"an update without the game's folder", Update, patching_from(sandbox::Url(L"/www/")),
+         Summary(ErrorCode::GameFolderMissing), ErrorCode::GameFolderMissing},
+        {"a package setup whose terms can't be shown", Setup, setup_of_kind(0, terms),
+         Summary(ErrorCode::TermsUnavailable), ErrorCode::TermsUnavailable},
+        {"a web setup whose terms can't be shown", Setup, setup_of_kind(setup_flag::kWebInstall, terms),
+         Summary(ErrorCode::TermsUnavailable), ErrorCode::TermsUnavailable},
+        {"a web setup without a folder for the game", Setup,
+         [&](CQELGameInfo& info, RunContext& run) {
+             setup_of_kind(setup_flag::kWebInstall, 0)(info, run);
+             info.default_install_root_path = L"Games\\Flowing"; // relative, so no folder
+         },
+         Summary(ErrorCode::Install), ErrorCode::Install},
+        {"a silent web setup without a folder for the game", Setup,
+         [&](CQELGameInfo& info, RunContext& run) {
+             setup_of_kind(setup_flag::kWebInstall, 0)(info, run);
+             info.default_install_root_path = L"Games\\Flowing";
+             run.options.stealth = true;
+         },
+         L"", ErrorCode::Install},
+        {"a companion app that the publisher doesn't know", CompanionLaunch, installed,
+         L"box " + LoadString(Text::CompanionFailed), ErrorCode::Initialization},
+    };
+    sandbox::Call("set_patch_url", {{L"game_code", kCode}, {L"url", L""}});
+    player_.terms = TermsAnswer::Unavailable;
+    const std::wstring log = temp_ / L"QEL.log";
+    for (const auto& each : cases)
+    {
+        RegDeleteTreeByPath(kGameKey);
+        player_.seen.clear();
+        CQELLog::GetInstance().Open(log);
+        std::optional<FakeMachine> machine; // where the flow opens a page, no browser does
+        if (each.mode == CompanionLaunch)
+            machine.emplace();
+        RunContext& run = MakeRun(each.mode);
+        CQELGameInfo info = info_;
+        if (each.set_up)
+            each.set_up(info, run);
+        run.game = CGame(info);
+
+        const PreChecked checked = RunPreChecks(run);
+        const RunEnd end = TellRunEnd(run, checked.outcome.IsDone() ? RunModeFlow(run) : checked.outcome);
+        CloseRunLog(end);
+        EXPECT_FALSE(end.succeeded) << each.name;
+        EXPECT_THAT(player_.seen, ElementsAreArray(each.seen.empty() ? std::vector<std::wstring>{}
+                                                                     : std::vector<std::wstring>{each.seen}))
+            << each.name;
+        EXPECT_THAT(Exists(log) ? Contents(log) : std::string(),
+                    testing::HasSubstr("The run failed : error " + std::to_string(static_cast<int32_t>(each.code))))
+            << each.name;
+        CQELLog::GetInstance().OpenDefault();
     }
 }
 

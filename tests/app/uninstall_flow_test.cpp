@@ -16,7 +16,7 @@
 namespace qel::test {
 namespace {
 
-using Uninstalled = UninstallFlow::Uninstalled;
+using Kind = Outcome::Kind;
 
 constexpr uint32_t kCode = 150'003;
 const std::wstring kGameKey = L"HKLM\\Software\\Zorun\\Removed";
@@ -60,7 +60,7 @@ struct Case
     bool replacing; ///< Before an install, as an explicit one when `explicit_install`.
     bool explicit_install;
     std::vector<Answer> answers;
-    Uninstalled outcome;
+    Kind outcome;
     Step step;
     bool game_removed;
 };
@@ -86,7 +86,7 @@ protected:
         RegSetValueByPath(kGameKey, L"Executable", root + L"\\game.exe");
     }
 
-    Uninstalled Run(const Case& each, ScriptedMessages& player) const
+    WorkEnd Run(const Case& each, ScriptedMessages& player) const
     {
         CQELLogReporter& reporter = CQELLogReporter::GetInstance();
         reporter.SetStep(Step::None);
@@ -99,7 +99,7 @@ protected:
         UninstallFlow flow(options, game, instance, player);
 
         // Only a yes to the uninstall question opens the dialog of a game's removal.
-        const bool opens_dialog = each.game_code != 0 && each.outcome != Uninstalled::No;
+        const bool opens_dialog = each.game_code != 0 && each.outcome != Kind::Ended;
         std::optional<DialogCloser> closer;
         if (opens_dialog || each.step == Step::UninstallFailed)
             closer.emplace(game.GetDisplayName());
@@ -121,21 +121,21 @@ TEST_F(UninstallFlowTest, AsksBeforeRemovingAGameOrTheLauncher)
     const std::wstring launcher_gone = L"Uninstall notice: " + LoadString(Text::UninstallDone);
     // clang-format off
     const std::pair<Case, std::vector<std::wstring>> cases[] = {
-        {{"game, kept",        kCode, false, false, {Cancel},  Uninstalled::No,  Step::UninstallEnded, false},
+        {{"game, kept",        kCode, false, false, {Cancel},  Kind::Ended,  Step::UninstallEnded, false},
          {game_question}},
-        {{"game, removed",     kCode, false, false, {Confirm}, Uninstalled::Yes, Step::UninstallDone,  true},
+        {{"game, removed",     kCode, false, false, {Confirm}, Kind::Done, Step::UninstallDone,  true},
          {game_question}},
-        {{"launcher, kept",    0,     false, false, {Cancel},  Uninstalled::No,  Step::UninstallEnded, false},
+        {{"launcher, kept",    0,     false, false, {Cancel},  Kind::Ended,  Step::UninstallEnded, false},
          {launcher_question}},
-        {{"launcher, removed", 0,     false, false, {Confirm}, Uninstalled::Yes, Step::UninstallDone,  false},
+        {{"launcher, removed", 0,     false, false, {Confirm}, Kind::Done, Step::UninstallDone,  false},
          {launcher_question, launcher_gone}},
-        {{"replace, declined", kCode, true,  true,  {Cancel},  Uninstalled::No,  Step::None,           false},
+        {{"replace, declined", kCode, true,  true,  {Cancel},  Kind::Ended,  Step::None,           false},
          {replace_question}},
-        {{"replace, then kept", kCode, true, true,  {Confirm, Cancel}, Uninstalled::No, Step::UninstallEnded, false},
+        {{"replace, then kept", kCode, true, true,  {Confirm, Cancel}, Kind::Ended, Step::UninstallEnded, false},
          {replace_question, game_question}},
-        {{"replace, removed",  kCode, true,  true,  {Confirm, Confirm}, Uninstalled::Yes, Step::UninstallDone, true},
+        {{"replace, removed",  kCode, true,  true,  {Confirm, Confirm}, Kind::Done, Step::UninstallDone, true},
          {replace_question, game_question}},
-        {{"reinstall, asked once", kCode, true, false, {Cancel}, Uninstalled::No, Step::UninstallEnded, false},
+        {{"reinstall, asked once", kCode, true, false, {Cancel}, Kind::Ended, Step::UninstallEnded, false},
          {game_question}},
     };
     // clang-format on
@@ -143,7 +143,7 @@ TEST_F(UninstallFlowTest, AsksBeforeRemovingAGameOrTheLauncher)
     {
         InstallGame();
         ScriptedMessages player(each.answers);
-        EXPECT_EQ(Run(each, player), each.outcome) << each.name;
+        EXPECT_EQ(Run(each, player).outcome.GetKind(), each.outcome) << each.name;
 
         std::vector<std::wstring> asked;
         for (const ShownBox& box : player.Shown())
@@ -158,10 +158,12 @@ TEST_F(UninstallFlowTest, AGameThatCantBeRemovedEndsInFailure)
 {
     // Its program is gone, so the uninstaller refuses it, and the dialog shows why until the player closes it.
     RegSetValueByPath(kGameKey, L"RootPath", root);
-    const Case refused{"refused", kCode, false, false, {Answer::Confirm}, Uninstalled::No, Step::UninstallFailed,
-                       false};
+    const Case refused{"refused", kCode, false, false, {Answer::Confirm}, Kind::Failed, Step::UninstallFailed, false};
     ScriptedMessages player(refused.answers);
-    EXPECT_EQ(Run(refused, player), Uninstalled::No);
+    const WorkEnd end = Run(refused, player);
+    ASSERT_TRUE(end.outcome.IsFailed());
+    EXPECT_EQ(end.outcome.Why().code, ErrorCode::Uninstall);
+    EXPECT_EQ(end.shown, Shown::Already);
     EXPECT_EQ(CQELLogReporter::GetInstance().GetStep(), Step::UninstallFailed);
 }
 

@@ -2,6 +2,8 @@
 
 import shutil
 
+import pytest
+
 from sandbox import sample_game
 from sandbox.launcher import DATA_FOLDER, DIALOG, MESSAGE_BOX, OK, YES, Step
 from sandbox.machine import wait_until
@@ -48,6 +50,25 @@ def refused(launcher, run) -> str:
     assert launcher.finish(run) == 1
     assert launcher.steps()[-1] in (Step.None_, Step.PatchStartFailed)
     return launcher.log()
+
+
+@pytest.mark.parametrize(
+    "switches",
+    [
+        "-mode:launch -passarg:'" + "x" * 1024 + "'",
+        "-mode:launch -sid:\x00",
+        "-mode:fly",
+        "-mode:",
+        "-mode:la%unch",
+        "-mode:registermid -registermidtoken:",
+    ],
+    ids=["too long", "a null", "unknown mode", "empty mode", "garbled mode", "no token"],
+)
+def test_a_refused_link_is_told_and_keeps_its_log(launcher, game, switches):
+    run = launcher.start_link(f"{switches} {game.switch}")
+    launcher.press(MESSAGE_BOX, "btn_close")
+    assert launcher.finish(run) == 1
+    assert "A link" in launcher.log()
 
 
 def test_a_links_command_goes_to_no_launcher_of_another_build(launcher, game, prefix):

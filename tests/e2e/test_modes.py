@@ -368,6 +368,16 @@ def test_a_setup_program_that_is_left_or_damaged_installs_nothing(launcher, game
     assert launcher.registry(game.key) is None
 
 
+def test_a_web_setup_that_cant_begin_its_install_says_why_and_keeps_its_log(launcher, game):
+    game.describe(default_install_root_path=r"Games\Sample Game")  # relative: the game has no folder
+    setup = make_setup_program(launcher, game, "web_install")
+    run = launcher.start(program=setup)
+    dismiss_error(launcher)
+    assert launcher.finish(run) == 1
+    log = setup.parent / "QEL.log"
+    assert "The run failed : error -40, result 902" in log.read_text(encoding="utf-8-sig")
+
+
 def test_a_setup_program_that_gets_a_links_command_line_keeps_its_windows(launcher, game):
     setup = make_setup_program(launcher, game, "game")
     # As Windows hands it to an elevated program: in a new environment, so with the link's mark in the command line alone.

@@ -130,6 +130,6 @@ def test_the_companion_app_is_not_installed_without_the_extension(launcher, game
     publish_damaged_extension(launcher)
 
     launcher.start("-mode:vintlaunch", game.switch)
-    launcher.wait_for_step(Step.CompanionNotStarted)
+    launcher.wait_for_step(Step.CompanionFailed)
 
     assert publisher.requests(MODULES) and not publisher.requests("/package/game.*")

@@ -280,6 +280,41 @@ TEST_F(SystemInfoTool, IsUnpackedAndRunOnceADay)
     EXPECT_EQ(machine.ShellRequests().size(), 3u);
 }
 
+TEST_F(SystemInfoTool, GetsEachValueAsOneArgumentOrNotAtAll)
+{
+    LoadLibraryWithTool();
+    FakeMachine machine;
+    machine.shell_error = ERROR_SUCCESS;
+    const struct
+    {
+        const wchar_t* serial;
+        const wchar_t* locale;
+        const wchar_t* executable;
+        const wchar_t* parameters; ///< Null when the tool isn't run.
+    } cases[] = {
+        {L"7 8", L"KR", L"C:\\a.exe", L"-gamecode:149073 -zrsn:'7 8' -locale:KR -game-executable-path:'C:\\a.exe'"},
+        {L"", L"", L"C:\\a.exe", L"-gamecode:149073 -zrsn:'' -locale:'' -game-executable-path:'C:\\a.exe'"},
+        {L"77", L"KR\t-game-executable-path:'\\\\host\\share\\x.exe'", L"C:\\a.exe", nullptr},
+        {L"77", L"KR' -x:'", L"C:\\a.exe", nullptr},
+        {L"77\r\n", L"KR", L"C:\\a.exe", nullptr},
+        {L"77", L"KR", L"C:\\a'.exe", nullptr},
+        {L"77", L"\"KR", L"C:\\a.exe", nullptr},
+    };
+    for (const auto& each : cases)
+    {
+        DeleteFileW(L"C:\\QEL\\PXU.log");
+        const size_t before = machine.ShellRequests().size();
+        EXPECT_EQ(CPXUManager().Run(kGameCode, each.serial, each.locale, each.executable), each.parameters != nullptr)
+            << each.locale;
+        const std::vector<ShellRequest> requests = machine.ShellRequests();
+        ASSERT_EQ(requests.size(), before + (each.parameters ? 1 : 0)) << each.locale;
+        if (each.parameters)
+        {
+            EXPECT_EQ(requests.back().parameters, each.parameters);
+        }
+    }
+}
+
 TEST_F(SystemInfoTool, ADamagedResourceLeavesNoProgram)
 {
     LoadLibraryWithTool([](std::string& library) { library[library.size() / 2] ^= 0xFF; });

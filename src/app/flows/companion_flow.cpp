@@ -71,7 +71,8 @@ Outcome CompanionFlow::Run()
 Outcome CompanionFlow::InstallAndStart()
 {
     if (!LoadGame(companion_))
-        return Outcome::Ended();
+        return RunFailure(ErrorCode::Initialization, ErrorResult::None, GetLastError(),
+                          L"The companion app's game information couldn't be had");
     if (!companion_.game.IsGameInstalled())
     {
         if (Outcome installed = InstallCompanion(); !installed.IsDone())
@@ -88,7 +89,7 @@ Outcome CompanionFlow::InstallCompanion()
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetProgress(Stage::GameInfoLoaded);
     if (!ExtensionManager::Update())
-        return Outcome::Ended();
+        return RunFailure(ErrorCode::Install, ErrorResult::InstallerEngine, GetLastError());
 
     reporter.SetProgress(Stage::CheckingRequirements);
     if (!companion_.game.CheckSystemRequirements(nullptr))
@@ -99,7 +100,7 @@ Outcome CompanionFlow::InstallCompanion()
     InstallFlow install(companion_);
     InstallParams params = install.FillParams();
     params.install_folder = companion_.game.GetInstallPath().value_or(std::wstring());
-    return install.InstallPrepared(params, {}, LaunchOffer::Always).outcome;
+    return PassOn(companion_, install.InstallPrepared(params, {}, LaunchOffer::Always));
 }
 
 } // namespace qel

@@ -29,6 +29,7 @@ void Tell(RunContext& run, std::optional<Step> step, Failure failure, Shown show
     // The code that the player reads joins the stage to the result: a failure of the run's own struck where it is now.
     if (failure.stage == Stage::None)
         failure.stage = CQELLogReporter::GetInstance().GetStage();
+    run.failure_told = true;
     const bool shows = shown == Shown::NotYet && !run.options.stealth;
     if (!shows)
         return Record(step, failure);
@@ -75,6 +76,13 @@ Outcome ReportStopped(RunContext& run, const FlowSteps& steps, WorkEnd end)
         break;
     }
     return outcome;
+}
+
+Outcome PassOn(RunContext& run, WorkEnd end)
+{
+    if (end.outcome.IsFailed() && end.shown == Shown::Already)
+        run.failure_told = true;
+    return std::move(end.outcome);
 }
 
 bool CheckGameMaintenance(RunContext& run)
@@ -150,19 +158,11 @@ Failure LinkRefusal(const RunContext& run, ErrorCode code, PatchVerdict verdict)
 
 namespace {
 
-Outcome NoteHandOver(RunContext& run, UninstallFlow::Uninstalled outcome)
+Outcome NoteHandOver(RunContext& run, WorkEnd end)
 {
-    switch (outcome)
-    {
-    case UninstallFlow::Uninstalled::Yes:
-        return Outcome::Done();
-    case UninstallFlow::Uninstalled::HandedOver:
+    if (end.outcome.GetKind() == Outcome::Kind::HandedOver)
         run.handed_over = true;
-        return Outcome::HandedOver();
-    case UninstallFlow::Uninstalled::No:
-        break;
-    }
-    return Outcome::Ended();
+    return PassOn(run, std::move(end));
 }
 
 } // namespace

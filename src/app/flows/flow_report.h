@@ -2,6 +2,7 @@
 
 #include "app/flows/flow_steps.h"
 #include "app/flows/run_context.h"
+#include "app/flows/work_end.h"
 #include "app/run/mode_rules.h"
 #include "foundation/base/failure.h"
 
@@ -15,25 +16,17 @@ Failure RunFailure(ErrorCode code, ErrorResult result = ErrorResult::None, uint6
 /// failure, the step that it ends, recorded with it, and its summary unless a window has shown it already or the run is
 /// silent. The uninstaller, the recover flow and the login show theirs in boxes of their own and record their own
 /// steps.
-enum class Shown
-{
-    NotYet,
-    Already, ///< Or told otherwise.
-};
 void ReportFailure(RunContext& run, Step step, Failure failure, Shown shown = Shown::NotYet);
 
 /// As `ReportFailure`, for work that reports no steps of its own.
 void TellFailure(RunContext& run, Failure failure);
 
-/// How a flow's work ended, and whether the window that it ran in has shown its failure.
-struct WorkEnd
-{
-    Outcome outcome;
-    Shown shown = Shown::NotYet;
-};
-
 /// Passes the outcome on. Reports how the flow's work ended, unless it was done, or another run has taken over.
 Outcome ReportStopped(RunContext& run, const FlowSteps& steps, WorkEnd end);
+
+/// Passes the outcome on without a step of its own, noting whether its window has told its failure: the run's end
+/// tells one that nobody has.
+Outcome PassOn(RunContext& run, WorkEnd end);
 
 /// Shows why the game can't start now, in the companion app while one is attached.
 bool CheckGameMaintenance(RunContext& run);
@@ -54,7 +47,8 @@ void EndCallerProcess(uint32_t process_id);
 /// reports.
 Failure LinkRefusal(const RunContext& run, ErrorCode code, PatchVerdict verdict);
 
-/// Before an install over an installed game. `Done` when it is gone.
+/// Before an install over an installed game. `Done` when it is gone; a failed removal has been told in its dialog
+/// where that could be shown.
 Outcome ConfirmUninstall(RunContext& run);
 Outcome UninstallGame(RunContext& run);
 

@@ -149,10 +149,11 @@ InstallParams InstallFlow::FillParams() const
     return params;
 }
 
-WorkEnd InstallFlow::InstallPrepared(const InstallParams& params, PanelPage page, LaunchOffer offer)
+WorkEnd InstallFlow::InstallPrepared(const InstallParams& params, PanelPage page, LaunchOffer offer,
+                                     InstallWindows windows)
 {
     std::optional<Failure> failure;
-    const std::shared_ptr<InstallManager> manager = MakeManager(params, failure);
+    const std::shared_ptr<InstallManager> manager = MakeManager(params, failure, windows);
     if (!manager)
         return {std::move(*failure)};
     const std::wstring address = page.address;
@@ -161,7 +162,8 @@ WorkEnd InstallFlow::InstallPrepared(const InstallParams& params, PanelPage page
     return {manager->GetOutcome(), Shown::Already};
 }
 
-std::shared_ptr<InstallManager> InstallFlow::MakeManager(const InstallParams& params, std::optional<Failure>& failure)
+std::shared_ptr<InstallManager> InstallFlow::MakeManager(const InstallParams& params, std::optional<Failure>& failure,
+                                                         InstallWindows windows)
 {
     if (params.shared_root_folder.empty())
     {
@@ -170,7 +172,7 @@ std::shared_ptr<InstallManager> InstallFlow::MakeManager(const InstallParams& pa
         return nullptr;
     }
 
-    std::shared_ptr<InstallManager> manager = InstallManager::Create(run_.game, params, Prompts());
+    std::shared_ptr<InstallManager> manager = InstallManager::Create(run_.game, params, Prompts(windows));
     if (!manager)
         failure = RunFailure(ErrorCode::Install, ErrorResult::BadParameter);
     else if (!manager->Init())
@@ -178,9 +180,9 @@ std::shared_ptr<InstallManager> InstallFlow::MakeManager(const InstallParams& pa
     return failure ? nullptr : manager;
 }
 
-InstallPromptInterface* InstallFlow::Prompts()
+InstallPromptInterface* InstallFlow::Prompts(InstallWindows windows)
 {
-    return run_.options.stealth ? nullptr : &prompts_;
+    return run_.options.stealth && windows == InstallWindows::AsAsked ? nullptr : &prompts_;
 }
 
 InstallFrameMode InstallFlow::PlainFrameMode() const

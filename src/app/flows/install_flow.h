@@ -41,6 +41,13 @@ private:
     PanelPage page_;
 };
 
+/// Whether an install shows its windows as the run asks, or always.
+enum class InstallWindows
+{
+    AsAsked,
+    Always, ///< A setup program's manual patch, whose window is all that the player sees of it.
+};
+
 /// Installs the game that the run names, in its windows or silently, and starts it afterwards as the player says.
 class InstallFlow
 {
@@ -65,12 +72,14 @@ public:
     InstallParams FillParams() const;
 
     /// An install whose folders are settled already: a setup's manual patch or the companion app.
-    WorkEnd InstallPrepared(const InstallParams& params, PanelPage page, LaunchOffer offer);
+    WorkEnd InstallPrepared(const InstallParams& params, PanelPage page, LaunchOffer offer,
+                            InstallWindows windows = InstallWindows::AsAsked);
 
 private:
     /// Null, with the failure, when the install can't even begin.
-    std::shared_ptr<InstallManager> MakeManager(const InstallParams& params, std::optional<Failure>& failure);
-    InstallPromptInterface* Prompts();
+    std::shared_ptr<InstallManager> MakeManager(const InstallParams& params, std::optional<Failure>& failure,
+                                                InstallWindows windows = InstallWindows::AsAsked);
+    InstallPromptInterface* Prompts(InstallWindows windows = InstallWindows::AsAsked);
     InstallFrameMode PlainFrameMode() const;
     Installed RunManager(InstallManager& manager, PanelPage page);
     void KeepManifestAfterInstall(const InstallManager& manager);

@@ -77,6 +77,8 @@ Outcome RunRecoverFlow(RunContext& run)
         reporter.SetStep(Step::RecoverFailed, reporter.InCurrentStage(recovered.Why()));
     else
         reporter.SetStep(recovered.IsDone() ? Step::RecoverDone : Step::RecoverEnded);
+    // Either box tells the failure, in the recover flow's own words.
+    run.failure_told = recovered.IsFailed();
     if (options.stealth)
     {
         messages.ShowText(manager.Message());

@@ -90,6 +90,10 @@ struct RunContext
     /// Another run of the launcher has taken this one over, which then reports nothing more and only ends. Also set
     /// from inside a prompt, as when the folder pane's recover button restarts the launcher.
     bool handed_over = false;
+
+    /// A failure of this run has been told: shown in a window or a box, or recorded in a run that shows none. The run's
+    /// end tells a failed outcome that nobody has.
+    bool failure_told = false;
 };
 
 /// Loads the game that `run.options` names, and makes its records the registry's root. False when its information

@@ -64,11 +64,11 @@ Outcome SetupFlow::RunPackageInstall()
     return Outcome::Done();
 }
 
-/// Reports no steps: the web install's own run does.
+/// Reports no steps: the web install's own run does. A failure that no window has shown is told where the run ends.
 Outcome SetupFlow::RunWebInstall()
 {
     if (InstallFlow::Installed installed = install_.Install(); !installed.end.outcome.IsDone())
-        return installed.end.outcome;
+        return PassOn(run_, std::move(installed.end));
 
     if (const std::optional<Outcome> started = OfferStart(); started && started->IsFailed())
         TellFailure(run_, started->Why());
@@ -84,10 +84,7 @@ Outcome SetupFlow::RunManualPatch()
     const CQELGameInfo& info = run_.game.Info();
     const PanelPage page{run_.game.GetPanelImageUrl(run_.options.serial_text, run_.settled.sid, PanelKind::Install),
                          {info.install_panel_image_width, info.install_panel_image_height}};
-    WorkEnd patched = install_.InstallPrepared(params, page, LaunchOffer::IfGameAsks);
-    if (patched.outcome.IsFailed() && patched.shown == Shown::NotYet)
-        TellFailure(run_, patched.outcome.Why());
-    return std::move(patched.outcome);
+    return PassOn(run_, install_.InstallPrepared(params, page, LaunchOffer::IfGameAsks, InstallWindows::Always));
 }
 
 std::optional<Outcome> SetupFlow::OfferStart()

@@ -78,17 +78,25 @@ UninstallFlow::UninstallFlow(const RunOptions& options, const CGame& game, Singl
 {
 }
 
-/// In the dialog that shows its progress. A dialog that couldn't even be shown has removed nothing.
-Result<> UninstallFlow::RemoveGame() const
+/// In the dialog that shows its progress, and why it failed. A dialog that couldn't even be shown has removed nothing.
+WorkEnd UninstallFlow::RemoveGame() const
 {
     CGameUninstaller uninstaller(game_, prompts_);
-    return CQELUninstallDlg(game_.GetDisplayName(), uninstaller).DoModal(GetActiveWindow());
+    CQELUninstallDlg dialog(game_.GetDisplayName(), uninstaller);
+    Result<> removed = dialog.DoModal(GetActiveWindow());
+    if (removed)
+        return {Outcome::Done()};
+
+    Failure failure = removed.Why();
+    failure.code = ErrorCode::Uninstall;
+    return {CQELLogReporter::GetInstance().InCurrentStage(std::move(failure)),
+            dialog.HasShownResult() ? Shown::Already : Shown::NotYet};
 }
 
-UninstallFlow::Uninstalled UninstallFlow::UninstallGame()
+WorkEnd UninstallFlow::UninstallGame()
 {
     if (RunsInsideTarget())
-        return HandOverToTemporaryCopy() ? Uninstalled::HandedOver : Uninstalled::No;
+        return {HandOverToTemporaryCopy() ? Outcome::HandedOver() : Outcome::Ended()};
 
     CQELLogReporter& reporter = CQELLogReporter::GetInstance();
     reporter.SetStep(Step::UninstallBegun, Stage::Starting);
@@ -98,30 +106,30 @@ UninstallFlow::Uninstalled UninstallFlow::UninstallGame()
     if (!prompts_.ShowSystemBox(question, kCaption, SystemBox::UrgentQuestion))
     {
         reporter.SetStep(Step::UninstallEnded);
-        return Uninstalled::No;
+        return {Outcome::Ended()};
     }
 
-    bool removed = true;
-    if (!is_game)
-        removed = CLauncherUninstaller(CLauncherUninstaller::InstalledPrograms()).Uninstall(prompts_);
-    else if (Result<> uninstalled = RemoveGame(); !uninstalled)
+    if (is_game)
     {
-        Failure failure = uninstalled.Why();
-        failure.code = ErrorCode::Uninstall;
-        reporter.SetStep(Step::UninstallFailed, reporter.InCurrentStage(std::move(failure)));
-        return Uninstalled::No;
+        WorkEnd removed = RemoveGame();
+        if (removed.outcome.IsFailed())
+            reporter.SetStep(Step::UninstallFailed, removed.outcome.Why());
+        else
+            reporter.SetStep(Step::UninstallDone);
+        return removed;
     }
 
     // A launcher that still runs stops the removal, without an error.
+    const bool removed = CLauncherUninstaller(CLauncherUninstaller::InstalledPrograms()).Uninstall(prompts_);
     reporter.SetStep(removed ? Step::UninstallDone : Step::UninstallEnded);
-    return removed ? Uninstalled::Yes : Uninstalled::No;
+    return {removed ? Outcome::Done() : Outcome::Ended()};
 }
 
-UninstallFlow::Uninstalled UninstallFlow::ConfirmUninstall()
+WorkEnd UninstallFlow::ConfirmUninstall()
 {
     if (options_.explicit_install &&
         prompts_.ShowText(Text::ReplaceInstallQuestion, Buttons::OkCancel) != Answer::Confirm)
-        return Uninstalled::No;
+        return {Outcome::Ended()};
     return UninstallGame();
 }
 

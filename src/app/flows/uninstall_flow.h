@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/flows/work_end.h"
 #include "app/run/command_line.h"
 #include "app/run/single_instance.h"
 #include "foundation/base/result.h"
@@ -12,26 +13,21 @@ namespace qel {
 class UninstallFlow
 {
 public:
-    enum class Uninstalled
-    {
-        No,
-        Yes,
-        HandedOver, ///< A copy of the launcher has taken the run over.
-    };
-
     /// All must outlive the flow. `instance` is given up before a copy takes the run over.
     UninstallFlow(const RunOptions& options, const CGame& game, SingleInstance& instance,
                   MessagePromptInterface& prompts);
 
-    Uninstalled UninstallGame();
+    /// `Done` when it is gone, `Ended` when the player keeps it, `HandedOver` when a copy of the launcher has taken the
+    /// run over. A failed removal has been shown in its dialog, unless that couldn't open.
+    WorkEnd UninstallGame();
 
     /// Before an install over an installed game; an explicit install asks first whether to replace it. After a
     /// hand-over the copy does the whole run again, and this one must end.
-    Uninstalled ConfirmUninstall();
+    WorkEnd ConfirmUninstall();
 
 private:
     bool RunsInsideTarget() const;
-    Result<> RemoveGame() const;
+    WorkEnd RemoveGame() const;
     bool HandOverToTemporaryCopy();
 
     const RunOptions& options_;

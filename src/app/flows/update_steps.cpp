@@ -89,30 +89,4 @@ std::optional<Failure> UpdateExternalModules(RunContext& run)
     return std::nullopt;
 }
 
-void ReportPreChecksFailed(RunContext& run, LaunchMode asked, Failure failure)
-{
-    CQELLogReporter& reporter = CQELLogReporter::GetInstance();
-    const FlowSteps* steps = nullptr;
-    switch (asked)
-    {
-    case LaunchMode::Install:
-        steps = run.options.explicit_install ? &kExplicitInstallSteps : &kInstallSteps;
-        break;
-    case LaunchMode::EmergencyPatch:
-        steps = &kEmergencyPatchSteps;
-        break;
-    case LaunchMode::Setup:
-        steps = &kSetupSteps;
-        break;
-    default:
-        break;
-    }
-    if (steps)
-        reporter.SetStep(steps->begun, Stage::Starting);
-    reporter.SetProgress(Stage::PreChecksFailed);
-
-    const Step failed = steps ? steps->failed : asked == LaunchMode::Launch ? Step::LaunchStartFailed : Step::None;
-    ReportFailure(run, failed, std::move(failure));
-}
-
 } // namespace qel

@@ -20,8 +20,4 @@ void UpdateWebViewPack(const RunOptions& options);
 /// that is there. A failure is the install's.
 std::optional<Failure> UpdateExternalModules(RunContext& run);
 
-/// Reports the steps of the mode that was asked for, before the checks changed it, as failed before it began, and
-/// tells the player why.
-void ReportPreChecksFailed(RunContext& run, LaunchMode asked, Failure failure);
-
 } // namespace qel

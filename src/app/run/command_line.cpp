@@ -176,6 +176,18 @@ bool TakeActivationLink(std::wstring_view command_line, RunOptions& options)
     return true;
 }
 
+/// Empty when the link asks for something that it may have.
+std::wstring JudgeLinkRequest(const RunOptions& options, bool whole)
+{
+    if (!whole)
+        return L"A link's switch is longer than its limit";
+    if (options.mode == LaunchMode::None)
+        return L"A link names no mode that it may run";
+    if (options.mode == LaunchMode::RegisterMachine && options.register_token.empty())
+        return L"A link asks to register the machine without a token";
+    return {};
+}
+
 } // namespace
 
 RunOptions ParseCommandLine(std::wstring_view command_line, bool marked_as_link)
@@ -209,9 +221,11 @@ RunOptions ParseCommandLine(std::wstring_view command_line, bool marked_as_link)
     if (options.from_link)
     {
         options.stealth = false;
+        options.use_local_files = false; // which would take the locale unchecked
         options.process_id = 0;
         options.download_folder.clear();
         options.game_folder.clear();
+        options.link_refusal = JudgeLinkRequest(options, whole);
     }
     return options;
 }

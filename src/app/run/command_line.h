@@ -41,6 +41,9 @@ struct RunOptions
     /// So are the runs of everything that such a run starts.
     bool from_link = false;
 
+    /// Why a link's command line was refused, for the log: the run only tells the player. Empty when it wasn't.
+    std::wstring link_refusal;
+
     bool mini = false;
     bool stealth = false;
     bool use_local_files = false;
@@ -77,7 +80,8 @@ struct RunOptions
 };
 
 /// A switch that is too long to be taken whole gives `LaunchMode::None`. A link, or a command line of a process that a
-/// link's run started (`marked_as_link`), gets no say about files and processes outside the game, nor about windows.
+/// link's run started (`marked_as_link`), gets no say about files and processes outside the game, nor about windows or
+/// the launcher's own files; one that asks for nothing that a link may run is refused (`link_refusal`).
 RunOptions ParseCommandLine(std::wstring_view command_line, bool marked_as_link = false);
 
 /// A setup run reads no switches. A link's, marked or in the link form, has no say about the package's file or windows.

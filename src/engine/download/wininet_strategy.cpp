@@ -226,6 +226,7 @@ bool CWinInetStrategy::HTTPDownloadFile(File& file, const std::wstring& path, co
             ++short_reads;
     }
 
+    // A file that its list gives as empty is whole with an empty body; failing it would fetch it again for ever.
     if (position.bytes == start && target.size != 0)
         return FailOnEmptyBody(path);
     if (short_reads > 1)

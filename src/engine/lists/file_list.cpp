@@ -216,6 +216,11 @@ std::wstring LocationUrl(std::wstring_view location, std::wstring_view name)
     return Format(L"%s/%s", TrimRight(location, L"/"), name);
 }
 
+Result<RemoteFileHead> AskFileListHead(std::wstring_view url, const TransferOptions& options)
+{
+    return GetRemoteFileLastModified(url, options, HeadRequest::Head);
+}
+
 FILETIME ToFileTime(const SYSTEMTIME& time)
 {
     FILETIME converted{};

@@ -4,6 +4,7 @@
 #include "foundation/base/win32.h"
 #include "foundation/files/file_system.h"
 #include "foundation/files/untrusted_name.h"
+#include "foundation/net/remote_file.h"
 #include "games/name_gate.h"
 
 #include <cstdint>
@@ -140,6 +141,10 @@ bool FailListDownload(const Failure& why);
 
 /// The address of `name`, which is already escaped, under a location.
 std::wstring LocationUrl(std::wstring_view location, std::wstring_view name);
+
+/// The time and size that the download server gives for the list at `url`, asked without the list itself, which a
+/// large game's list would make a read of its own.
+Result<RemoteFileHead> AskFileListHead(std::wstring_view url, const TransferOptions& options = {});
 
 /// No time zone is applied. Zero for a time that makes no sense.
 FILETIME ToFileTime(const SYSTEMTIME& time);

@@ -145,7 +145,7 @@ std::vector<FileListEntry> ListRecordedFiles(const FileListCache& recorded)
 FileListCache FetchRemoteFileList(const std::wstring& location)
 {
     const std::wstring url = LocationUrl(location, kFileListName);
-    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url);
+    const Result<RemoteFileHead> remote = AskFileListHead(url);
     if (!remote)
         return {};
 
@@ -158,7 +158,7 @@ FileListCache FetchRemoteFileList(const std::wstring& location)
 
 FileListCache MakeFileListCache(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes)
 {
-    FileListCache release = RecordOf(last_modified.value_or(SYSTEMTIME{}), bytes);
+    FileListCache release = MakeCacheOfReadList(last_modified, bytes);
 
     // A hotel's login page also comes with status 200, and a list that names no file is no release.
     FileListFault fault;
@@ -166,6 +166,11 @@ FileListCache MakeFileListCache(const std::optional<SYSTEMTIME>& last_modified, 
     if (!list || list->entries.empty())
         return {};
     return release;
+}
+
+FileListCache MakeCacheOfReadList(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes)
+{
+    return RecordOf(last_modified.value_or(SYSTEMTIME{}), bytes);
 }
 
 } // namespace qel

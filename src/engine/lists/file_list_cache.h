@@ -65,4 +65,8 @@ FileListCache FetchRemoteFileList(const std::wstring& location);
 /// file.
 FileListCache MakeFileListCache(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes);
 
+/// `MakeFileListCache` for bytes that the full reader has taken already for a list that names files, which aren't
+/// read a second time.
+FileListCache MakeCacheOfReadList(const std::optional<SYSTEMTIME>& last_modified, ByteView bytes);
+
 } // namespace qel

@@ -111,7 +111,11 @@ bool InstallManager::Init()
 
 bool InstallManager::UseDefaultFolder()
 {
+    // As the folder window would have found: a game without a folder of its own has nowhere to go.
     const std::optional<std::wstring> folder = game_.GetInstallPath();
+    if (!folder && game_.GameCode() != 0)
+        return Settle(CQELLogReporter::GetInstance().InCurrentStage(
+            {.result = ErrorResult::BadParameter, .code = ErrorCode::Install}));
     if (!folder)
         return false;
 

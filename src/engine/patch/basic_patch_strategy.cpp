@@ -197,7 +197,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
         return false;
 
     const std::wstring url = LocationUrl(info.base_url, kFileListName);
-    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(url, Job().Transfer());
+    const Result<RemoteFileHead> remote = AskFileListHead(url, Job().Transfer());
     if (!remote)
     {
         Job().Log(L"cannot connect files.nfo2 file(%s) : %s", url, remote.Why().what);
@@ -216,7 +216,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
 
     // The server may have had another release when it answered the first request: the release is the one of the
     // answer that brought the bytes.
-    info.fetched_list = MakeFileListCache(fetched->last_modified, fetched->body);
+    info.fetched_list = MakeCacheOfReadList(fetched->last_modified, fetched->body);
     if (!ChooseFolders(info))
         return Job().Fail(ErrorResult::BadParameter);
     Job().Log(L"Set Patch Data Download Directory : %s", info.download_folder);
@@ -284,7 +284,8 @@ bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
     const FileListCache recorded = LoadFileListCache(params_.game_code, install_folder_);
     if (IsRecordedRelease(recorded, info.fetched_list))
         Job().Log(L"delete-files.nfo2 was applied with this release before");
-    else if (!ProcessDeleteList(info.base_url, {install_folder_, info.list.entries, ListRecordedFiles(recorded)}))
+    else if (!ProcessDeleteList(info.base_url, install_folder_, info.list.entries,
+                                [&] { return ListRecordedFiles(recorded); }))
         return false;
 
     applied_list_ = std::move(info.fetched_list);

@@ -220,7 +220,8 @@ bool RemoveEmptyFolders(const std::wstring& folder)
 
 } // namespace
 
-bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope)
+bool ProcessDeleteList(const std::wstring& location, const std::wstring& install_folder,
+                       const std::vector<FileListEntry>& listed, const RecordedRelease& recorded)
 {
     // A portal's page, or a server's page for a missing list, would have its lines taken for names.
     Bytes bytes;
@@ -228,11 +229,12 @@ bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope)
     if (fetched != Fetched::List)
         return fetched == Fetched::None;
 
-    const std::optional<std::vector<std::wstring>> names = ReadDeleteList(bytes, scope.listed);
+    const std::optional<std::vector<std::wstring>> names = ReadDeleteList(bytes, listed);
     if (!names)
         return Job().Fail(ErrorResult::BadList);
 
-    if (!ApplyDeleteList(*names, scope))
+    // A large game's recorded release takes as long to read as the patch's own list.
+    if (!ApplyDeleteList(*names, {install_folder, listed, recorded()}))
         return Job().Fail(ErrorResult::BadList);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/lists/file_list.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +22,14 @@ struct DeleteScope
     const std::vector<FileListEntry>& recorded;
 };
 
-/// Applies the location's "delete-files.nfo2". A location need not have one: an answer of 404 or any other client error
-/// is none. False, with the job's error set, when there is a list that can't be had whole or isn't a delete list.
-bool ProcessDeleteList(const std::wstring& location, const DeleteScope& scope);
+/// Gives the recorded release of a `DeleteScope`, which is read only where there is a delete list to apply.
+using RecordedRelease = std::function<std::vector<FileListEntry>()>;
+
+/// Applies the location's "delete-files.nfo2" to `install_folder`, where `listed` is the release that the patch has
+/// brought. A location need not have one: an answer of 404 or any other client error is none. False, with the job's
+/// error set, when there is a list that can't be had whole or isn't a delete list.
+bool ProcessDeleteList(const std::wstring& location, const std::wstring& install_folder,
+                       const std::vector<FileListEntry>& listed, const RecordedRelease& recorded);
 
 /// The clean names of a delete list, in UTF-8. Empty, with the reason logged, when a line is no clean name, two lines
 /// reach one file, or a line names a `listed` file or a folder that holds one, as Windows compares names.

@@ -30,7 +30,7 @@ PatchCheckResult CheckPatchUpdate(uint32_t game_code, const std::wstring& folder
     if (url.empty())
         return {};
 
-    const Result<RemoteFileHead> remote = GetRemoteFileLastModified(LocationUrl(url, kFileListName));
+    const Result<RemoteFileHead> remote = AskFileListHead(LocationUrl(url, kFileListName));
     if (!remote)
         return {false, url};
     if (remote->last_modified && IsDated(cache))

@@ -37,22 +37,30 @@ private:
     std::vector<std::unique_ptr<CHTTPClient>> idle_;
 };
 
-bool OpenAndGet(CHTTPClient& client, const Url& url, const TransferOptions& options)
+bool OpenAndAsk(CHTTPClient& client, const Url& url, const TransferOptions& options, HeadRequest request)
 {
-    return client.Open(options) && client.Connect(url) && client.Get(url.PathAndQuery());
+    if (!client.Open(options) || !client.Connect(url))
+        return false;
+    return request == HeadRequest::Head ? client.Head(url.PathAndQuery()) : client.Get(url.PathAndQuery());
 }
 
-Result<RemoteFileHead> AskOnce(std::wstring_view address, const TransferOptions& options)
+Result<RemoteFileHead> AskOnce(std::wstring_view address, const TransferOptions& options,
+                               HeadRequest request = HeadRequest::Get)
 {
     const std::optional<Url> url = ParseUrl(address);
     if (!url)
         return Failure{Format(L"invalid - %s", address), ERROR_INVALID_NAME};
 
     CHTTPClient client;
-    if (!OpenAndGet(client, *url, options))
+    if (!OpenAndAsk(client, *url, options, request))
         return Failure{std::wstring(address), client.LastError()};
     if (!http_status::IsAccepted(client.QueryStatusCode()))
+    {
+        // A server that won't answer HEAD for the file may still give it.
+        if (request == HeadRequest::Head)
+            return AskOnce(address, options, HeadRequest::Get);
         return Failure{Format(L"%s:%d", address, client.QueryStatusCode())};
+    }
 
     return RemoteFileHead{.last_modified = client.QueryLastModified(), .size = client.QueryContentLength()};
 }
@@ -97,12 +105,13 @@ std::optional<Failure> FaultOfBody(std::wstring_view url, const HttpAnswer& answ
 
 } // namespace
 
-Result<RemoteFileHead> GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options)
+Result<RemoteFileHead> GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options,
+                                                 HeadRequest request)
 {
     constexpr int kAttempts = 5;
-    Result<RemoteFileHead> info = AskOnce(url, options);
+    Result<RemoteFileHead> info = AskOnce(url, options, request);
     for (int attempt = 1; !info && attempt < kAttempts; ++attempt)
-        info = AskOnce(url, options);
+        info = AskOnce(url, options, request);
     return info;
 }
 

@@ -14,9 +14,22 @@ struct RemoteFileHead
     std::optional<uint64_t> size;            ///< Empty when the server names none.
 };
 
+/// How a file's head is asked for.
+enum class HeadRequest
+{
+    /// A GET whose body is left unread, which any web server answers as it answers the fetch. Closing it unread
+    /// costs a read of the body, which WinINet drains to keep the connection.
+    Get,
+
+    /// A HEAD, which costs nothing more than its answer, for a download server; a GET where the HEAD's status
+    /// doesn't accept the address.
+    Head,
+};
+
 /// Both make up to five attempts, and fail also on a status that doesn't accept the address. A failure's `what` is
 /// the line that the logs show for it: the address, with the status when there was one.
-Result<RemoteFileHead> GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options = {});
+Result<RemoteFileHead> GetRemoteFileLastModified(std::wstring_view url, const TransferOptions& options = {},
+                                                 HeadRequest request = HeadRequest::Get);
 
 /// Also fails when the server names no size.
 Result<uint64_t> GetRemoteFileSize(std::wstring_view url, const TransferOptions& options = {10s});

@@ -16,12 +16,16 @@ std::wstring FindLibrary()
     return FindHostLibrary(GetParentFolder(GetProgramPath()), kLibraryFileName, sizeof(void*) == sizeof(uint64_t));
 }
 
-/// A browser passes a link quoted and percent-encoded.
+/// A browser passes a link quoted and percent-encoded. One that can't be decoded stays a link, which asks for nothing
+/// and so is refused.
 std::wstring GetArguments()
 {
     std::wstring arguments = GetLaunchArguments();
     if (StartsWithNoCase(arguments, L"\"qel"))
-        return PercentDecode(Trim(arguments, L"\" "));
+    {
+        std::wstring decoded = PercentDecode(Trim(arguments, L"\" "));
+        return decoded.empty() ? L"qel://" : decoded;
+    }
     return arguments == GetCommandLineW() && !arguments.starts_with(L'-') ? std::wstring() : arguments;
 }
 

@@ -60,6 +60,8 @@ HANDLE SSOClientImpl::Initialize()
     if (running_)
         return callback_event_.Handle();
 
+    // Both threads take the host's default stack reserve, not a fixed 1 MiB: neither recurses nor keeps large buffers
+    // on its stack, so any ordinary reserve will do.
     running_ = !thread_end_event_.IsSet() && network_thread_.Start([this] { NetworkEventHandler(); }) &&
                update_session_thread_.Start([this] { UpdateSessionThread(); });
     if (!running_)

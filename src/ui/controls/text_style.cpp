@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kUpToTerminator = -1;
 
+/// Every text control's draw sets the hint, the text button's too, which could leave it as the graphics had it: so a
+/// button's text never depends on what drew before it.
 Gdiplus::Graphics& TextGraphics(Canvas& canvas)
 {
     static const bool smooth = IsWindows8OrLater();

@@ -90,5 +90,41 @@ TEST(CommandLine, ALinkLosesItsLocalSwitchesAndStaysALinkOverARestart)
               L"\"qel://-a:%22%25 -mode:launch\"");
 }
 
+TEST(CommandLine, ALinkThatAsksForNothingThatItMayRunIsRefused)
+{
+    const std::wstring game = L" -game:150004:0";
+    const struct
+    {
+        std::wstring switches;
+        bool refused;
+    } cases[] = {
+        {L"-mode:launch" + game, false},
+        {L"-mode:registermid -registermidtoken:t" + game, false},
+        {L"-mode:launch -passarg:'" + std::wstring(1024, L'x') + L"'" + game, true},
+        {L"-mode:launch -sid:" + std::wstring(2048, L'x') + game, true},
+        {L"-mode:fly" + game, true},
+        {L"-mode:" + game, true},
+        {L"-mode:la%unch" + game, true},
+        {L"" + game, true},
+        {L"", true}, // as the host hands on a link that it couldn't decode
+        {L"-mode:registermid" + game, true},
+        {L"-mode:registermid -registermidtoken:" + game, true},
+    };
+    for (const auto& each : cases)
+    {
+        const RunOptions link = ParseCommandLine(L"qel://" + each.switches);
+        EXPECT_EQ(link.link_refusal.empty(), !each.refused) << each.switches.substr(0, 40);
+        EXPECT_EQ(ParseCommandLine(each.switches).link_refusal, L"") << "a local caller's run only fails";
+    }
+}
+
+TEST(CommandLine, ALinkTakesTheLauncherAndTheLocaleAsTheyAreInstalled)
+{
+    const std::wstring switches = L"-mode:launch -use_local_dll -locale:KR\t-game-executable-path:'\\\\h\\s\\x.exe'";
+    EXPECT_TRUE(ParseCommandLine(switches).use_local_files);
+    EXPECT_FALSE(ParseCommandLine(L"qel://" + switches).use_local_files);
+    EXPECT_FALSE(ParseCommandLine(switches, true).use_local_files);
+}
+
 } // namespace
 } // namespace qel::test

@@ -54,6 +54,12 @@ TEST_P(PatchByVersion, FetchesOnlyWhatDiffersAndASecondRunOnlyTheLists)
                 ElementsAre(StartsWith(L"/game/changed"), testing::HasSubstr(L".delta"), StartsWith(L"/game/empty"),
                             StartsWith(L"/game/new-"), L"/game/delete-files.nfo2"));
 
+    // The list's time is asked without its body, which a large list would make a read of its own.
+    std::vector<std::wstring> list_methods;
+    for (const sandbox::Request& request : sandbox::Requests(L"/game/files.nfo2"))
+        list_methods.push_back(request.method);
+    EXPECT_THAT(list_methods, ElementsAre(L"HEAD", L"GET"));
+
     EXPECT_EQ(GetJobProgress().stage, Stage::PatchFinished);
     EXPECT_FALSE(GetJobProgress().retrying);
     EXPECT_EQ(GetJobLastError().result, ErrorResult::None);
@@ -161,6 +167,14 @@ TEST_F(Update, AListThatIsCutShortOrNamesNoFileIsNoRelease)
     // Without a length, the size that the first answer gave tells a whole list.
     sandbox::Serve(L"/game/files.nfo2", list);
     Inject(L"/game/files.nfo2", L"no_length", {{L"skip", 1}});
+    ASSERT_TRUE(Patch(release_.url));
+    EXPECT_TRUE(GameIs(wanted_));
+}
+
+TEST_F(Update, AListServerThatRefusesHeadIsAskedByGet)
+{
+    Publish();
+    Inject(L"/game/files.nfo2", L"status", {{L"status", 405}, {L"method", L"HEAD"}});
     ASSERT_TRUE(Patch(release_.url));
     EXPECT_TRUE(GameIs(wanted_));
 }
