@@ -8,19 +8,16 @@ Case is folded by `case_table.txt`, which the launcher's own folding is tested a
 import re
 import sys
 from collections.abc import Iterable
+from dataclasses import dataclass
 from pathlib import Path
 
 _FORBIDDEN = re.compile(r'[:*?<>|"\x00-\x1f\x7f]')
 _ALIAS = re.compile(r"[^.~]{0,7}~[^.~]{1,7}(\.[^.]{1,3})?")
 _LEGAL_8DOT3 = re.compile(r"[A-Za-z0-9!#$%&'()@^_`{}~-]{1,8}(\.[A-Za-z0-9!#$%&'()@^_`{}~-]{1,3})?")
-# The launcher's own names in a game's folder, with {code} for the game's code: its state files, the copy of the game's
-# information, its work folders, and the modules that it copies there to uninstall the game.
-_STATE_FILES = r"{code}_QEL_v2|{code}_QEL_v1|{code}_QEL_RESTORE_FLAG|rfm-manifest-{code}"
-_LAUNCHER_FILE = re.compile(_STATE_FILES.format(code=r"\d+"), re.IGNORECASE)
-_GAME_INFORMATION = r"{code}(_\d\d)?\.dat"
-_WORK_FOLDERS = r"QEL_patch(\\.*)?|Download\\{code}(\\.*)?"
-_MODULES = r"QEL\.exe|QELDll\.dll|QELResource\.dll"
-_BUILT_BESIDE = re.compile(r"(.+)(\.new|\.zrgz|\.zrdelta|\.\d\.__reboot__\.bak)", re.IGNORECASE)
+# The launcher's own names in a game's folder are those of its one table, which is read from the C++ header that holds it.
+_HEADER = Path(__file__).parent.parent / "src" / "games" / "reserved_names.h"
+_ENTRY = re.compile(r'\{L"((?:[^"\\]|\\.)*)",\s*Claim::(\w+),\s*Scope::(\w+)(?:,\s*Packers::(\w+))?\}')
+_PLACEHOLDERS = {"<code>": r"\d+", "<nn>": r"\d\d", "<digit>": r"\d", "<hex>": r"[0-9A-F]{1,8}", "<file>": r"(.+)"}
 _DEVICE = re.compile(r"(CON|PRN|AUX|NUL|CONIN\$|CONOUT\$|CLOCK\$|(COM|LPT)[1-9\u00b9\u00b2\u00b3])", re.IGNORECASE)
 
 
@@ -36,6 +33,46 @@ def _read_case_table() -> dict[int, str]:
 _CASE = _read_case_table()
 
 
+@dataclass(frozen=True)
+class LauncherName:
+    """One shape of the launcher's table: `claim`, `scope` and `packers` as the header names them."""
+
+    shape: str
+    claim: str
+    scope: str
+    packers: str
+
+    def pattern(self, code: int | None = None) -> re.Pattern:
+        """The shape as a pattern for a name's key (`windows_key`), with `<code>` for the code given or any; `<file>`
+        is the first group. The shapes' letters are ASCII."""
+        parts = re.split(r"(<\w+>)", self.shape)
+        text = "".join(
+            (str(code) if part == "<code>" and code is not None else _PLACEHOLDERS[part])
+            if part in _PLACEHOLDERS
+            else re.escape(part.upper())
+            for part in parts
+        )
+        return re.compile(text)
+
+
+def read_launcher_names(header: Path = _HEADER) -> list[LauncherName]:
+    """The table `kLauncherNames` of the header, in its order; raises ValueError when it can't be found."""
+    source = header.read_text(encoding="utf-8")
+    table = re.search(r"kLauncherNames\[\] = \{(.*?)\n\};", source, re.DOTALL)
+    if not table:
+        raise ValueError(f"{header}: no table kLauncherNames")
+    entries = [
+        LauncherName(shape.replace("\\\\", "\\"), claim, scope, packers or "RefuseForAnyCode")
+        for shape, claim, scope, packers in _ENTRY.findall(table[1])
+    ]
+    if not entries:
+        raise ValueError(f"{header}: kLauncherNames is empty")
+    return entries
+
+
+LAUNCHER_NAMES = read_launcher_names()
+
+
 class PackError(ValueError):
     """The folders can't be made into something that the launcher would apply correctly."""
 
@@ -46,10 +83,10 @@ def windows_key(name: str) -> str:
     return name.translate(_CASE)
 
 
-def check_names(names: Iterable[str]) -> None:
+def check_names(names: Iterable[str], games_folder: bool = True) -> None:
     """Refuses the first name, with backslashes between its folders, that the launcher would refuse: one that Windows
-    takes for the same file as an earlier one, that may be the 8.3 alias of another, or that is one of the launcher's
-    own files in a game's folder."""
+    takes for the same file as an earlier one, that may be the 8.3 alias of another, or, for what goes into a game's
+    folder, one of the launcher's own files there."""
     taken: dict[str, str] = {}
     for name in names:
         for element in name.split("\\"):
@@ -59,7 +96,8 @@ def check_names(names: Iterable[str]) -> None:
             raise PackError(f"{earlier} and {name}: Windows takes the two names for one file")
     _check_folders(taken)
     _check_aliases(taken.values())
-    _check_launcher_files(taken)
+    if games_folder:
+        _check_launcher_files(taken)
 
 
 def _check_folders(taken: dict[str, str]) -> None:
@@ -105,28 +143,49 @@ def _begins(long: str, short: str, whole: bool = False) -> bool:
 
 def _check_launcher_files(taken: dict[str, str]) -> None:
     """The launcher keeps files of its own in a game's folder, and builds some beside the game's files. A folder of such
-    a name would keep it from writing its file as much as a file would."""
+    a name would keep it from writing its file as much as a file would. The packers don't know the game's code, so a
+    state file is refused for any code. A module of ours is no refusal: a game may ship one, and where ours lies in its
+    folder, the launcher keeps ours."""
     for key, name in taken.items():
         parts = name.split("\\")
-        if _LAUNCHER_FILE.fullmatch(parts[0]) or key.split("\\")[0] == "QEL_PATCH":
-            raise PackError(f"{name}: the launcher keeps a file of its own under this name in the game's folder")
         for end in range(1, len(parts) + 1):
-            path = "\\".join(parts[:end])
-            if (built := _BUILT_BESIDE.fullmatch(path)) and (other := taken.get(windows_key(built[1]))):
-                raise PackError(
-                    f"{other} and {name}: the launcher builds the second beside the first while it writes it"
-                )
+            path = windows_key("\\".join(parts[:end]))
+            for launchers in LAUNCHER_NAMES:
+                if (
+                    launchers.claim == "Module"
+                    or launchers.packers != "RefuseForAnyCode"
+                    or (launchers.claim == "FileOnly" and end < len(parts))
+                ):
+                    continue
+                if not (match := launchers.pattern().fullmatch(path)):
+                    continue
+                if launchers.claim != "BesideFile":
+                    raise PackError(
+                        f"{name}: the launcher keeps a file of its own under this name in the game's folder"
+                    )
+                if other := taken.get(match[1]):
+                    raise PackError(
+                        f"{other} and {name}: the launcher builds the second beside the first while it writes it"
+                    )
 
 
 def is_launchers(name: str, game_code: int) -> bool:
-    """Whether the launcher keeps a file of this name, with backslashes, in the folder of the game `game_code`."""
-    shapes = "|".join((_STATE_FILES, _GAME_INFORMATION, _WORK_FOLDERS, _MODULES)).format(code=game_code)
-    return re.fullmatch(shapes, name, re.IGNORECASE) is not None
+    """Whether the launcher keeps a file of this name, with backslashes, in the folder of the game `game_code`: one of
+    its table's, or one inside a folder of the table's."""
+    parts = name.split("\\")
+    for launchers in LAUNCHER_NAMES:
+        if launchers.claim == "BesideFile":
+            continue
+        ends = range(1, len(parts) + 1) if launchers.claim == "Folder" else [len(parts)]
+        if any(launchers.pattern(game_code).fullmatch(windows_key("\\".join(parts[:end]))) for end in ends):
+            return True
+    return False
 
 
-def files_below(folder: Path) -> dict[str, Path]:
+def files_below(folder: Path, games_folder: bool = True) -> dict[str, Path]:
     """The files below `folder`, in the order of their paths, by their names with backslashes, once the names are
-    known to be sound on Windows. Packages and lists hold no folders, so empty ones are left out, with a word."""
+    known to be sound on Windows, and, for what goes into a game's folder, none is the launcher's there. Packages and
+    lists hold no folders, so empty ones are left out, with a word."""
     if not folder.is_dir():
         raise PackError(f"{folder}: no such folder")
 
@@ -139,7 +198,7 @@ def files_below(folder: Path) -> dict[str, Path]:
             files["\\".join(parts)] = path
         elif path.is_dir() and not any(path.iterdir()):
             print(f"{path}: left out, since it is an empty folder", file=sys.stderr)
-    check_names(files)
+    check_names(files, games_folder)
     return files
 
 

@@ -11,6 +11,8 @@
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 
+#include <algorithm>
+
 namespace qel::stand_in {
 namespace {
 
@@ -43,10 +45,16 @@ std::optional<FileList> ParseList(std::wstring_view text)
     {
         const std::vector<std::wstring_view> fields = Split(line, L'\t');
         const std::optional<uint64_t> size = fields.size() == 3 ? ParseNumber<uint64_t>(fields[1]) : std::nullopt;
-        const std::optional<std::wstring> name = CleanUntrustedName(fields[0]);
-        if (!size || !name)
+        // The engine that this stands in for takes only relative names of plain elements.
+        const std::wstring_view name = fields.empty() ? std::wstring_view() : fields[0];
+        const std::vector<std::wstring_view> elements = SplitNonEmpty(name, kPathSeparators);
+        if (!size || elements.empty() || IsPathSeparator(name.front()) ||
+            !std::ranges::all_of(elements, IsPlainFileName))
             return std::nullopt;
-        files.push_back({*name, *size, std::wstring(fields[2])});
+        std::wstring joined;
+        for (const std::wstring_view element : elements)
+            joined = joined.empty() ? std::wstring(element) : JoinWithBackslash(joined, element);
+        files.push_back({std::move(joined), *size, std::wstring(fields[2])});
     }
     if (files.empty())
         return std::nullopt;

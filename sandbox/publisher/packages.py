@@ -58,7 +58,7 @@ def pack_setup_program(
         )
     files = [
         packages.LauncherFile(entry, firewall_name=firewall_names.get(entry.name, ""))
-        for entry in (packages.read_tree(launcher) if launcher else [])
+        for entry in (packages.read_tree(launcher, games_folder=False) if launcher else [])
     ]
     kind = packages.SetupKind[kind.upper()]
     written = packages.write_setup_program(host, output, game_code, files, package, kind, engine_description)

@@ -13,6 +13,7 @@
 #include "foundation/system/os_version.h"
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"
+#include "games/name_gate.h"
 #include "games/special_games.h"
 #include "services/locale/locale_manager.h"
 #include "services/locale/text_ids.h"
@@ -145,7 +146,7 @@ std::optional<std::wstring> CGame::GetInstallPath() const
 std::optional<std::wstring> CGame::InstallFolderName() const
 {
     const std::wstring& name = info_.install_folder_name;
-    return CleanUntrustedName(name.empty() ? info_.registry_uninstall_key : name);
+    return NameGate::Clean(name.empty() ? info_.registry_uninstall_key : name);
 }
 
 bool CGame::IsGameInstalled() const

@@ -1,9 +1,7 @@
 #include "games/reserved_names.h"
 
 #include "foundation/text/format.h"
-#include "foundation/text/path.h"
 #include "foundation/text/strings.h"
-#include "games/game_info.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,150 +9,217 @@
 namespace qel {
 namespace {
 
-constexpr std::wstring_view kDownloadFolder = L"Download";
+constexpr std::wstring_view kFile = L"<file>";
 
-struct OwnFileShape
+/// The placeholders of a shape and the characters that each takes, at least and at most.
+struct Placeholder
 {
-    OwnFile file;
-    std::wstring_view prefix;
-    std::wstring_view suffix;
+    std::wstring_view token;
+    std::wstring_view characters;
+    size_t fewest;
+    size_t most;
 };
 
-constexpr OwnFileShape kOwnFiles[] = {
-    {OwnFile::FileListCache, L"", L"_QEL_v2"},
-    {OwnFile::OldFileListCache, L"", L"_QEL_v1"},
-    {OwnFile::RestoreFlag, L"", L"_QEL_RESTORE_FLAG"},
-    {OwnFile::ManifestRecord, L"rfm-manifest-", L""},
+constexpr Placeholder kPlaceholders[] = {
+    {L"<nn>", L"0123456789", 2, 2},
+    {L"<digit>", L"0123456789", 1, 1},
+    {L"<hex>", L"0123456789abcdefABCDEF", 1, 8},
 };
 
-/// One of the launcher's names, with its key.
-struct OwnName
+constexpr std::wstring_view ShapeOf(std::wstring_view shape)
 {
-    std::wstring name;
-    std::wstring key;
-};
-
-/// The launcher's own names in one game's folder, made once for all the names of a set.
-struct OwnNames
-{
-    std::vector<OwnName> folders; ///< What lies inside them is the launcher's too.
-    std::vector<OwnName> files;
-    std::wstring service_prefix; ///< `<code>_`; empty in a folder of no game's.
-};
-
-OwnName Own(std::wstring name)
-{
-    std::wstring key = FileNameKey(name);
-    return {std::move(name), std::move(key)};
+    for (const LauncherName& name : kLauncherNames)
+    {
+        if (name.shape.ends_with(shape))
+            return name.shape;
+    }
+    return {};
 }
 
-OwnNames OwnNamesOf(uint32_t game_code)
-{
-    OwnNames own;
-    own.folders.push_back(Own(std::wstring(kPatchWorkFolder)));
-    if (game_code == 0)
-        return own;
+// The names that the launcher writes are the table's.
+static_assert(ShapeOf(L"QEL_patch") == std::wstring_view(kPatchWorkFolder));
+static_assert(ShapeOf(L"Download") == std::wstring_view(kDownloadFolder));
+static_assert(ShapeOf(L"QEL.log") == std::wstring_view(kLogFileName));
+static_assert(ShapeOf(L".new").substr(kFile.size()) == std::wstring_view(kDeltaOutputSuffix));
+static_assert(ShapeOf(L".zrgz").substr(kFile.size()) == std::wstring_view(kObjectWholeSuffix));
+static_assert(ShapeOf(L".zrdelta").substr(kFile.size()) == std::wstring_view(kObjectDeltaSuffix));
+static_assert(ShapeOf(L"__reboot__.bak").ends_with(std::wstring_view(kRebootAsideSuffix)));
 
-    const std::wstring code = Format(L"%u", game_code);
-    own.folders.push_back(Own(JoinWithBackslash(kDownloadFolder, code)));
-    for (const OwnFileShape& shape : kOwnFiles)
-        own.files.push_back(Own(OwnFileName(shape.file, game_code)));
-    own.files.push_back(Own(GameInfoFileName(game_code, 0)));
-    own.service_prefix = code + L'_';
-    return own;
+wchar_t UpperAscii(wchar_t character)
+{
+    return character >= L'a' && character <= L'z' ? static_cast<wchar_t>(character - L'a' + L'A') : character;
 }
 
-bool IsSameOrInside(std::wstring_view key, std::wstring_view folder_key)
+/// Whether `name`, of key `key`, has `shape`, where `<code>` is the game's code; `launchers` gets the name as the
+/// launcher spells it. A letter compares as Windows compares names, and the shapes' letters are ASCII.
+bool Matches(std::wstring_view name, std::wstring_view key, std::wstring_view shape, std::wstring_view code,
+             std::wstring* launchers)
 {
-    return key.starts_with(folder_key) && (key.size() == folder_key.size() || key[folder_key.size()] == L'\\');
-}
+    if (shape.empty())
+        return name.empty();
 
-/// `<code>_<two digits>.dat`, the information of one of the game's services.
-bool IsServiceInformation(std::wstring_view name, std::wstring_view prefix)
-{
-    constexpr std::wstring_view kSuffix = L".dat";
-    constexpr size_t kDigits = 2;
-    if (prefix.empty() || name.size() != prefix.size() + kDigits + kSuffix.size() || !StartsWithNoCase(name, prefix) ||
-        !EndsWithNoCase(name, kSuffix))
+    std::wstring_view taken;
+    std::wstring_view rest = shape;
+    if (shape.starts_with(L"<code>"))
+    {
+        if (code.empty() || !name.starts_with(code))
+            return false;
+        taken = code;
+        rest = shape.substr(std::wstring_view(L"<code>").size());
+    }
+    else if (const auto placeholder = std::ranges::find_if(
+                 kPlaceholders, [&](const Placeholder& candidate) { return shape.starts_with(candidate.token); });
+             placeholder != std::end(kPlaceholders))
+    {
+        const size_t run = std::min(name.find_first_not_of(placeholder->characters), name.size());
+        for (size_t count = std::min(run, placeholder->most); count >= placeholder->fewest && count > 0; --count)
+        {
+            if (Matches(name.substr(count), key.substr(count), shape.substr(placeholder->token.size()), code,
+                        launchers))
+            {
+                if (launchers)
+                    launchers->insert(0, name.substr(0, count));
+                return true;
+            }
+        }
         return false;
-    const std::wstring_view digits = name.substr(prefix.size(), kDigits);
-    return digits.find_first_not_of(L"0123456789") == digits.npos;
+    }
+    else
+    {
+        if (key.empty() || key.front() != UpperAscii(shape.front()))
+            return false;
+        taken = shape.substr(0, 1);
+        rest = shape.substr(1);
+    }
+
+    if (!Matches(name.substr(taken.size()), key.substr(taken.size()), rest, code, launchers))
+        return false;
+    if (launchers)
+        launchers->insert(0, taken);
+    return true;
 }
 
-/// The launcher's file that `name`, of key `key`, reaches in the game's folder, as that file or a folder above it.
-std::optional<std::wstring> FindOwnFile(std::wstring_view name, std::wstring_view key, const OwnNames& own)
+/// A shape of the table as the names of one set are judged by it. Most names are passed over by one character: the
+/// first of their key, or for a file built beside another, the last.
+struct Candidate
 {
-    for (const OwnName& folder : own.folders)
-    {
-        if (IsSameOrInside(key, folder.key))
-            return folder.name;
-    }
+    const LauncherName* launchers;
+    wchar_t mark;    ///< 0 where any character may begin it
+    size_t tail = 0; ///< For a file built beside another: the characters after `<file>`.
+};
 
-    // The launcher's files lie in the game's folder itself, so only the first element can reach one.
-    const size_t first_end = std::min(key.find(L'\\'), key.size());
-    const std::wstring_view first_key = key.substr(0, first_end);
-    for (const OwnName& file : own.files)
+std::vector<Candidate> CandidatesFor(std::wstring_view code, uint32_t game_code)
+{
+    std::vector<Candidate> candidates;
+    for (const LauncherName& launchers : kLauncherNames)
     {
-        if (first_key == file.key)
-            return file.name;
+        const std::wstring_view shape = launchers.shape;
+        if (launchers.claim == Claim::Module || (game_code == 0 && launchers.scope != Scope::AnyFolder))
+            continue;
+        if (launchers.claim == Claim::BesideFile)
+        {
+            // What follows `<file>` takes a fixed count of characters.
+            size_t tail = 0;
+            for (std::wstring_view scan = shape.substr(kFile.size()); !scan.empty();)
+            {
+                const auto placeholder = std::ranges::find_if(
+                    kPlaceholders, [&](const Placeholder& candidate) { return scan.starts_with(candidate.token); });
+                tail += placeholder == std::end(kPlaceholders) ? 1 : placeholder->fewest;
+                scan.remove_prefix(placeholder == std::end(kPlaceholders) ? 1 : placeholder->token.size());
+            }
+            candidates.push_back({&launchers, UpperAscii(shape.back()), tail});
+        }
+        else if (shape.starts_with(L"<code>"))
+        {
+            if (!code.empty())
+                candidates.push_back({&launchers, code.front()});
+        }
+        else
+        {
+            candidates.push_back({&launchers, shape.front() == L'<' ? L'\0' : UpperAscii(shape.front())});
+        }
     }
-    if (const std::wstring_view first = name.substr(0, first_end); IsServiceInformation(first, own.service_prefix))
-        return std::wstring(first);
-    return std::nullopt;
+    return candidates;
 }
 
-/// The name of which `name` would be a file built beside, by its suffix; empty when it has none of those.
-std::optional<std::wstring_view> FindBuiltFrom(std::wstring_view name)
+/// The file of `names` beside which the launcher builds `path`, of key `key`, by `candidate`.
+const std::wstring* FindBuiltBeside(std::wstring_view path, std::wstring_view key, const Candidate& candidate,
+                                    const FileNameSet& names)
 {
-    for (const std::wstring_view suffix : {kDeltaOutputSuffix, kObjectWholeSuffix, kObjectDeltaSuffix})
-    {
-        if (EndsWithNoCase(name, suffix))
-            return name.substr(0, name.size() - suffix.size());
-    }
-
-    // `.<digit>` goes before the reboot suffix.
-    constexpr size_t kNumberSize = 2;
-    const std::wstring_view aside = kRebootAsideSuffix;
-    if (!EndsWithNoCase(name, aside) || name.size() < aside.size() + kNumberSize)
-        return std::nullopt;
-    const std::wstring_view stem = name.substr(0, name.size() - aside.size());
-    const wchar_t digit = stem.back();
-    if (stem[stem.size() - kNumberSize] != L'.' || digit < L'0' || digit >= L'0' + kRebootAsideNames)
-        return std::nullopt;
-    return stem.substr(0, stem.size() - kNumberSize);
-}
-
-/// The file of `names` beside which the launcher builds `name` or a folder above it.
-const std::wstring* FindBuiltBeside(std::wstring_view name, std::wstring_view key, const FileNameSet& names)
-{
-    for (size_t end = name.find(L'\\');; end = name.find(L'\\', end + 1))
-    {
-        // Cutting a suffix off the name cuts it off the key.
-        const std::optional<std::wstring_view> built_from = FindBuiltFrom(name.substr(0, end));
-        if (const std::wstring* other = built_from ? names.FindByKey(key.substr(0, built_from->size())) : nullptr)
-            return other;
-        if (end == name.npos)
-            return nullptr;
-    }
+    const size_t tail = candidate.tail;
+    const std::wstring_view rest = candidate.launchers->shape.substr(kFile.size());
+    if (path.size() <= tail ||
+        !Matches(path.substr(path.size() - tail), key.substr(path.size() - tail), rest, {}, nullptr))
+        return nullptr;
+    // Cutting a suffix off the name cuts it off the key.
+    return names.FindByKey(key.substr(0, path.size() - tail));
 }
 
 } // namespace
 
 std::wstring OwnFileName(OwnFile file, uint32_t game_code)
 {
-    const OwnFileShape& shape = *std::ranges::find(kOwnFiles, file, &OwnFileShape::file);
-    return Format(L"%s%u%s", shape.prefix, game_code, shape.suffix);
+    constexpr std::wstring_view kShapes[] = {ShapeOf(L"_QEL_v2"), ShapeOf(L"_QEL_v1"), ShapeOf(L"_QEL_RESTORE_FLAG"),
+                                             ShapeOf(L"rfm-manifest-<code>")};
+    return ReplaceAll(kShapes[static_cast<size_t>(file)], L"<code>", Format(L"%u", game_code));
+}
+
+bool HasShape(std::wstring_view name, std::wstring_view shape, uint32_t game_code)
+{
+    const std::wstring code = game_code == 0 ? std::wstring() : Format(L"%u", game_code);
+    return Matches(name, FileNameKey(name), shape, code, nullptr);
+}
+
+std::optional<std::wstring_view> FindModuleName(std::wstring_view name)
+{
+    // The modules' names are ASCII, so a name of another length, or with a letter beyond, is none of them.
+    const auto is_module_length = [&](const LauncherName& launchers) {
+        return launchers.claim == Claim::Module && launchers.shape.size() == name.size();
+    };
+    if (std::ranges::none_of(kLauncherNames, is_module_length))
+        return std::nullopt;
+    const std::wstring key = FileNameKey(name);
+    for (const LauncherName& launchers : kLauncherNames)
+    {
+        if (launchers.claim == Claim::Module && key.size() == launchers.shape.size() &&
+            std::ranges::equal(key, launchers.shape, {}, {}, UpperAscii))
+            return launchers.shape;
+    }
+    return std::nullopt;
 }
 
 std::optional<ReservedNameClash> FindReservedName(const FileNameSet& names, uint32_t game_code)
 {
-    const OwnNames own = OwnNamesOf(game_code);
-    for (const auto& [key, name] : names)
+    const std::wstring code = game_code == 0 ? std::wstring() : Format(L"%u", game_code);
+    const std::vector<Candidate> candidates = CandidatesFor(code, game_code);
+    for (const auto& [name_key, name] : names)
     {
-        if (std::optional<std::wstring> found = FindOwnFile(name, key, own))
-            return ReservedNameClash{name, std::move(*found)};
-        if (const std::wstring* other = FindBuiltBeside(name, key, names))
-            return ReservedNameClash{name, *other};
+        // The name itself, and each folder on its way.
+        for (size_t end = name.find(L'\\');; end = name.find(L'\\', end + 1))
+        {
+            const std::wstring_view path = std::wstring_view(name).substr(0, end);
+            const std::wstring_view key = std::wstring_view(name_key).substr(0, path.size());
+            const bool is_whole = end == name.npos;
+            for (const Candidate& candidate : candidates)
+            {
+                const LauncherName& launchers = *candidate.launchers;
+                if (launchers.claim == Claim::BesideFile)
+                {
+                    if (key.back() != candidate.mark)
+                        continue;
+                    if (const std::wstring* other = FindBuiltBeside(path, key, candidate, names))
+                        return ReservedNameClash{name, *other};
+                    continue;
+                }
+                if ((candidate.mark != 0 && key.front() != candidate.mark) ||
+                    (launchers.claim == Claim::FileOnly && !is_whole))
+                    continue;
+                if (std::wstring found; Matches(path, key, launchers.shape, code, &found))
+                    return ReservedNameClash{name, std::move(found)};
+            }
+            if (is_whole)
+                break;
+        }
     }
     return std::nullopt;
 }

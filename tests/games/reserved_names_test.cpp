@@ -36,6 +36,12 @@ TEST(ReservedNames, TheLaunchersFilesInAGamesFolderAreTakenUnderAnyCase)
         {L"4660.DAT\\x", L"4660.dat"},
         {L"4660_07.dat\\x", L"4660_07.dat"},
         {L"4660_QEL_RESTORE_FLAG\\x", L"4660_QEL_RESTORE_FLAG"},
+
+        // What a host in the game's folder writes or loads there, and where a state file is written.
+        {L"qel.LOG", L"QEL.log"},
+        {L"X64\\qeldll.DLL", L"x64\\QELDll.dll"},
+        {L"~1A2b-3.tmp", L"~1A2b-3.tmp"},
+        {L"download", L"Download"},
     };
     for (const auto& [name, launchers] : reserved)
     {
@@ -47,8 +53,9 @@ TEST(ReservedNames, TheLaunchersFilesInAGamesFolderAreTakenUnderAnyCase)
 
     // Other games' names, and names that only look alike, are the game's.
     for (const std::wstring_view name :
-         {L"1234_QEL_v2", L"46600.dat", L"4660_1.dat", L"4660_ab.dat", L"Download\\46600", L"Download",
-          L"data\\4660_QEL_v2", L"QEL_patches", L"data\\4660.dat\\x", L"4660_QEL_v2x\\y"})
+         {L"1234_QEL_v2", L"46600.dat", L"4660_1.dat", L"4660_ab.dat", L"Download\\46600", L"Download\\readme.txt",
+          L"data\\4660_QEL_v2", L"QEL_patches", L"data\\4660.dat\\x", L"4660_QEL_v2x\\y", L"x64\\QEL.log",
+          L"data\\x64\\QELDll.dll", L"~xyz-1.tmp", L"~123456789-1.tmp", L"QEL.exe", L"QELDll.dll"})
         EXPECT_EQ(Judge({name}), std::nullopt) << ToUtf8String(name);
     EXPECT_EQ(Judge({L"4660_QEL_v2", L"Download\\4660"}, 0), std::nullopt);
 }

@@ -1,5 +1,6 @@
 """What the packers refuse to publish: names that the launcher would refuse, and names that are one file on Windows."""
 
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -61,6 +62,10 @@ PACKERS = {
         (["rfm-manifest-4242/x"], "rfm-manifest-4242\\x"),
         (["data/map.bin", "DATA/map.bin.zrgz/x"], "data\\map.bin and DATA\\map.bin.zrgz\\x"),
         (["QEL_patch/202601010000/files.nfo2"], "QEL_patch\\202601010000\\files.nfo2"),
+        (["Game.exe", "QEL.log"], "QEL.log"),
+        (["x64/qeldll.dll"], "x64\\qeldll.dll"),
+        (["~1f-2.tmp"], "~1f-2.tmp"),
+        (["Download"], "Download"),
     ],
 )
 def test_a_name_that_windows_gets_wrong_is_refused_by_name(tmp_path, packer, files, named):
@@ -135,6 +140,18 @@ def test_case_is_folded_as_windows_folds_it():
 def test_the_launchers_own_names_in_a_games_folder_are_those_of_its_game():
     ours = ["4242_QEL_v2", "4242_qel_v1", "4242_QEL_RESTORE_FLAG", "RFM-MANIFEST-4242", "4242.dat", "4242_07.dat"]
     ours += ["QEL_patch\\202601010000\\files.nfo2", "download\\4242\\install\\x", "QEL.exe", "qeldll.dll"]
-    theirs = ["1234_QEL_v2", "4242_QEL_v2\\x", "data\\4242.dat", "4242_7.dat", "Download\\42420\\x", "QEL64.exe"]
+    ours += ["QEL64.exe", "qel.log", "x64\\QELDll.dll", "~1f-2.tmp", "Download"]
+    theirs = ["1234_QEL_v2", "4242_QEL_v2\\x", "data\\4242.dat", "4242_7.dat", "Download\\42420\\x", "data\\QEL.log"]
     assert [name for name in ours if not names.is_launchers(name, 4242)] == []
     assert [name for name in theirs if names.is_launchers(name, 4242)] == []
+
+
+def test_the_formats_document_lists_the_launchers_names_of_the_table():
+    document = (Path(names.__file__).parents[1] / "docs" / "formats.md").read_text(encoding="utf-8")
+    table = document[document.index("| Name | What the launcher keeps there |") :].split("\n\n")[0]
+    listed = {
+        shape.replace("\\…", "")
+        for row in table.splitlines()[2:]
+        for shape in re.findall(r"`([^`]+)`", row.split("|")[1])
+    }
+    assert listed == {launchers.shape for launchers in names.LAUNCHER_NAMES}

@@ -22,7 +22,8 @@ def pack_setup(options: argparse.Namespace) -> list[Path]:
     """Writes a setup program that carries the launcher and, with --source, the game."""
     firewall_names = dict(options.firewall)
     launcher = [
-        LauncherFile(file, firewall_name=firewall_names.get(file.name, "")) for file in read_tree(options.launcher)
+        LauncherFile(file, firewall_name=firewall_names.get(file.name, ""))
+        for file in read_tree(options.launcher, games_folder=False)
     ]
     kind = SetupKind[options.kind.upper()]
     engine_description = options.engine_description.read_bytes() if options.engine_description else b""

@@ -37,9 +37,10 @@ class Entry:
         return (year - 1980) << 9 | month << 5 | day, hour << 11 | minute << 5 | second // 2
 
 
-def read_tree(folder: Path) -> list[Entry]:
+def read_tree(folder: Path, games_folder: bool = True) -> list[Entry]:
     """Every file below `folder`, in name order. Packages hold no folders of their own, so empty ones are left out,
-    with a word; names that Windows would get wrong are refused. A missing folder holds nothing."""
+    with a word; names that Windows would get wrong are refused, and in what goes into a game's folder, the launcher's
+    own names there. A missing folder holds nothing."""
     if not folder.is_dir():
         return []
-    return [Entry(name, path, path.stat().st_mtime) for name, path in files_below(folder).items()]
+    return [Entry(name, path, path.stat().st_mtime) for name, path in files_below(folder, games_folder).items()]

@@ -134,11 +134,12 @@ bool CServerDownload::DownloadFiles(const std::wstring& base_url, const std::wst
 bool CServerDownload::Download(CPatchDownInfo& info, const std::wstring& install_folder, const DownloadOptions& options)
 {
     Job().SetStage(Stage::Downloading);
-    ReachCheck reach(install_folder);
+    if (!info.names)
+        info.names = std::make_shared<NameGate>(install_folder, Job().GameCode());
     return Transfer(info.base_url, options, [&](Strategies& strategies) {
         return std::ranges::all_of(info.patch_list, [&](FileListEntry& entry) {
             if (entry.IsWholeFile())
-                return InflateIntoPlace(strategies, entry, reach);
+                return InflateIntoPlace(strategies, entry, *info.names);
             if (!entry.IsDelta())
                 return true;
 
@@ -167,9 +168,9 @@ bool CServerDownload::DownloadRecord(Strategies& strategies, const FileRecord& r
         [&](CHTTPDownloadStrategy& strategy) { return DownloadSingleFile(record, *target, url_path, strategy); });
 }
 
-bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& entry, ReachCheck& reach)
+bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& entry, NameGate& gate)
 {
-    const std::optional<std::wstring> found = FindPatchTarget(reach, entry.path);
+    const std::optional<std::wstring> found = FindPatchTarget(&gate, entry.path);
     if (!found)
         return false;
     const std::wstring& target = *found;

@@ -5,7 +5,7 @@
 namespace qel {
 
 class CHTTPDownloadStrategy;
-class ReachCheck;
+class NameGate;
 
 /// Fetches every file from the HTTP server: it asks for the file's size, transfers it through WinINet and, if that
 /// fails, once more from scratch through WinHTTP. A complete file on disk is kept, and a partial one resumed.
@@ -28,7 +28,7 @@ private:
     bool Transfer(const std::wstring& base_url, const DownloadOptions& options, Work work);
 
     bool DownloadRecord(Strategies& strategies, const FileRecord& record, const std::wstring& folder);
-    static bool InflateIntoPlace(Strategies& strategies, FileListEntry& entry, ReachCheck& reach);
+    static bool InflateIntoPlace(Strategies& strategies, FileListEntry& entry, NameGate& gate);
 
     /// A transfer that fails deletes the file, so that the next one starts from nothing.
     bool DownloadSingleFile(const FileRecord& record, const std::wstring& target, const std::wstring& url_path,

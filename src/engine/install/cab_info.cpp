@@ -7,6 +7,7 @@
 #include "foundation/text/encoding.h"
 #include "foundation/text/format.h"
 #include "foundation/text/strings.h"
+#include "games/name_gate.h"
 
 namespace qel {
 namespace {
@@ -54,7 +55,7 @@ std::optional<std::vector<FileRecord>> ParseCabInfo(std::wstring_view text, File
     while (!(line = TakeListLine(text)).empty())
     {
         ListFields fields(line);
-        const std::optional<std::wstring> name = CleanUntrustedName(fields.Text());
+        const std::optional<std::wstring> name = NameGate::Clean(fields.Text());
         const uint32_t checksum = fields.Number32();
         const uint64_t size = fields.Number64();
         if (!fields.Ok() || !name || name->size() > kMaxListedNameLength)

@@ -7,8 +7,7 @@
 #include "foundation/base/enums.h"
 #include "foundation/files/checksum.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/untrusted_name.h"
-#include "games/reserved_names.h"
+#include "games/name_gate.h"
 
 namespace qel {
 namespace {
@@ -39,11 +38,11 @@ bool FailCabinet(const CCabExtractor& extractor, const PackagePart& cabinet, Ins
 }
 
 /// Unpacks the cabinet of `extractor`, and on success replaces `created_files` by those that it made.
-bool ExtractOneCabinet(CCabExtractor& extractor, const PackagePart& cabinet, const std::wstring& folder,
-                       InstallType type, std::vector<std::wstring>& created_files)
+bool ExtractOneCabinet(CCabExtractor& extractor, const PackagePart& cabinet, NameGate& gate, InstallType type,
+                       std::vector<std::wstring>& created_files)
 {
     Job().SetStageAndReset(Stage::Installing, extractor.GetExpectedSize());
-    std::optional<std::vector<std::wstring>> created = extractor.ExtractAllFiles(folder);
+    std::optional<std::vector<std::wstring>> created = extractor.ExtractAllFiles(gate);
     if (!created)
         return FailCabinet(extractor, cabinet, type);
 
@@ -51,19 +50,15 @@ bool ExtractOneCabinet(CCabExtractor& extractor, const PackagePart& cabinet, con
     return true;
 }
 
-bool AddCabinetFileName(FileNameSet& names, const std::wstring& name, const PackagePart& cabinet,
+bool AddCabinetFileName(NameGate& gate, const std::wstring& name, const PackagePart& cabinet,
                         std::vector<std::wstring>& listed)
 {
-    const std::optional<std::wstring> clean = CleanUntrustedName(name);
+    const Verdict<std::wstring> clean = gate.Add(name);
     if (!clean)
     {
-        Job().Log(L"File Name is wrong : %s (%s)", name, cabinet.path);
-        return Job().Fail(ErrorResult::ExtractCabinet, ERROR_INVALID_NAME);
-    }
-    if (const std::optional<std::wstring> earlier = names.Add(*clean))
-    {
-        Job().Log(L"File Names reach one file : %s / %s (%s)", *earlier, *clean, cabinet.path);
-        return Job().Fail(ErrorResult::ExtractCabinet, ERROR_FILE_EXISTS);
+        Job().Log(L"%s (%s)", clean.Refusal().Describe(L"The archive"), cabinet.path);
+        const bool is_unclean = clean.Refusal().fault == NameFault::NotClean;
+        return Job().Fail(ErrorResult::ExtractCabinet, is_unclean ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS);
     }
     listed.push_back(*clean);
     return true;
@@ -72,9 +67,8 @@ bool AddCabinetFileName(FileNameSet& names, const std::wstring& name, const Pack
 /// Opens and measures every cabinet of the set first, so that none is unpacked unless all their names are sound.
 /// `listed` receives the names of the files that they will write, cleaned.
 bool OpenCabinets(const std::vector<PackagePart>& cabinets, std::vector<CCabExtractor>& extractors,
-                  std::vector<std::wstring>& listed)
+                  std::vector<std::wstring>& listed, NameGate& gate)
 {
-    FileNameSet names;
     for (std::span rest(cabinets); !rest.empty(); rest = rest.subspan(1))
     {
         CCabExtractor& extractor = extractors.emplace_back();
@@ -87,14 +81,14 @@ bool OpenCabinets(const std::vector<PackagePart>& cabinets, std::vector<CCabExtr
         extractor.GetExpectedSize();
         for (const std::wstring& name : extractor.FileNames())
         {
-            if (!AddCabinetFileName(names, name, rest.front(), listed))
+            if (!AddCabinetFileName(gate, name, rest.front(), listed))
                 return false;
         }
     }
 
-    if (const std::optional<ReservedNameClash> clash = FindReservedName(names, Job().GameCode()))
+    if (const std::optional<NameRefusal> refusal = gate.JudgeSet())
     {
-        Job().Log(L"File Name is the launcher's : %s / %s (%s)", clash->name, clash->launchers, cabinets.front().path);
+        Job().Log(L"%s (%s)", refusal->Describe(L"The archive"), cabinets.front().path);
         return Job().Fail(ErrorResult::ExtractCabinet, ERROR_FILE_EXISTS);
     }
     return true;
@@ -135,15 +129,15 @@ bool ExtractCab(const std::vector<PackagePart>& cabinets, const std::wstring& fo
 {
     std::vector<CCabExtractor> extractors;
     std::vector<std::wstring> listed;
-    if (!OpenCabinets(cabinets, extractors, listed))
+    NameGate gate(folder, Job().GameCode());
+    if (!OpenCabinets(cabinets, extractors, listed, gate))
         return false;
 
     std::vector<std::wstring> created_files;
     for (size_t index = 0; index < extractors.size(); ++index)
     {
         // After a cancel, every further cabinet would only be begun.
-        if (Job().ShouldContinue() &&
-            ExtractOneCabinet(extractors[index], cabinets[index], folder, type, created_files))
+        if (Job().ShouldContinue() && ExtractOneCabinet(extractors[index], cabinets[index], gate, type, created_files))
             continue;
 
         for (const std::wstring& path : created_files)

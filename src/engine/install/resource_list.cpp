@@ -6,6 +6,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/strings.h"
+#include "games/name_gate.h"
 
 #include <algorithm>
 
@@ -51,7 +52,7 @@ std::optional<ResourceEntry> ParseResourceLine(std::wstring_view line)
 /// Each file is unpacked under its name, and then put at its destination. Empty when both are sound and new.
 std::optional<std::wstring> FindNameFault(const ResourceEntry& entry, FileNameSet& names, FileNameSet& destinations)
 {
-    const std::optional<std::wstring> name = CleanUntrustedName(entry.file_name);
+    const std::optional<std::wstring> name = NameGate::Clean(entry.file_name);
     if (!name)
         return Format(L"File Name is wrong : %s", entry.file_name);
     if (const std::optional<std::wstring> earlier = names.Add(*name))

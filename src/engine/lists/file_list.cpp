@@ -3,7 +3,6 @@
 #include "engine/job/job_state.h"
 #include "engine/lists/list_text.h"
 #include "foundation/files/file.h"
-#include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/strings.h"
@@ -25,12 +24,12 @@ ListVersion ReadHeader(std::wstring_view line)
     return known ? version : ListVersion::None;
 }
 
-/// The seven fields that every file line starts with. Empty when they run short or the path is unacceptable.
+/// The seven fields that every file line starts with, the path as the line has it. Empty when they run short or the
+/// path is too long.
 std::optional<FileListEntry> ReadFileFields(ListFields& fields, ListVersion version)
 {
     const std::wstring_view name = fields.Text();
-    std::optional<std::wstring> path = CleanUntrustedName(name);
-    if (!path || name.size() > kMaxListedNameLength)
+    if (name.empty() || name.size() > kMaxListedNameLength)
         return std::nullopt;
 
     // The older lists also name the whole-file patch, but its name follows from the path.
@@ -38,7 +37,7 @@ std::optional<FileListEntry> ReadFileFields(ListFields& fields, ListVersion vers
         fields.Text();
 
     FileListEntry entry;
-    entry.path = std::move(*path);
+    entry.path = name;
     entry.checksum = fields.Number32();
     entry.size = fields.Number64();
     entry.packed_size = fields.Number64();
@@ -92,14 +91,14 @@ std::optional<FileListEntry> ReadEntry(std::wstring_view line, ListVersion versi
     // The line ends in a patch kind, which must be there but isn't believed: the local file decides the kind.
     fields.Text();
 
-    if (!fields.Ok() || !PatchNamesFit(version, *entry))
+    if (!fields.Ok())
         return std::nullopt;
     return entry;
 }
 
 } // namespace
 
-std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault, FileNameSet* names)
+std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault, NameGate* gate)
 {
     const std::wstring_view header = TakeListLine(text);
     FileList list{ReadHeader(header), {}};
@@ -110,19 +109,24 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
     }
 
     std::wstring_view faulty_line;
-    FileNameSet own_names;
-    FileNameSet& judged = names ? *names : own_names;
+    NameGate own_gate({}, 0);
+    NameGate& names = gate ? *gate : own_gate;
     for (std::wstring_view line = TakeListLine(text); !line.empty(); line = TakeListLine(text))
     {
         std::optional<FileListEntry> entry = ReadEntry(line, list.version);
         if (!entry)
         {
             faulty_line = line;
+            continue;
         }
-        else if (std::optional<std::wstring> earlier = judged.Add(entry->path))
+        const Verdict<std::wstring> name = names.Add(entry->path);
+        if (name)
+            entry->path = *name;
+        if (!name || !PatchNamesFit(list.version, *entry))
         {
             faulty_line = line;
-            fault.same_file.emplace(std::move(*earlier), entry->path);
+            if (!name && name.Refusal().fault == NameFault::Twin)
+                fault.same_file.emplace(name.Refusal().reached, name.Refusal().name);
         }
         else
         {
@@ -136,10 +140,10 @@ std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fau
     return std::nullopt;
 }
 
-std::optional<FileList> ReadFileList(ByteView bytes, FileNameSet* names)
+std::optional<FileList> ReadFileList(ByteView bytes, NameGate* gate)
 {
     FileListFault fault;
-    std::optional<FileList> list = ParseFileList(DecodeFileList(bytes), fault, names);
+    std::optional<FileList> list = ParseFileList(DecodeFileList(bytes), fault, gate);
     if (!list)
         FailWithListFault(fault, L"Cannot parse files.nfo!", L"names of files.nfo");
     return list;
@@ -173,14 +177,15 @@ FileListMap ParseFileListText(std::wstring_view text)
         return {};
 
     FileListMap files;
-    FileNameSet names;
+    NameGate names({}, 0);
     for (std::wstring_view line = TakeListLine(text); !line.empty(); line = TakeListLine(text))
     {
         ListFields fields(line);
         const std::optional<FileListEntry> entry = ReadFileFields(fields, version);
-        if (!entry || names.Add(entry->path))
+        const std::optional<Verdict<std::wstring>> path = entry ? std::optional(names.Add(entry->path)) : std::nullopt;
+        if (!path || !*path)
             return {};
-        files.emplace(entry->path, FileRecord{entry->path, entry->checksum, entry->size, entry->time});
+        files.emplace(**path, FileRecord{**path, entry->checksum, entry->size, entry->time});
     }
     return files;
 }

@@ -5,6 +5,7 @@
 #include "foundation/files/file_system.h"
 #include "foundation/files/untrusted_name.h"
 #include "foundation/net/remote_file.h"
+#include "games/name_gate.h"
 
 #include <cstdint>
 #include <map>
@@ -118,11 +119,11 @@ struct FileListFault
 void FailWithListFault(const FileListFault& fault, const std::wstring& unreadable, std::wstring_view names_of);
 
 /// Parses a whole list. A line that runs short, whose path is unsafe or too long, or that names the file of an earlier
-/// line (as Windows compares names) spoils all of it. `names`, when given, gets the names by which it was judged.
-std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault, FileNameSet* names = nullptr);
+/// line (as Windows compares names) spoils all of it. `gate`, when given, is handed the names and judges them.
+std::optional<FileList> ParseFileList(std::wstring_view text, FileListFault& fault, NameGate* gate = nullptr);
 
 /// Reads a downloaded list, which is in the ANSI code page. A failure is logged and becomes the job's error.
-std::optional<FileList> ReadFileList(ByteView bytes, FileNameSet* names = nullptr);
+std::optional<FileList> ReadFileList(ByteView bytes, NameGate* gate = nullptr);
 
 /// A list's text as every reader takes its bytes: in the system's code page, as publishers write it.
 std::wstring DecodeFileList(ByteView bytes);

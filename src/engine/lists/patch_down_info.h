@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/lists/file_list_cache.h"
+#include "games/name_gate.h"
+
+#include <memory>
 
 namespace qel {
 
@@ -22,6 +25,10 @@ struct CPatchDownInfo
     std::wstring new_work_folder;
 
     FileList list;
+
+    /// What every name of `list` passes on its way to the game's folder: the list's local check, its downloads and
+    /// its patches take their paths from here.
+    std::shared_ptr<NameGate> names;
 
     /// The list as it came, with the time of its answer: what the game holds once the patch has ended well.
     FileListCache fetched_list;

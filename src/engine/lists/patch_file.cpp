@@ -168,15 +168,16 @@ ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta
     return ApplyResult::Applied;
 }
 
-std::optional<std::wstring> FindPatchTarget(ReachCheck& reach, const std::wstring& name)
+std::optional<std::wstring> FindPatchTarget(NameGate* gate, const std::wstring& name)
 {
-    if (const std::optional<std::wstring> reached = reach.ReachedInstead(name))
-    {
-        Job().Log(L"files.nfo names a file that reaches another : %s / %s", JoinPath(reach.Root(), name), *reached);
-        Job().Fail(ErrorResult::BadList);
+    if (!gate)
         return std::nullopt;
-    }
-    return JoinPath(reach.Root(), name);
+    const Verdict<GatePath> target = gate->Admit(name);
+    if (target)
+        return target->Path();
+    Job().Log(L"%s", target.Refusal().Describe(L"files.nfo"));
+    Job().Fail(ErrorResult::BadList);
+    return std::nullopt;
 }
 
 File CreatePatchTarget(const std::wstring& path)

@@ -29,10 +29,9 @@ ApplyResult DecompressGzFile(const std::wstring& gz_path, const std::wstring& ta
 /// Builds the new file beside `target`, which it replaces only when it is right.
 ApplyResult ApplyDeltaFile(const std::wstring& target, const std::wstring& delta_path, const FileListEntry& entry);
 
-/// The game file below `reach`'s root that a listed name patches. Empty, with the job's error and a log line, when the
-/// name reaches another file than it names, by an alias that the file system keeps. One `reach` serves all the writes
-/// of a run, so that each folder is read once.
-std::optional<std::wstring> FindPatchTarget(ReachCheck& reach, const std::wstring& name);
+/// The game file that a listed name patches, as the list's gate admits it. Empty, with the job's error and a log line,
+/// when the gate refuses it, or when there is no gate.
+std::optional<std::wstring> FindPatchTarget(NameGate* gate, const std::wstring& name);
 
 /// Creates or empties a game file that is about to be inflated. A failure is logged and becomes the job's error.
 File CreatePatchTarget(const std::wstring& path);

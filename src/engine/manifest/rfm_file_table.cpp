@@ -2,29 +2,24 @@
 
 #include "foundation/codec/base64.h"
 #include "foundation/codec/sha1.h"
-#include "foundation/files/untrusted_name.h"
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/strings.h"
 
 namespace qel {
-namespace {
-
-/// Each byte of a key is one character.
-std::wstring Base64DecodeToWide(std::wstring_view text)
-{
-    const Bytes bytes = DecodeBase64(text).value_or(Bytes());
-    return {bytes.begin(), bytes.end()};
-}
-
-} // namespace
 
 std::optional<RFMFile> RFMFile::FromKey(std::wstring key)
 {
-    std::optional<std::wstring> name = CleanUntrustedName(Base64DecodeToWide(key));
+    std::optional<std::wstring> name = NameGate::Clean(NameOfKey(key));
     if (!name)
         return std::nullopt;
     return RFMFile{std::move(key), std::move(*name)};
+}
+
+std::wstring RFMFile::NameOfKey(std::wstring_view key)
+{
+    const Bytes bytes = DecodeBase64(key).value_or(Bytes());
+    return {bytes.begin(), bytes.end()};
 }
 
 void RFMFile::AddObject(std::wstring object_hash, uint64_t object_size)
@@ -69,14 +64,14 @@ void RFMFileTable::Remove(std::wstring_view name)
 
 bool NamesLauncherFile(const RFMFileTable& files, uint32_t game_code)
 {
-    FileNameSet names;
+    NameGate gate({}, game_code);
     for (const RFMFile& file : files)
-        names.Add(file.name);
+        gate.Add(file.name);
 
-    const std::optional<ReservedNameClash> clash = FindReservedName(names, game_code);
-    if (clash)
-        Log(L"The manifest names a file of the launcher's : %s / %s", clash->name, clash->launchers);
-    return clash.has_value();
+    const std::optional<NameRefusal> refusal = gate.JudgeSet();
+    if (refusal)
+        Log(L"%s", refusal->Describe(L"The manifest"));
+    return refusal.has_value();
 }
 
 uint64_t RFMFileTable::TotalSize() const

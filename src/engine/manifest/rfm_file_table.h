@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/base/bytes.h"
+#include "games/name_gate.h"
 #include "games/reserved_names.h"
 
 #include <list>
@@ -23,6 +24,9 @@ struct RFMFile
 {
     /// An entry without content. Empty unless `key` is the Base64 of a name that stays inside the install folder.
     static std::optional<RFMFile> FromKey(std::wstring key);
+
+    /// The name that `key` holds, as it stands: each byte of it one character.
+    static std::wstring NameOfKey(std::wstring_view key);
 
     /// In the stored manifest, false from when the file is due to be written until it is in place.
     bool IsFinished() const { return !hash.empty(); }
@@ -74,8 +78,8 @@ private:
     std::unordered_map<std::wstring, std::list<RFMFile>::iterator> index_;
 };
 
-/// Whether a manifest names one of the launcher's files in the folder of the game `game_code` (`FindReservedName`);
-/// the log says which.
+/// Whether a manifest names one of the launcher's files in the folder of the game `game_code`, as the gate judges a
+/// set; the log says which.
 bool NamesLauncherFile(const RFMFileTable& files, uint32_t game_code);
 
 } // namespace qel

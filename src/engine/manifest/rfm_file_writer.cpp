@@ -4,9 +4,9 @@
 #include "engine/manifest/object_delta.h"
 #include "foundation/codec/sha1.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/untrusted_name.h"
 #include "foundation/text/display.h"
 #include "foundation/text/strings.h"
+#include "games/name_gate.h"
 
 namespace qel {
 namespace {
@@ -29,11 +29,11 @@ bool ReachesAnotherFile(const RFMFileRoute& route)
 {
     const std::wstring& name = route.target->name;
     const std::wstring_view folder = std::wstring_view(route.path).substr(0, route.path.size() - name.size());
-    const std::optional<std::wstring> reached = FindElementReachedInstead(TrimRight(folder, L"\\"), name);
-    if (!reached)
+    const std::optional<NameRefusal> refusal = NameGate::JudgeAgain(TrimRight(folder, L"\\"), name);
+    if (!refusal)
         return false;
 
-    Job().Log(L"The manifest names a file that reaches another : %s / %s", route.path, *reached);
+    Job().Log(L"%s", refusal->Describe(L"The manifest"));
     Job().Fail(ErrorResult::BadList);
     return true;
 }

@@ -1,6 +1,5 @@
 #include "engine/manifest/rfm_manifest_body.h"
 
-#include "foundation/files/untrusted_name.h"
 #include "foundation/json/json.h"
 #include "foundation/log/log.h"
 #include "foundation/text/numbers.h"
@@ -46,7 +45,8 @@ std::optional<RFMFile> ParseFile(const JsonMember& member, RFMBodyKind kind)
     std::optional<RFMFile> file = RFMFile::FromKey(member.name);
     if (!file)
     {
-        Log(L"The manifest names a file that can't be in the game's folder : %s", member.name);
+        const NameRefusal refusal{NameFault::NotClean, RFMFile::NameOfKey(member.name), {}};
+        Log(L"%s", refusal.Describe(L"The manifest"));
         return std::nullopt;
     }
 
@@ -69,15 +69,15 @@ std::optional<RFMFile> ParseFile(const JsonMember& member, RFMBodyKind kind)
 RFMFileTable ParseTable(const JsonValue& json, RFMBodyKind kind)
 {
     RFMFileTable files;
-    FileNameSet names;
+    NameGate names({}, 0);
     for (const JsonMember& member : json.Members())
     {
         std::optional<RFMFile> file = ParseFile(member, kind);
         if (!file)
             return {};
-        if (const std::optional<std::wstring> earlier = names.Add(file->name))
+        if (const Verdict<std::wstring> name = names.Add(file->name); !name)
         {
-            Log(L"The manifest names one file twice : %s / %s", *earlier, file->name);
+            Log(L"%s", name.Refusal().Describe(L"The manifest"));
             return {};
         }
         files.Put(std::move(*file));

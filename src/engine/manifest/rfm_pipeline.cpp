@@ -35,7 +35,7 @@ std::wstring ObjectName(const RFMWorkItem& item)
 } // namespace
 
 RFMPipeline::RFMPipeline(RFMManifestPair& pair, std::wstring url, std::wstring folder, Deltas deltas)
-    : pair_(pair), url_(std::move(url)), folder_(std::move(folder)), deltas_(deltas)
+    : pair_(pair), url_(std::move(url)), folder_(std::move(folder)), gate_(folder_, Job().GameCode()), deltas_(deltas)
 {
 }
 
@@ -101,14 +101,15 @@ void RFMPipeline::CompareStage()
 
 void RFMPipeline::CompareFile(const RFMFile& target)
 {
-    const RFMFileRoute whole{JoinPath(folder_, target.name), &target, &target};
-    if (const std::optional<std::wstring> reached = reach_.ReachedInstead(target.name))
+    const Verdict<GatePath> admitted = gate_.Admit(target.name);
+    if (!admitted)
     {
-        Job().Log(L"The manifest names a file that reaches another : %s / %s", whole.path, *reached);
+        Job().Log(L"%s", admitted.Refusal().Describe(L"The manifest"));
         Job().Fail(ErrorResult::BadList);
         failed_ = true;
         return;
     }
+    const RFMFileRoute whole{admitted->Path(), &target, &target};
     const std::optional<RFMFile> recorded = GetRecord(target);
     if (recorded && IsUpToDate(*recorded, target, whole.path))
         return;

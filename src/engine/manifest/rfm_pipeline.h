@@ -2,7 +2,7 @@
 
 #include "engine/manifest/rfm_file_writer.h"
 #include "engine/manifest/rfm_work_queue.h"
-#include "foundation/files/untrusted_name.h"
+#include "games/name_gate.h"
 
 #include <atomic>
 
@@ -56,7 +56,7 @@ private:
     RFMManifestPair& pair_;
     const std::wstring url_;
     const std::wstring folder_;
-    ReachCheck reach_{folder_}; // the comparing stage's
+    NameGate gate_; // the comparing stage's
     const Deltas deltas_;
 
     /// Guards the stored manifest. The current one is only read.

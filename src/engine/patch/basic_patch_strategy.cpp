@@ -85,6 +85,18 @@ std::wstring FindOutermostMissingFolder(std::wstring folder, const std::wstring&
     return folder;
 }
 
+/// The file that keeps `folder` from being made: the first of it and the folders above it that is there, when that is
+/// no folder.
+std::optional<std::wstring> FindFileInTheWay(std::wstring folder)
+{
+    for (; !PathExists(folder); folder = GetParentFolder(folder))
+    {
+        if (GetParentFolder(folder) == folder)
+            return std::nullopt;
+    }
+    return IsFolder(folder) ? std::nullopt : std::optional(folder);
+}
+
 /// A refused list is never resumed, so the folders that its run made go: the game's folder is as it was.
 bool DropWorkOfRefusedList(const CPatchDownInfo& info)
 {
@@ -94,11 +106,10 @@ bool DropWorkOfRefusedList(const CPatchDownInfo& info)
 }
 
 /// The list, when it is the format's and a release that may be applied to the game's folder; when not, the job's
-/// error says why.
-std::optional<FileList> ReadApplicableRelease(ByteView bytes, uint32_t game_code)
+/// error says why. `gate` is handed the list's names.
+std::optional<FileList> ReadApplicableRelease(ByteView bytes, NameGate& gate)
 {
-    FileNameSet names;
-    std::optional<FileList> list = ReadFileList(bytes, &names);
+    std::optional<FileList> list = ReadFileList(bytes, &gate);
     if (!list)
         return std::nullopt;
     if (list->entries.empty())
@@ -108,10 +119,10 @@ std::optional<FileList> ReadApplicableRelease(ByteView bytes, uint32_t game_code
         return std::nullopt;
     }
 
-    const std::optional<ReservedNameClash> clash = FindReservedName(names, game_code);
-    if (!clash)
+    const std::optional<NameRefusal> refusal = gate.JudgeSet();
+    if (!refusal)
         return list;
-    Job().Log(L"files.nfo names a file of the launcher's : %s / %s", clash->name, clash->launchers);
+    Job().Log(L"%s", refusal->Describe(L"files.nfo"));
     Job().Fail(ErrorResult::BadList);
     return std::nullopt;
 }
@@ -198,7 +209,8 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     Job().SetStage(Stage::FileListDownloaded);
 
     // Judged before anything is written: a list that is refused leaves the game's folder as it was.
-    std::optional<FileList> list = ReadApplicableRelease(fetched->body, params_.game_code);
+    auto names = std::make_shared<NameGate>(install_folder_, params_.game_code);
+    std::optional<FileList> list = ReadApplicableRelease(fetched->body, *names);
     if (!list)
         return false;
 
@@ -212,6 +224,13 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     DeleteEarlierDownloads(info);
     info.new_work_folder = FindOutermostMissingFolder(info.download_folder, install_folder_);
 
+    // A file in the way, such as one that a release put where the work folder's root goes, is told by its name.
+    if (const std::optional<std::wstring> in_the_way = FindFileInTheWay(info.download_folder))
+    {
+        Job().Log(L"The patch's work folder can't be made, since a file is in the way : %s / %s", info.download_folder,
+                  *in_the_way);
+        return Job().Fail(ErrorResult::CreateFile, ERROR_FILE_EXISTS);
+    }
     const std::wstring list_path = JoinPath(info.download_folder, kFileListName);
     if (const Result<> stored = SafeReplaceFile(list_path, fetched->body); !stored)
     {
@@ -220,6 +239,7 @@ bool CBasicPatchStrategy::DownloadFileList(CPatchDownInfo& info) const
     }
 
     info.list = std::move(*list);
+    info.names = std::move(names);
     Job().Log(L"FileVersion : %d", info.list.version);
     return true;
 }
@@ -255,6 +275,9 @@ bool CBasicPatchStrategy::PatchFromList(CPatchDownInfo& info)
     }
 
     DeleteFolderTree(info.patch_root);
+    // The root of the downloads goes with its last work folder; one that holds anything else stays.
+    if (!params_.download_folder.empty())
+        RemoveDirectoryW(params_.download_folder.c_str());
 
     // A release's delete list has done its work once the release is recorded: the game may since have made a file
     // of a name that it drops, such as its settings, which is the player's now.
@@ -341,11 +364,10 @@ bool CBasicPatchStrategy::ApplyPatchFile(const CPatchDownInfo& info, std::vector
                          [](const FileListEntry& entry) { return entry.kind != PatchKind::InPlace; });
     Job().SetStageAndReset(Stage::Applying, TotalSize(pending));
 
-    ReachCheck reach(install_folder_);
     for (auto entry = pending.begin(); entry != pending.end(); ++entry)
     {
         const std::wstring patch_file = JoinPath(info.download_folder, entry->patch_name);
-        const std::optional<std::wstring> target = FindPatchTarget(reach, entry->path);
+        const std::optional<std::wstring> target = FindPatchTarget(info.names.get(), entry->path);
         const ApplyResult result =
             target && Job().ShouldContinue() ? ApplyEntry(*entry, patch_file, *target) : ApplyResult::Failed;
 

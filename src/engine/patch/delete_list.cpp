@@ -9,6 +9,7 @@
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"
 #include "games/launcher_environment.h"
+#include "games/name_gate.h"
 #include "games/reserved_names.h"
 
 #include <algorithm>
@@ -118,44 +119,47 @@ void TakeFile(const std::wstring& path)
 enum class Reach
 {
     Itself,
-    ThroughLink,
-    ByAlias,
+    Left,    ///< A line that the game's own layout can't take, such as one through the player's link: left and logged.
+    ByAlias, ///< A line that the disk finds as another file: the list is at fault.
 };
 
 /// What the game's folder and those below it list of the element that a name reaches: Wine gives the attributes asked
-/// for by path of what a link leads to, but lists a link as one.
+/// for by path of what a link leads to, but lists a link as one. Every line and every recorded file that a named
+/// folder holds passes the gate of the folder.
 class GameFolder
 {
 public:
-    explicit GameFolder(const std::wstring& root) : reach_(root) {}
+    explicit GameFolder(const std::wstring& root) : gate_(root, Job().GameCode(), FileNameSet::Holds::FilesAndFolders)
+    {
+    }
 
-    /// How a line reaches what it names: itself, through a link that the player made to another place in the
-    /// game's folder, or by an alias that the file system keeps, which would take another file.
+    /// How a line reaches what it names: itself; through a link that the player made, to another place in the
+    /// game's folder or to a file outside that another line ends at; as one of our modules, which stays; or by an
+    /// alias that the file system keeps, which would take another file.
     Reach Judge(std::wstring_view name)
     {
-        for (size_t end = name.find(L'\\');; end = name.find(L'\\', end + 1))
+        const Verdict<GatePath> admitted = gate_.Admit(name);
+        if (admitted)
+            return Reach::Itself;
+
+        const NameRefusal& refusal = admitted.Refusal();
+        if (refusal.fault == NameFault::ReachesAnother && !refusal.through_link)
         {
-            const std::wstring_view way = name.substr(0, end);
-            std::optional<FolderEntry> found;
-            if (const std::optional<std::wstring> reached = reach_.ReachedInstead(way, &found))
-            {
-                // An element that is there under its own name and leads elsewhere is a link.
-                const bool linked = found && found->IsLink();
-                Job().Log(linked ? L"delete-files.nfo2 leaves a line that reaches another of the game's files "
-                                   L"through a link : %s / %s"
-                                 : L"delete-files.nfo2 reaches another file than it names : %s / %s",
-                          name, *reached);
-                return linked ? Reach::ThroughLink : Reach::ByAlias;
-            }
-            if (end == name.npos)
-                return Reach::Itself;
+            Job().Log(L"%s", refusal.Describe(L"delete-files.nfo2"));
+            return Reach::ByAlias;
         }
+        if (refusal.fault == NameFault::Launchers)
+            Job().Log(L"delete-files.nfo2 leaves the launcher's own module : %s", JoinPath(gate_.Folder(), name));
+        else
+            Job().Log(L"delete-files.nfo2 leaves a line that reaches another of the game's files through a link : "
+                      L"%s / %s",
+                      name, refusal.reached);
+        return Reach::Left;
     }
 
     std::optional<FileInfo> Find(std::wstring_view name)
     {
-        std::optional<FolderEntry> found;
-        reach_.ReachedInstead(name, &found);
+        std::optional<FolderEntry> found = gate_.Find(name);
         return found ? std::optional<FileInfo>(std::move(*found)) : std::nullopt;
     }
 
@@ -171,10 +175,18 @@ public:
         return false;
     }
 
-    std::wstring PathOf(std::wstring_view name) const { return JoinWithBackslash(reach_.Root(), name); }
+    /// Where the gate lets `name` be deleted; empty, with a log line, where it doesn't.
+    std::optional<std::wstring> PathOf(std::wstring_view name)
+    {
+        const Verdict<GatePath> admitted = gate_.Admit(name);
+        if (admitted)
+            return admitted->Path();
+        Job().Log(L"%s, which it leaves", admitted.Refusal().Describe(L"delete-files.nfo2"));
+        return std::nullopt;
+    }
 
 private:
-    ReachCheck reach_;
+    NameGate gate_;
 };
 
 /// A file that goes only while it is as the recorded release left it: else it may be the player's.
@@ -183,13 +195,15 @@ void TakeRecordedFile(GameFolder& game, std::wstring_view name, const FileListEn
     const std::optional<FileInfo> local = game.Find(name);
     if (!local || local->IsFolder() || local->IsLink())
         return;
-    const std::wstring path = game.PathOf(name);
+    const std::optional<std::wstring> path = game.PathOf(name);
+    if (!path)
+        return;
     if (!entry)
-        Job().Log(L"delete-files.nfo2 leaves a file behind a link that no recorded release has : %s", path);
+        Job().Log(L"delete-files.nfo2 leaves a file behind a link that no recorded release has : %s", *path);
     else if (HasListedSizeAndTime(*local, *entry))
-        TakeFile(path);
+        TakeFile(*path);
     else
-        Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", path);
+        Job().Log(L"delete-files.nfo2 leaves a file that changed since its release : %s", *path);
 }
 
 /// Removes `folder` and the folders in it that hold nothing. False when something is left.
@@ -239,19 +253,14 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
         kept.Add(entry.path);
 
     const std::wstring text = Utf8ToUtf16(bytes);
-    FileNameSet names(FileNameSet::Holds::FilesAndFolders);
+    NameGate names({}, Job().GameCode(), FileNameSet::Holds::FilesAndFolders);
     std::vector<std::wstring> lines;
     for (const std::wstring_view line : SplitNonEmpty(text, L"\r\n"))
     {
-        std::optional<std::wstring> name = CleanUntrustedName(line);
+        const Verdict<std::wstring> name = names.Add(line);
         if (!name)
         {
-            Job().Log(L"delete-files.nfo2 Error Line : %s", line);
-            return std::nullopt;
-        }
-        if (const std::optional<std::wstring> earlier = names.Add(*name))
-        {
-            Job().Log(L"delete-files.nfo2 names one file twice : %s / %s", *earlier, *name);
+            Job().Log(L"%s", name.Refusal().Describe(L"delete-files.nfo2"));
             return std::nullopt;
         }
         if (const std::wstring* file = FindListed(kept, *name))
@@ -259,12 +268,12 @@ std::optional<std::vector<std::wstring>> ReadDeleteList(ByteView bytes, const st
             Job().Log(L"delete-files.nfo2 names a file of files.nfo : %s / %s", *name, *file);
             return std::nullopt;
         }
-        lines.push_back(std::move(*name));
+        lines.push_back(*name);
     }
 
-    if (const std::optional<ReservedNameClash> clash = FindReservedName(names, Job().GameCode()))
+    if (const std::optional<NameRefusal> refusal = names.JudgeSet())
     {
-        Job().Log(L"delete-files.nfo2 names a file of the launcher's : %s / %s", clash->name, clash->launchers);
+        Job().Log(L"%s", refusal->Describe(L"delete-files.nfo2"));
         return std::nullopt;
     }
     return lines;
@@ -298,7 +307,10 @@ bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& 
         if (local->IsFolder())
             folders.push_back(name);
         else if (!game.LiesBehindLink(name))
-            TakeFile(game.PathOf(name));
+        {
+            if (const std::optional<std::wstring> path = game.PathOf(name))
+                TakeFile(*path);
+        }
         else
             TakeRecordedFile(game, name, recorded.File(name));
     }
@@ -308,11 +320,13 @@ bool ApplyDeleteList(const std::vector<std::wstring>& names, const DeleteScope& 
         for (const FileListEntry* entry : recorded.Inside(name))
             TakeRecordedFile(game, entry->path, entry);
 
-        const std::wstring path = game.PathOf(name);
+        const std::optional<std::wstring> path = game.PathOf(name);
+        if (!path)
+            continue;
         if (game.LiesBehindLink(name))
-            Job().Log(L"delete-files.nfo2 leaves a folder behind a link : %s", path);
-        else if (!RemoveEmptyFolders(path))
-            Job().Log(L"delete-files.nfo2 leaves a folder that still holds other files : %s", path);
+            Job().Log(L"delete-files.nfo2 leaves a folder behind a link : %s", *path);
+        else if (!RemoveEmptyFolders(*path))
+            Job().Log(L"delete-files.nfo2 leaves a folder that still holds other files : %s", *path);
     }
     return true;
 }

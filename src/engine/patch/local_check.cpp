@@ -58,8 +58,10 @@ class LocalCheck
 {
 public:
     LocalCheck(uint32_t game_code, const std::wstring& folder, CPatchDownInfo& info, PatchSizeAccount& account)
-        : game_code_(game_code), folder_(folder), info_(info), account_(account), reach_(folder)
+        : game_code_(game_code), folder_(folder), info_(info), account_(account)
     {
+        if (!info_.names)
+            info_.names = std::make_shared<NameGate>(folder_, game_code_);
     }
 
     bool Run()
@@ -81,17 +83,17 @@ private:
     /// Nearly every file is settled here, by what its folder says about it.
     bool CheckEntry(const FileListEntry& entry)
     {
-        std::optional<FolderEntry> local;
-        if (const std::optional<std::wstring> reached = reach_.ReachedInstead(entry.path, &local))
+        const Verdict<GatePath> target = info_.names->Admit(entry.path);
+        if (!target)
         {
-            Job().Log(L"files.nfo names a file that reaches another : %s / %s", JoinPath(folder_, entry.path),
-                      *reached);
+            Job().Log(L"%s", target.Refusal().Describe(L"files.nfo"));
             return Job().Fail(ErrorResult::BadList);
         }
+        const std::optional<FolderEntry>& local = target->Found();
         if (!local || local->IsFolder())
             AddToPatchList(entry, 0, std::nullopt);
         else if (!HasListedSizeAndTime(*local, entry))
-            return CheckContent(entry, JoinPath(folder_, entry.path));
+            return CheckContent(entry, target->Path());
 
         Job().AddDoneBytes(entry.size);
         return true;
@@ -172,7 +174,6 @@ private:
     CPatchDownInfo& info_;
     PatchSizeAccount& account_;
     std::optional<FileListMap> previous_list_;
-    ReachCheck reach_;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/registry/registry.h"
 #include "foundation/text/path.h"
 #include "foundation/text/strings.h"
+#include "games/name_gate.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ CManualPatch::CPatchInfo::CPatchInfo(const std::wstring& folder, std::wstring_vi
     path = WithTrailingBackslash(folder);
     for (const std::wstring_view line : SplitNonEmpty(file_list, kNameEnd))
     {
-        if (std::optional<std::wstring> name = CleanUntrustedName(line))
+        if (std::optional<std::wstring> name = NameGate::Clean(line))
             files.push_back(std::move(*name));
     }
 }

@@ -34,16 +34,15 @@ bool NamesDevice(std::wstring_view element)
     return std::ranges::any_of(kDevices, is_plain) || std::ranges::any_of(kNumberedDevices, is_numbered);
 }
 
-/// Where the link `path`, of key `key` below `root`, leads when that is another place below the root: a name through
-/// it would reach a file of another name. `resolved_root` is where the root itself leads.
-std::optional<std::wstring> FindLinkedInstead(std::wstring_view root, const std::optional<std::wstring>& resolved_root,
-                                              const std::wstring& path, std::wstring_view key)
+/// Where `final_path`, the final path of a name's first elements of key `key` below `root`, lies when that is another
+/// place below the root, as a path below `root`: a name that leads there would reach a file of another name.
+/// `resolved_root` is where the root itself leads.
+std::optional<std::wstring> FindPlaceInstead(std::wstring_view root, const std::optional<std::wstring>& resolved_root,
+                                             std::wstring_view final_path, std::wstring_view key)
 {
-    const std::optional<std::wstring> leads_to = ResolvePath(path);
-    if (!leads_to || !resolved_root || !IsSameOrInsideFolder(*leads_to, *resolved_root))
+    if (!resolved_root || !IsSameOrInsideFolder(final_path, *resolved_root))
         return std::nullopt;
-    const std::wstring_view below =
-        std::wstring_view(*leads_to).substr(std::min(leads_to->size(), resolved_root->size() + 1));
+    const std::wstring_view below = final_path.substr(std::min(final_path.size(), resolved_root->size() + 1));
     if (FileNameKey(below) == key)
         return std::nullopt;
     return below.empty() ? std::wstring(root) : JoinWithBackslash(root, below);
@@ -106,6 +105,7 @@ std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, st
     std::wstring path(root);
     std::wstring key;
     std::optional<std::optional<std::wstring>> resolved_root;
+    std::optional<std::wstring> ends; // once a link is on the way
     for (const std::wstring_view element : SplitNonEmpty(name, kPathSeparators))
     {
         const std::wstring parent = std::exchange(path, JoinWithBackslash(path, element));
@@ -115,11 +115,17 @@ std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, st
             return std::nullopt;
         if (FileNameKey(entry->name) != FileNameKey(element))
             return JoinWithBackslash(parent, entry->name);
-        if (!entry->IsLink())
+        if (entry->IsLink())
+            ends = ResolvePath(path);
+        else if (ends)
+            ends = JoinWithBackslash(*ends, entry->name);
+        else
             continue;
+
         if (!resolved_root)
             resolved_root = ResolvePath(root);
-        if (std::optional<std::wstring> elsewhere = FindLinkedInstead(root, *resolved_root, path, key))
+        if (std::optional<std::wstring> elsewhere =
+                ends ? FindPlaceInstead(root, *resolved_root, *ends, key) : std::nullopt)
             return elsewhere;
     }
     return std::nullopt;
@@ -127,23 +133,40 @@ std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, st
 
 ReachCheck::ReachCheck(std::wstring root) : root_(std::move(root)), resolved_root_(ResolvePath(root_)) {}
 
-std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found)
+std::optional<std::wstring> ReachCheck::ReachedInstead(std::wstring_view name, Facts* facts)
 {
-    return Reach(name, found, nullptr);
+    Facts own;
+    return Reach(name, nullptr, facts ? *facts : own);
 }
 
-std::optional<std::wstring> ReachCheck::ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted)
+std::optional<std::wstring> ReachCheck::ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted, Facts* facts)
 {
     unlisted = false;
-    return Reach(name, nullptr, &unlisted);
+    Facts own;
+    return Reach(name, &unlisted, facts ? *facts : own);
 }
 
-std::optional<std::wstring> ReachCheck::Reach(std::wstring_view name, std::optional<FolderEntry>* found, bool* unlisted)
+std::optional<std::wstring> ReachCheck::Reach(std::wstring_view name, bool* unlisted, Facts& facts)
 {
     // Case is folded character by character, so each element's key is that element of the name's key.
     const std::wstring key = FileNameKey(name);
     const std::vector<std::wstring_view> elements = SplitNonEmpty(name, kPathSeparators);
     const std::vector<std::wstring_view> keys = SplitNonEmpty(key, kPathSeparators);
+    facts = {};
+
+    // Once a link is on the way, where the elements walked so far really lead. Only a link changes that, and the
+    // listing tells which elements are links, so a name without one costs nothing more.
+    std::optional<std::wstring> ends;
+    const auto end_walk = [&](size_t rest) -> std::optional<std::wstring> {
+        if (ends)
+        {
+            for (; rest < elements.size(); ++rest)
+                *ends = JoinWithBackslash(*ends, elements[rest]);
+            facts.ends_outside = std::move(ends);
+        }
+        return std::nullopt;
+    };
+
     for (size_t element = 0; element < elements.size(); ++element)
     {
         const bool is_last = element + 1 == elements.size();
@@ -156,7 +179,7 @@ std::optional<std::wstring> ReachCheck::Reach(std::wstring_view name, std::optio
         else if (is_last && unlisted)
         {
             *unlisted = true;
-            return std::nullopt;
+            return end_walk(element);
         }
         else
         {
@@ -164,33 +187,44 @@ std::optional<std::wstring> ReachCheck::Reach(std::wstring_view name, std::optio
             // its names. Most such names are new, and a look at attributes tells that fastest.
             const std::wstring path = PathOf(std::span(elements).first(element + 1));
             if (IsSurelyMissing(path))
-                return std::nullopt;
+                return end_walk(element);
             std::optional<FolderEntry> there = FindEntry(path);
             if (!there)
-                return std::nullopt;
+                return end_walk(element);
             if (FileNameKey(there->name) != keys[element])
                 return JoinWithBackslash(PathOf(std::span(elements).first(element)), there->name);
             entry = &listing.emplace(keys[element], std::move(*there)).first->second;
         }
 
-        if (found && is_last)
-            *found = *entry;
+        if (is_last)
+            facts.found = *entry;
         if (entry->IsLink())
+            ends = LeadsTo(KeyUpTo(key, keys[element]), std::span(elements).first(element + 1));
+        else if (ends)
+            ends = JoinWithBackslash(*ends, entry->name);
+        else
+            continue;
+
+        // A link may lead to another place in the root, or out of it to a folder that holds the root.
+        if (ends)
         {
-            if (const std::optional<std::wstring>& elsewhere =
-                    LinkedInstead(KeyUpTo(key, keys[element]), std::span(elements).first(element + 1)))
+            if (std::optional<std::wstring> elsewhere =
+                    FindPlaceInstead(root_, resolved_root_, *ends, KeyUpTo(key, keys[element])))
+            {
+                facts.through_link = true;
                 return elsewhere;
+            }
         }
     }
-    return std::nullopt;
+    return end_walk(elements.size());
 }
 
-const std::optional<std::wstring>& ReachCheck::LinkedInstead(std::wstring_view key,
-                                                             std::span<const std::wstring_view> elements)
+const std::optional<std::wstring>& ReachCheck::LeadsTo(std::wstring_view key,
+                                                       std::span<const std::wstring_view> elements)
 {
     if (const auto known = links_.find(key); known != links_.end())
         return known->second;
-    return links_[std::wstring(key)] = FindLinkedInstead(root_, resolved_root_, PathOf(elements), key);
+    return links_[std::wstring(key)] = ResolvePath(PathOf(elements));
 }
 
 std::wstring ReachCheck::PathOf(std::span<const std::wstring_view> elements) const

@@ -31,35 +31,45 @@ bool IsPlainFileName(std::wstring_view name);
 std::wstring FileNameKey(std::wstring_view name);
 
 /// What a clean name from outside reaches below `root`, when that is not the element that it names: one that the file
-/// system found by another of its names, such as `LONGFI~1.TXT` for `longfilename.txt`, or the place below `root` that
-/// a link on the way leads to. The path of that element, under its own name; empty when each element of the name that
-/// exists is found under a name of the same key, and leads nowhere else below `root`. A link that leads out of `root`,
-/// as to where a player moved a folder, is the name's own.
+/// system found by another of its names, such as `LONGFI~1.TXT` for `longfilename.txt`, or another place below `root`
+/// that the name ends at, every link on its way resolved: one that leads there, or one that leads out of `root` to a
+/// folder that holds it (`up\Game\x`, where `up` leads to the folder above). The path of that element, under its
+/// own name; empty when each element of the name that exists is found under a name of the same key, and the name ends
+/// where it says or outside `root`. A link that leads out of `root`, as to where a player moved a folder, is the name's
+/// own.
 std::optional<std::wstring> FindElementReachedInstead(std::wstring_view root, std::wstring_view name);
 
 /// `FindElementReachedInstead` for the many names of one list below one root. Each folder is read whole once, so that
 /// a name found there under its own key costs nothing more; only a name that isn't is looked up, and listed when it
-/// turns out to be there under its own key, such as a folder that a writer made meanwhile.
+/// turns out to be there under its own key, such as a folder that a writer made meanwhile. Only a name with a link on
+/// its way, which the folder's reading shows, is followed to where it ends.
 class ReachCheck
 {
 public:
+    /// What a look found out about a name, beside what it reached instead.
+    struct Facts
+    {
+        std::optional<FolderEntry> found;         ///< What the folder records of the element reached, when it is there.
+        std::optional<std::wstring> ends_outside; ///< Where a name ends that a link on its way leads out of the root.
+        bool through_link = false;                ///< A link on the way took it to what it reached instead.
+    };
+
     explicit ReachCheck(std::wstring root);
 
-    /// What `name` reaches in place of what it names. `found` gets what the folder records of the element that
-    /// `name` reaches, when it exists and is the one named.
-    std::optional<std::wstring> ReachedInstead(std::wstring_view name, std::optional<FolderEntry>* found = nullptr);
+    /// What `name` reaches in place of what it names; `facts`, when given, gets what the look found out.
+    std::optional<std::wstring> ReachedInstead(std::wstring_view name, Facts* facts = nullptr);
 
     /// `ReachedInstead` for a file about to be made, which leaves a last element that its folder's reading lacks to
     /// the making: then `unlisted` is set, and the file must be made only where nothing of its name is there yet
     /// (`CREATE_NEW`), and asked of `ReachedInstead` where something is. Such a name is most often new, and the file
     /// system tells that as it makes the file, so it needn't be looked up before.
-    std::optional<std::wstring> ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted);
+    std::optional<std::wstring> ReachedInsteadUnlessNew(std::wstring_view name, bool& unlisted, Facts* facts = nullptr);
 
     const std::wstring& Root() const { return root_; }
 
 private:
     /// `ReachedInstead`; with `unlisted`, `ReachedInsteadUnlessNew`.
-    std::optional<std::wstring> Reach(std::wstring_view name, std::optional<FolderEntry>* found, bool* unlisted);
+    std::optional<std::wstring> Reach(std::wstring_view name, bool* unlisted, Facts& facts);
 
     using Listing = std::map<std::wstring, FolderEntry, std::less<>>; // by key
 
@@ -69,9 +79,8 @@ private:
     /// The listing of the folder that `elements` lead to, whose key below the root is `folder_key`.
     Listing& ListingOf(std::wstring_view folder_key, std::span<const std::wstring_view> elements);
 
-    /// Where the link that `elements`, of key `key` below the root, lead to goes in place of them: asked once a link.
-    const std::optional<std::wstring>& LinkedInstead(std::wstring_view key,
-                                                     std::span<const std::wstring_view> elements);
+    /// Where the link that `elements`, of key `key` below the root, lead to really leads: asked once a link.
+    const std::optional<std::wstring>& LeadsTo(std::wstring_view key, std::span<const std::wstring_view> elements);
 
     std::wstring root_;
     std::optional<std::wstring> resolved_root_;                              // where the root itself leads

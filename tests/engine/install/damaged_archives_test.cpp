@@ -76,21 +76,25 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileOrTheLaunchersAreRefusedBe
     Job().SetGameCode(4660);
     // The files are packed in the order of their names, and "b.txt" runs on into the second cabinet of a set.
     const std::pair<std::wstring, std::wstring> cases[] = {
-        {L"A.TXT", L"File Names reach one file : a.txt / A.TXT"},
-        {L"B.TXT", L"File Names reach one file : b.txt / B.TXT"},
-        {L"a.txt.", L"File Name is wrong : a.txt."},
-        {L"a.txt ", L"File Name is wrong : a.txt "},
-        {L"\u00C4.txt", L"File Names reach one file : \u00C4.txt / \u00E4.txt"},
-        {L"\u0414\uFF21.txt", L"File Names reach one file : \u0414\uFF21.txt / \u0434\uFF41.txt"},
-        {L"A.txt\\x", L"File Names reach one file : a.txt / A.txt\\x"},
-        {L"A.TXT.new", L"File Name is the launcher's : A.TXT.new / a.txt"},
-        {L"b.txt.3.__reboot__.bak", L"File Name is the launcher's : b.txt.3.__reboot__.bak / b.txt"},
-        {L"4660_QEL_RESTORE_FLAG", L"File Name is the launcher's : 4660_QEL_RESTORE_FLAG / 4660_QEL_RESTORE_FLAG"},
-        {L"Download\\4660\\a", L"File Name is the launcher's : Download\\4660\\a / Download\\4660"},
-        {L"4660_qel_v1", L"File Name is the launcher's : 4660_qel_v1 / 4660_QEL_v1"},
-        {L"4660_QEL_v2\\x", L"File Name is the launcher's : 4660_QEL_v2\\x / 4660_QEL_v2"},
-        {L"4660.dat\\x", L"File Name is the launcher's : 4660.dat\\x / 4660.dat"},
-        {L"a.txt.new\\y", L"File Name is the launcher's : a.txt.new\\y / a.txt"},
+        {L"A.TXT", L"The archive names one file twice : a.txt / A.TXT"},
+        {L"B.TXT", L"The archive names one file twice : b.txt / B.TXT"},
+        {L"a.txt.", L"The archive names a file that can't be in the game's folder : a.txt."},
+        {L"a.txt ", L"The archive names a file that can't be in the game's folder : a.txt "},
+        {L"\u00C4.txt", L"The archive names one file twice : \u00C4.txt / \u00E4.txt"},
+        {L"\u0414\uFF21.txt", L"The archive names one file twice : \u0414\uFF21.txt / \u0434\uFF41.txt"},
+        {L"A.txt\\x", L"The archive names one file twice : a.txt / A.txt\\x"},
+        {L"A.TXT.new", L"The archive names a file of the launcher's : A.TXT.new / a.txt"},
+        {L"b.txt.3.__reboot__.bak", L"The archive names a file of the launcher's : b.txt.3.__reboot__.bak / b.txt"},
+        {L"4660_QEL_RESTORE_FLAG",
+         L"The archive names a file of the launcher's : 4660_QEL_RESTORE_FLAG / 4660_QEL_RESTORE_FLAG"},
+        {L"Download\\4660\\a", L"The archive names a file of the launcher's : Download\\4660\\a / Download\\4660"},
+        {L"4660_qel_v1", L"The archive names a file of the launcher's : 4660_qel_v1 / 4660_QEL_v1"},
+        {L"4660_QEL_v2\\x", L"The archive names a file of the launcher's : 4660_QEL_v2\\x / 4660_QEL_v2"},
+        {L"4660.dat\\x", L"The archive names a file of the launcher's : 4660.dat\\x / 4660.dat"},
+        {L"a.txt.new\\y", L"The archive names a file of the launcher's : a.txt.new\\y / a.txt"},
+        {L"QEL.LOG", L"The archive names a file of the launcher's : QEL.LOG / QEL.log"},
+        {L"x64\\QELDll.dll", L"The archive names a file of the launcher's : x64\\QELDll.dll / x64\\QELDll.dll"},
+        {L"download", L"The archive names a file of the launcher's : download / Download"},
     };
     RecordedLog log;
     Job().SetLogSink(&log);
@@ -111,7 +115,7 @@ TEST_F(DamagedArchive, NamesThatWindowsTakesForOneFileOrTheLaunchersAreRefusedBe
 
         Publish(L"one.cab", {{L"rename", rename}, {L"part_size", 70'000}});
         EXPECT_FALSE(ExtractCab(Parts({L"one.cab", L"one.c01"}), folder_, InstallType::Web));
-        const DWORD reason = log_line.starts_with(L"File Name is wrong") ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
+        const DWORD reason = log_line.find(L"can't be in") != log_line.npos ? ERROR_INVALID_NAME : ERROR_FILE_EXISTS;
         EXPECT_EQ(static_cast<int32_t>(Job().GetError().detail), static_cast<int32_t>(reason));
         EXPECT_EQ(Job().GetError().result, ErrorResult::ExtractCabinet);
         EXPECT_THAT(ReadTree(folder_), IsEmpty());
@@ -125,8 +129,8 @@ TEST_F(DamagedArchive, ANameThatReachesAnotherFileByItsAliasIsRefused)
 {
     // The file of the long name is written first, and keeps its bytes, or was there before.
     const std::wstring alias = AliasOf(L"longfilename.txt");
-    const std::wstring line =
-        Format(L"File Name reaches another file : %s / %s", folder_ + L'\\' + alias, folder_ + L"\\longfilename.txt");
+    const std::wstring line = Format(L"The archive names a file that reaches another : %s / %s",
+                                     folder_ + L'\\' + alias, folder_ + L"\\longfilename.txt");
     for (const bool was_there : {false, true})
     {
         SCOPED_TRACE(was_there ? "installed beside an earlier file" : "both in the archive");
@@ -400,7 +404,8 @@ TEST_F(DamagedArchive, ACancelEndsAfterTheFileInHandWithoutAnError)
     CCabExtractor extractor;
     ASSERT_TRUE(extractor.Open(set));
     EXPECT_EQ(extractor.GetExpectedSize(), 101'000u);
-    EXPECT_FALSE(extractor.ExtractAllFiles(folder_));
+    NameGate gate(folder_, 0);
+    EXPECT_FALSE(extractor.ExtractAllFiles(gate));
     EXPECT_EQ(ReadTree(folder_), (Tree{{L"a", tree_[L"a"]}}));
 
     DeleteFolderTree(folder_);

@@ -77,7 +77,8 @@ TEST_F(ManifestInstall, SilentlyInstallsBesideWhatIsThereAndRecordsTheRelease)
 
 TEST_F(ManifestInstall, AReleaseThatNamesAFileOfTheLaunchersWritesNothing)
 {
-    for (const wchar_t* name : {L"rfm-manifest-4242\\x", L"4242_QEL_v2\\x", L"4242.dat\\x"})
+    for (const wchar_t* name :
+         {L"rfm-manifest-4242\\x", L"4242_QEL_v2\\x", L"4242.dat\\x", L"QEL.log", L"x64\\QELDll.dll", L"Download"})
     {
         SCOPED_TRACE(ToUtf8String(name));
         PublishByHand(L"B", {{L"Game.exe", "the program"}, {name, "the release's"}});

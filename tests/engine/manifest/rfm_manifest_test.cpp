@@ -110,7 +110,7 @@ TEST(RFMManifest, RefusesAReleaseWithAnyFault)
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
                 testing::HasSubstr(L"The manifest names one file twice : a\\B\\c / a\\b"));
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
-                testing::HasSubstr(L"The manifest names a file that can't be in the game's folder : " + KeyOf(L"nul")));
+                testing::HasSubstr(L"The manifest names a file that can't be in the game's folder : nul"));
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),
                 testing::HasSubstr(L"The manifest's entry of a file contradicts itself : a\\b"));
     EXPECT_THAT(CQELLog::GetInstance().GetLogText(),

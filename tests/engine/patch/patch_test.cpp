@@ -735,7 +735,7 @@ TEST_F(DeleteList, OneThatIsNoWholeListIsRefusedWholeAndFailsThePatch)
         sandbox::Serve(L"/game/delete-files.nfo2", list);
     }
     EXPECT_EQ(Contents(temp_ / L"canary"), "alive");
-    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 Error Line : ..\\canary"));
+    EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file that can't be in the game's folder : ..\\canary"));
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names a file of files.nfo : GAME.EXE / Game.exe"));
     EXPECT_TRUE(log_.Has(L"delete-files.nfo2 names one file twice : old.dll / OLD.DLL"));
 }
@@ -832,12 +832,16 @@ TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWrit
         {L"download\\4660\\patch\\x", L"download\\4660\\patch\\x / Download\\4660"},
         {L"QEL_patch", L"QEL_patch / QEL_patch"},
         {L"4660.dat", L"4660.dat / 4660.dat"},
-        {L"4660_01.DAT", L"4660_01.DAT / 4660_01.DAT"},
+        {L"4660_01.DAT", L"4660_01.DAT / 4660_01.dat"},
         {L"4660_QEL_v1", L"4660_QEL_v1 / 4660_QEL_v1"},
         {L"4660_QEL_v2\\x", L"4660_QEL_v2\\x / 4660_QEL_v2"},
         {L"rfm-manifest-4660\\x", L"rfm-manifest-4660\\x / rfm-manifest-4660"},
         {L"4660_QEL_RESTORE_FLAG\\x", L"4660_QEL_RESTORE_FLAG\\x / 4660_QEL_RESTORE_FLAG"},
         {L"settings.ini.new\\y", L"settings.ini.new\\y / settings.ini"},
+        {L"qel.log", L"qel.log / QEL.log"},
+        {L"x64\\qeldll.DLL", L"x64\\qeldll.DLL / x64\\QELDll.dll"},
+        {L"~1a2b-7.tmp", L"~1a2b-7.tmp / ~1a2b-7.tmp"},
+        {L"DOWNLOAD", L"DOWNLOAD / Download"},
     };
     for (const auto& [name, clash] : cases)
     {
@@ -849,6 +853,42 @@ TEST_F(PatchTest, AListThatNamesAFileOfTheLaunchersIsRefusedBeforeAnythingIsWrit
         EXPECT_TRUE(GameIs(game));
         EXPECT_EQ(Contents(state_file), "the launcher's");
     }
+}
+
+TEST_F(PatchTest, AModuleOfOursInTheGamesFolderStaysOursAndAGamesOwnFileOfItsNameIsPatched)
+{
+    // Any module of ours says so in its version resource, as the resource library does.
+    const std::string ours = Contents(BuildFile(L"bin\\QELResource.dll"));
+    const sandbox::Release release = PublishRelease(L"/game", {{L"qeldll.DLL", "the game's"}, {L"Game.exe", "new"}});
+
+    PutTree(game_, {{L"QELDll.dll", ours}});
+    EXPECT_FALSE(Patch(release.url));
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
+    EXPECT_EQ(Contents(game_ + L"\\QELDll.dll"), ours);
+    EXPECT_TRUE(log_.Has(L"files.nfo names a file of the launcher's : qeldll.DLL / QELDll.dll"));
+
+    DeleteFolderTree(game_);
+    PutTree(game_, {{L"QELDll.dll", "the game's older"}});
+    EXPECT_TRUE(Patch(release.url));
+    EXPECT_EQ(Contents(game_ + L"\\QELDll.dll"), "the game's");
+}
+
+TEST_F(PatchTest, TheRootOfThePatchsDownloadsGoesWhenEmptyAndAFileInItsWayIsNamed)
+{
+    const std::wstring root = game_ + L"\\Download";
+    params_.download_folder = root;
+    const sandbox::Release release = PublishRelease(L"/game", {{L"Game.exe", "new"}});
+
+    EXPECT_TRUE(Patch(release.url));
+    EXPECT_FALSE(PathExists(root));
+
+    // As an older release may have left it.
+    PutTree(game_, {{L"Download", "the game's"}});
+    EXPECT_FALSE(Patch(PublishRelease(L"/game", {{L"Game.exe", "newer"}}).url));
+    EXPECT_EQ(GetJobLastError().result, ErrorResult::CreateFile);
+    EXPECT_EQ(Contents(root), "the game's");
+    EXPECT_TRUE(log_.Has(L"The patch's work folder can't be made, since a file is in the way : "));
+    EXPECT_TRUE(log_.Has(L" / " + root + L"\n"));
 }
 
 TEST_F(PatchTest, ADeleteListThatNamesAFileOfTheLaunchersIsRefusedWhole)
@@ -888,8 +928,8 @@ TEST_F(PatchTest, ADeleteListThatReachesAFileOrFolderByItsAliasIsRefusedWhole)
         EXPECT_FALSE(Patch(url));
         EXPECT_EQ(GetJobLastError().result, ErrorResult::BadList);
         EXPECT_TRUE(GameIs(old));
-        EXPECT_TRUE(log_.Has(
-            Format(L"delete-files.nfo2 reaches another file than it names : %s / %s\\%s", alias, game_, name)));
+        EXPECT_TRUE(log_.Has(Format(L"delete-files.nfo2 names a file that reaches another : %s\\%s / %s\\%s", game_,
+                                    alias, game_, name)));
     }
 }
 

@@ -135,8 +135,9 @@ TEST(UntrustedName, ANameReachesOnlyTheElementThatItNames)
 
     // A check of many names looks at each folder once, and tells what it found.
     ReachCheck check(temp.Path());
-    std::optional<FolderEntry> found;
-    EXPECT_EQ(check.ReachedInstead(L"A FOLDER OF LONG NAME\\map.bin", &found), std::nullopt);
+    ReachCheck::Facts facts;
+    const std::optional<FolderEntry>& found = facts.found;
+    EXPECT_EQ(check.ReachedInstead(L"A FOLDER OF LONG NAME\\map.bin", &facts), std::nullopt);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, L"Map.bin");
     EXPECT_EQ(found->size, 4u);
@@ -147,7 +148,7 @@ TEST(UntrustedName, ANameReachesOnlyTheElementThatItNames)
     EXPECT_EQ(check.ReachedInstead(L"made later\\a.bin"), std::nullopt);
     PutTree(temp.Path(), {{L"made later\\a.bin", "new"}});
     EXPECT_EQ(check.ReachedInstead(later_alias + L"\\a.bin"), temp / L"made later");
-    EXPECT_EQ(check.ReachedInstead(L"MADE LATER\\A.BIN", &found), std::nullopt);
+    EXPECT_EQ(check.ReachedInstead(L"MADE LATER\\A.BIN", &facts), std::nullopt);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, L"a.bin");
     EXPECT_EQ(found->size, 3u);

@@ -184,7 +184,8 @@ bool ReadCabinet(ByteView input)
     CCabExtractor extractor;
     Require(extractor.Open({Store(L"game.cab", input)}));
     extractor.GetExpectedSize();
-    return extractor.ExtractAllFiles(TargetFolder()).has_value();
+    NameGate gate(TargetFolder(), 0);
+    return extractor.ExtractAllFiles(gate).has_value();
 }
 
 /// The setup program's block, which the host reads from its own resources, stands here at the start of its file.

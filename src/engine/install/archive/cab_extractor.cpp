@@ -90,10 +90,10 @@ bool HasFilesWithoutFolder(File& cabinet, uint64_t start)
 class CCabExtractor::Pass
 {
 public:
-    /// Without a `folder` it only measures.
-    Pass(CCabExtractor& owner, std::optional<std::wstring> folder)
-        : owner_(owner), folder_(std::move(folder)), reach_(folder_.value_or(std::wstring())),
-          cabinet_(owner.cabinets_.front()), skip_name_(RemoveExtension(GetFileName(cabinet_.path)) + L".inf")
+    /// Without a `gate` it only measures.
+    Pass(CCabExtractor& owner, NameGate* gate)
+        : owner_(owner), gate_(gate), cabinet_(owner.cabinets_.front()),
+          skip_name_(RemoveExtension(GetFileName(cabinet_.path)) + L".inf")
     {
     }
 
@@ -133,8 +133,7 @@ private:
     static inline thread_local Pass* current_ = nullptr;
 
     CCabExtractor& owner_;
-    const std::optional<std::wstring> folder_;
-    ReachCheck reach_; ///< Of the folder, once it is read: it answers for every file of the set.
+    NameGate* const gate_; ///< Of the folder, which has judged the names of the set, and answers for every file of it.
     PackagePart cabinet_;
     const std::wstring skip_name_;
     size_t cabinet_index_ = 0;
@@ -169,9 +168,9 @@ bool CCabExtractor::Pass::Run()
 bool CCabExtractor::Pass::Fail(std::wstring_view call, const ERF& record)
 {
     owner_.error_number_ = error_;
-    owner_.error_text_ = Format(L"%s() failed [ error = %d, %s, ERF errno = %d, Internal errno = %d ]\n%s%s", call,
-                                record.erfOper, FdiErrorText(record.erfOper), record.erfType, error_,
-                                folder_ ? L"" : L"GetExpectedSize: ", last_notice_);
+    owner_.error_text_ =
+        Format(L"%s() failed [ error = %d, %s, ERF errno = %d, Internal errno = %d ]\n%s%s", call, record.erfOper,
+               FdiErrorText(record.erfOper), record.erfType, error_, gate_ ? L"" : L"GetExpectedSize: ", last_notice_);
     return false;
 }
 
@@ -298,22 +297,23 @@ INT_PTR CCabExtractor::Pass::BeginFile(const FDINOTIFICATION& notice)
     total_size_ += target_size_;
     if (EqualsNoCase(name, skip_name_))
         return kSkipFile;
-    if (!folder_)
+    if (!gate_)
     {
         file_names_.push_back(name);
         return kSkipFile;
     }
 
-    const std::optional<std::wstring> target = JoinUntrusted(*folder_, name);
-    if (!target)
+    const std::optional<std::wstring> clean = NameGate::Clean(name);
+    if (!clean)
         return Abort(ERROR_INVALID_NAME);
-    if (const std::optional<std::wstring> reached = reach_.ReachedInstead(name))
+    const Verdict<GatePath> target = gate_->Admit(*clean);
+    if (!target)
     {
-        last_notice_ += Format(L"File Name reaches another file : %s / %s\n", *target, *reached);
+        last_notice_ += target.Refusal().Describe(L"The archive") + L'\n';
         return Abort(ERROR_FILE_EXISTS);
     }
 
-    target_ = *target;
+    target_ = target->Path();
     if (PathExists(target_))
         MakeWritable(target_);
     else
@@ -387,7 +387,7 @@ uint64_t CCabExtractor::GetExpectedSize()
 {
     if (!expected_size_)
     {
-        if (Pass pass(*this, std::nullopt); pass.Run())
+        if (Pass pass(*this, nullptr); pass.Run())
         {
             expected_size_ = pass.TotalSize();
             file_names_ = pass.TakeFileNames();
@@ -396,10 +396,10 @@ uint64_t CCabExtractor::GetExpectedSize()
     return expected_size_.value_or(0);
 }
 
-std::optional<std::vector<std::wstring>> CCabExtractor::ExtractAllFiles(const std::wstring& folder)
+std::optional<std::vector<std::wstring>> CCabExtractor::ExtractAllFiles(NameGate& gate)
 {
-    CreateFolderPathSecure(folder);
-    Pass pass(*this, folder);
+    CreateFolderPathSecure(gate.Folder());
+    Pass pass(*this, &gate);
     if (!pass.Run())
         return std::nullopt;
     return pass.TakeCreatedFiles();

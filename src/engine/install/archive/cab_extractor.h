@@ -2,6 +2,7 @@
 
 #include "engine/install/archive/package_part.h"
 #include "foundation/base/win32.h"
+#include "games/name_gate.h"
 
 #include <optional>
 #include <vector>
@@ -27,7 +28,8 @@ public:
 
     /// Gives the paths of the files that it made where there was none before. Files written before a failure stay.
     /// A file that is named as the cabinet, but for the extension "inf", is the packer's own and is left out.
-    std::optional<std::vector<std::wstring>> ExtractAllFiles(const std::wstring& folder);
+    /// Into the folder of `gate`, which has been handed the names of the whole set.
+    std::optional<std::vector<std::wstring>> ExtractAllFiles(NameGate& gate);
 
     /// Of the last failure: its description for the log, and the Windows error behind it, if there is one.
     const std::wstring& ErrorText() const { return error_text_; }

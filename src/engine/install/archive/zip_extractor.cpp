@@ -2,8 +2,8 @@
 
 #include "engine/job/job_state.h"
 #include "foundation/files/file_system.h"
-#include "foundation/files/untrusted_name.h"
 #include "foundation/text/path.h"
+#include "games/name_gate.h"
 #include "games/reserved_names.h"
 
 namespace qel {
@@ -18,14 +18,16 @@ bool CZipExtractor::UnzipAll(const std::wstring& folder)
 {
     if (folder.empty())
         return error_.Fail(UnzipCode::NoFolder, L"Uncompress Folder Path is Null");
-    if (!CheckNames())
+    // One reading of each folder answers for every entry, also for the files that the archive itself writes.
+    NameGate gate(folder, Job().GameCode());
+    std::vector<std::wstring> names;
+    if (!CheckNames(gate, names))
         return false;
 
-    // One reading of each folder answers for every entry, also for the files that the archive itself writes.
-    ReachCheck reach(folder);
-    for (bool more = archive_->SetUnzipFirstFile(); more; more = archive_->SetUnzipNextFile())
+    auto name = names.begin();
+    for (bool more = archive_->SetUnzipFirstFile(); more && name != names.end(); more = archive_->SetUnzipNextFile())
     {
-        if (!UnzipCurrentFile(reach) || !Job().ShouldContinue())
+        if (!UnzipCurrentFile(gate, *name++) || !Job().ShouldContinue())
             return false;
     }
     return error_.Is(UnzipCode::EndOfList);
@@ -36,59 +38,55 @@ std::vector<std::wstring> CZipExtractor::ListFiles()
     std::vector<std::wstring> names;
     for (bool more = archive_->SetUnzipFirstFile(); more; more = archive_->SetUnzipNextFile())
     {
-        if (std::optional<std::wstring> name = CleanUntrustedName(archive_->CurrentEntry()->name))
+        if (std::optional<std::wstring> name = NameGate::Clean(archive_->CurrentEntry()->name))
             names.push_back(std::move(*name));
     }
     return names;
 }
 
-bool CZipExtractor::CheckNames()
+bool CZipExtractor::CheckNames(NameGate& gate, std::vector<std::wstring>& names)
 {
-    FileNameSet names;
     for (bool more = archive_->SetUnzipFirstFile(); more; more = archive_->SetUnzipNextFile())
     {
         const std::wstring& name = archive_->CurrentEntry()->name;
         // A folder's entry would only fail later, as a file that can't be made, once others were written.
-        const std::optional<std::wstring> clean = CleanUntrustedName(name);
-        if (!clean || IsPathSeparator(name.back()))
-            return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", name));
-        if (const std::optional<std::wstring> earlier = names.Add(*clean))
-            return error_.Fail(UnzipCode::BadArchive, Format(L"File Names reach one file : %s / %s", *earlier, *clean));
+        const Verdict<std::wstring> clean =
+            IsPathSeparator(name.back()) ? NameRefusal{NameFault::NotClean, name, {}} : gate.Add(name);
+        if (!clean)
+            return FailRefused(clean.Refusal());
+        names.push_back(*clean);
     }
     if (!error_.Is(UnzipCode::EndOfList))
         return false;
 
-    if (const std::optional<ReservedNameClash> clash = FindReservedName(names, Job().GameCode()))
-    {
-        return error_.Fail(UnzipCode::BadArchive,
-                           Format(L"File Name is the launcher's : %s / %s", clash->name, clash->launchers));
-    }
+    if (const std::optional<NameRefusal> refusal = gate.JudgeSet())
+        return FailRefused(*refusal);
     return true;
 }
 
-bool CZipExtractor::UnzipCurrentFile(ReachCheck& reach)
+bool CZipExtractor::UnzipCurrentFile(NameGate& gate, const std::wstring& name)
 {
     const ZipEntry& entry = *archive_->CurrentEntry();
-    const std::optional<std::wstring> target = JoinUntrusted(reach.Root(), entry.name);
-    if (!target || IsPathSeparator(entry.name.back()))
-        return error_.Fail(UnzipCode::BadArchive, Format(L"File Name is wrong : %s", entry.name));
-    bool unlisted = false;
-    if (const std::optional<std::wstring> reached = reach.ReachedInsteadUnlessNew(entry.name, unlisted))
-        return FailReached(*target, *reached);
+    const Verdict<GatePath> target = gate.AdmitNew(name);
+    if (!target)
+        return FailRefused(target.Refusal());
+    const std::wstring& path = target->Path();
 
     // The entry is opened first: a damaged header must not cost the file that is already there.
     if (archive_->OpenCurrentUnzipFile())
     {
-        if (File file = CreateTarget(reach, *target, unlisted); file && CopyEntry(file, *target))
+        if (File file = CreateTarget(gate, name, *target); file && CopyEntry(file, path))
             return true;
     }
 
-    failed_file_ = {*target, FileExists(*target), archive_->RunningCrc(), entry.header.crc};
+    failed_file_ = {path, FileExists(path), archive_->RunningCrc(), entry.header.crc};
     return false;
 }
 
-File CZipExtractor::CreateTarget(ReachCheck& reach, const std::wstring& target, bool unlisted)
+File CZipExtractor::CreateTarget(NameGate& gate, const std::wstring& name, const GatePath& admitted)
 {
+    const std::wstring& target = admitted.Path();
+    const bool unlisted = admitted.IsUnlisted();
     // The usual case takes one call; the folder and the old file are looked at only when that fails. A name that the
     // folder's reading lacks is made only where nothing of it is there yet, and what is there after all is judged as
     // any listed name before it is replaced.
@@ -102,12 +100,13 @@ File CZipExtractor::CreateTarget(ReachCheck& reach, const std::wstring& target, 
     }
     if (!file && mode == File::Mode::CreateNew && GetLastError() != ERROR_PATH_NOT_FOUND)
     {
-        if (const std::optional<std::wstring> reached = reach.ReachedInstead(archive_->CurrentEntry()->name))
+        const Verdict<GatePath> there = gate.Admit(name);
+        if (!there)
         {
-            FailReached(target, *reached);
+            FailRefused(there.Refusal());
             return {};
         }
-        file = File::Open(target, File::Mode::Create);
+        file = File::Open(there->Path(), File::Mode::Create);
     }
     if (!file && GetLastError() == ERROR_ACCESS_DENIED)
     {
@@ -162,9 +161,9 @@ bool CZipExtractor::CopyEntry(File& file, const std::wstring& target)
     return file.Close() || FailWriting(target);
 }
 
-bool CZipExtractor::FailReached(const std::wstring& target, const std::wstring& reached)
+bool CZipExtractor::FailRefused(const NameRefusal& refusal)
 {
-    return error_.Fail(UnzipCode::BadArchive, Format(L"File Name reaches another file : %s / %s", target, reached));
+    return error_.Fail(UnzipCode::BadArchive, refusal.Describe(L"The archive"));
 }
 
 bool CZipExtractor::FailWriting(const std::wstring& target)

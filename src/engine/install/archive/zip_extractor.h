@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/install/archive/unzip_file.h"
-#include "foundation/files/untrusted_name.h"
+#include "games/name_gate.h"
 
 namespace qel {
 
@@ -37,11 +37,12 @@ public:
     const FailedFile& LastFailedFile() const { return failed_file_; }
 
 private:
-    bool CheckNames();
-    bool UnzipCurrentFile(ReachCheck& reach);
-    File CreateTarget(ReachCheck& reach, const std::wstring& target, bool unlisted);
+    /// Hands `gate` the whole set of names; `names` gets them clean, in the archive's order.
+    bool CheckNames(NameGate& gate, std::vector<std::wstring>& names);
+    bool UnzipCurrentFile(NameGate& gate, const std::wstring& name);
+    File CreateTarget(NameGate& gate, const std::wstring& name, const GatePath& admitted);
     bool CopyEntry(File& file, const std::wstring& target);
-    bool FailReached(const std::wstring& target, const std::wstring& reached);
+    bool FailRefused(const NameRefusal& refusal);
     bool FailWriting(const std::wstring& target);
 
     UnzipError error_;
