@@ -49,6 +49,12 @@ ROWS = {
     "one file outside by two links and two cases": Row(
         ["Game.exe", "m1\\X.PAK", "m2\\x.pak"], {"m1": "Outside", "m2": "Outside"}, {"x.pak": b"the player's"}
     ),
+    # The launcher's other working names in a game's folder, each back through the folder above: its host's log, the
+    # library that a 64-bit host loads first, a file where the patch's downloads go, and a state file's staging name.
+    "the host's log back through the folder above": Row(["Game.exe", "up\\Game\\QEL.log"], {"up": ""}),
+    "the 64-bit library back through the folder above": Row(["Game.exe", "up\\Game\\x64\\QELDll.dll"], {"up": ""}),
+    "the downloads' root back through the folder above": Row(["Game.exe", "up\\Game\\Download"], {"up": ""}),
+    "a staging name back through the folder above": Row(["Game.exe", "up\\Game\\~1a2b-3.tmp"], {"up": ""}),
     # A game file of a module's name, where the module of ours that the game's uninstall runs lies.
     "a module of ours": Row(["Game.exe", "qeldll.DLL"], {}, module="QELDll.dll"),
     "a module of ours, back through the folder above": Row(
@@ -112,7 +118,9 @@ def untouched(prefix, game: Path, row: Row, whole_set: bool) -> bool:
     return (
         (game / f"{GAME}_QEL_v2").read_bytes() == THE_LAUNCHERS
         and (game / f"{GAME}.dat").read_bytes() == THE_LAUNCHERS
-        and not any(mark in content for content in released for mark in (b"QEL", b".dat", b"rfm-manifest"))
+        and not any(
+            mark in content for content in released for mark in (b"QEL", b".dat", b"rfm-manifest", b"Download", b".tmp")
+        )
         and not (whole_set and released)
         and b"released m2\\x.pak" not in released
         and b"released up\\Game\\data\\x.pak" not in released
