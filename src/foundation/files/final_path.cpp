@@ -44,10 +44,6 @@ std::optional<std::wstring> ResolvePath(std::wstring_view given)
     return resolved;
 }
 
-} // namespace qel
-
-namespace qel {
-
 std::optional<std::wstring> FindLinkTarget(const std::wstring& path, const std::optional<std::wstring>& folder)
 {
     const UniqueHandle opened = OpenForAttributes(path);
