@@ -514,6 +514,27 @@ TEST_F(PatchTest, AReleaseThatComesOutDuringThePatchIsLeftForTheNextCheck)
     EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty());
 }
 
+TEST_F(PatchTest, ACancelWakesTheRequestsOfASmallFileThatStallOnTheirWay)
+{
+    const Tree release{{L"a.bin", "first"}, {L"b.bin", "second"}, {L"c.bin", "third"}};
+    const sandbox::Release published = PublishRelease(L"/game", release);
+
+    // b's requests go out while a is written, and stall: only the cancel ends the wait for them, and c's never go.
+    Inject(L"/game/b.bin*", L"stall", {{L"method", L"GET"}});
+    EXPECT_FALSE(
+        CancelWhen([] { return !FetchedPaths(L"/game/b.bin*").empty(); }, [&] { return Patch(published.url); }));
+    EXPECT_EQ(GetJobProgress().stage, Stage::Cancelled);
+    EXPECT_THAT(FetchedPaths(L"/game/b.bin*"), SizeIs(1));
+    EXPECT_THAT(FetchedPaths(L"/game/c.bin*"), IsEmpty());
+    EXPECT_FALSE(PathExists(game_ + L"\\c.bin"));
+
+    // The next patch takes up what the cancelled one left; the restore flag is the run's to clear.
+    sandbox::ClearFaults();
+    ASSERT_TRUE(Patch(published.url));
+    for (const auto& [name, content] : release)
+        EXPECT_TRUE(Contents(game_ + L"\\" + name) == content) << name;
+}
+
 TEST_F(PatchTest, AWholeFileThatInflatesToAnotherChecksumIsAnErrorOfItsOwn)
 {
     const std::string content = "not what the list says";
