@@ -30,6 +30,16 @@ bool CountIfGood(Attempt attempt)
     return false;
 }
 
+/// The file at `next`, when it is fetched whole and comes with the head of its answer: one whose requests are worth
+/// sending while the last file is written, since each blocking call costs a small file more than its transfer.
+const FileListEntry* NextSmallWholeFile(std::vector<FileListEntry>::const_iterator next,
+                                        std::vector<FileListEntry>::const_iterator end)
+{
+    if (next == end || !next->IsWholeFile() || next->packed_size > HttpClientBase::kLargestReadAhead)
+        return nullptr;
+    return &*next;
+}
+
 File CreateDownloadFile(const std::wstring& path)
 {
     File file = File::Open(path, File::Mode::OpenOrCreate);
@@ -137,16 +147,23 @@ bool CServerDownload::Download(CPatchDownInfo& info, const std::wstring& install
     if (!info.names)
         info.names = std::make_shared<NameGate>(install_folder, Job().GameCode());
     return Transfer(info.base_url, options, [&](Strategies& strategies) {
-        return std::ranges::all_of(info.patch_list, [&](FileListEntry& entry) {
+        const auto fetch = [&](FileListEntry& entry, const FileListEntry* next) {
             if (entry.IsWholeFile())
-                return InflateIntoPlace(strategies, entry, *info.names);
+                return InflateIntoPlace(strategies, entry, next, *info.names);
             if (!entry.IsDelta())
                 return true;
 
             const DeltaInfo& delta = entry.ChosenDelta();
             const FileRecord record{entry.patch_name, delta.delta_checksum, delta.delta_size};
             return DownloadRecord(strategies, record, info.download_folder);
-        });
+        };
+        std::vector<FileListEntry>& entries = info.patch_list;
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry)
+        {
+            if (!fetch(*entry, NextSmallWholeFile(entry + 1, entries.end())))
+                return false;
+        }
+        return true;
     });
 }
 
@@ -168,7 +185,8 @@ bool CServerDownload::DownloadRecord(Strategies& strategies, const FileRecord& r
         [&](CHTTPDownloadStrategy& strategy) { return DownloadSingleFile(record, *target, url_path, strategy); });
 }
 
-bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& entry, NameGate& gate)
+bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& entry, const FileListEntry* next,
+                                       NameGate& gate)
 {
     const std::optional<std::wstring> found = FindPatchTarget(&gate, entry.path);
     if (!found)
@@ -178,6 +196,8 @@ bool CServerDownload::InflateIntoPlace(Strategies& strategies, FileListEntry& en
     const std::wstring url_path = UrlEscape(entry.patch_name);
     if (!strategies.wininet.CheckValidRemoteFile(url_path, entry.packed_size, CWinInetStrategy::Prefetch::WholeFile))
         return false;
+    if (next)
+        strategies.wininet.SendAhead(UrlEscape(next->patch_name));
     File file = CreatePatchTarget(target);
     if (!file)
         return false;

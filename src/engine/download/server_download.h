@@ -28,7 +28,9 @@ private:
     bool Transfer(const std::wstring& base_url, const DownloadOptions& options, Work work);
 
     bool DownloadRecord(Strategies& strategies, const FileRecord& record, const std::wstring& folder);
-    static bool InflateIntoPlace(Strategies& strategies, FileListEntry& entry, NameGate& gate);
+    /// `next` is the file that follows, whose requests are sent ahead while this one is written; null for none.
+    static bool InflateIntoPlace(Strategies& strategies, FileListEntry& entry, const FileListEntry* next,
+                                 NameGate& gate);
 
     /// A transfer that fails deletes the file, so that the next one starts from nothing.
     bool DownloadSingleFile(const FileRecord& record, const std::wstring& target, const std::wstring& url_path,

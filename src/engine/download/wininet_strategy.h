@@ -25,6 +25,10 @@ public:
     /// True when the server has the file, and with the expected size.
     bool CheckValidRemoteFile(const std::wstring& path, uint64_t expected_size, Prefetch prefetch = Prefetch::Nothing);
 
+    /// Sends the requests of `CheckValidRemoteFile(path, ..., Prefetch::WholeFile)` on their way now, so that the
+    /// next small file travels while the caller writes this one; that check then takes their answer.
+    void SendAhead(const std::wstring& path) { client_.HeadThenGetAhead(path); }
+
     /// Whether the last transfer failed because the file that it got is not the one whose head was checked: the
     /// server's file was replaced in between, which no other way of asking mends.
     bool FoundReplacedFile() const { return found_replaced_; }

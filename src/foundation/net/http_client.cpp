@@ -241,10 +241,26 @@ bool CHTTPClient::Head(std::wstring_view name)
 
 bool CHTTPClient::HeadThenGet(std::wstring_view name)
 {
+    if (const std::optional<bool> answered = TakeStartedAhead(name))
+    {
+        follow_up_name_ = name;
+        return *answered;
+    }
+
     std::shared_ptr<HttpExchange> get = MakeExchange({.path = std::wstring(name)});
     std::shared_ptr<HttpExchange> head = get ? MakeExchange({.method = L"HEAD", .path = std::wstring(name)}) : nullptr;
     follow_up_name_ = name;
     return head && Start(std::move(head), std::move(get));
+}
+
+void CHTTPClient::HeadThenGetAhead(std::wstring_view name)
+{
+    DWORD error = ERROR_SUCCESS;
+    std::shared_ptr<HttpExchange> get = NewExchange({.path = std::wstring(name)}, error);
+    std::shared_ptr<HttpExchange> head =
+        get ? NewExchange({.method = L"HEAD", .path = std::wstring(name)}, error) : nullptr;
+    if (head)
+        StartAhead(std::wstring(name), std::move(head), std::move(get));
 }
 
 bool CHTTPClient::Get(std::wstring_view name)
@@ -281,16 +297,25 @@ std::optional<Bytes> CHTTPClient::GetWhole(std::wstring_view name, size_t max_si
 std::shared_ptr<HttpExchange> CHTTPClient::MakeExchange(HttpRequest request)
 {
     BeginRequest();
+    DWORD error = ERROR_SUCCESS;
+    std::shared_ptr<HttpExchange> exchange = NewExchange(std::move(request), error);
+    if (!exchange)
+        Fail(error);
+    return exchange;
+}
+
+std::shared_ptr<HttpExchange> CHTTPClient::NewExchange(HttpRequest request, DWORD& error) const
+{
     if (!connection_)
     {
-        Fail(ERROR_INVALID_HANDLE);
+        error = ERROR_INVALID_HANDLE;
         return {};
     }
 
     request.path = CollapseSlashes(Format(L"/%s/%s", base_path_, request.path));
     if (BreaksLines(request))
     {
-        Fail(ERROR_INVALID_PARAMETER);
+        error = ERROR_INVALID_PARAMETER;
         return {};
     }
     return std::make_shared<WinInetExchange>(session_, connection_, server_, std::move(request), Timeout());

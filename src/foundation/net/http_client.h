@@ -60,6 +60,11 @@ public:
     /// thread, and for a small file that trip costs more than the transfer.
     bool HeadThenGet(std::wstring_view name);
 
+    /// Sends the requests of `HeadThenGet(name)` on their way now, and leaves the current request as it is: the
+    /// `HeadThenGet` of that name takes their answer, and any other drops them. This is how the next small file travels
+    /// while the caller writes the last one.
+    void HeadThenGetAhead(std::wstring_view name);
+
     /// As `Get`, but `Read` starts at byte `offset` of the file, also when the server ignores ranges and sends it all.
     /// With an offset above 0, an answer that is neither that range nor the file is a failure, so the status
     /// (206 or 200) needs no further look.
@@ -77,6 +82,9 @@ public:
 private:
     /// The exchange that sends `request`; null, after `Fail`, when it can't be sent.
     std::shared_ptr<HttpExchange> MakeExchange(HttpRequest request);
+
+    /// The same, without touching the current request: null, with the reason, when it can't be sent.
+    std::shared_ptr<HttpExchange> NewExchange(HttpRequest request, DWORD& error) const;
 
     /// The name whose `Get` was sent after its `Head`.
     std::wstring follow_up_name_;

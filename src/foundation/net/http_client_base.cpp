@@ -348,24 +348,63 @@ struct HttpClientBase::Opening
     }
 };
 
+std::function<DWORD(HttpExchange&)> HttpClientBase::SendingCall(std::shared_ptr<Opening> opening,
+                                                                std::optional<FollowUp> follow_up, Milliseconds timeout)
+{
+    return [opening = std::move(opening), follow_up = std::move(follow_up), timeout](HttpExchange& sent) {
+        if (const DWORD error = opening->Open(sent, timeout))
+            return error;
+        if (follow_up && http_status::CarriesFile(opening->head.status))
+            follow_up->opening->Open(*follow_up->exchange, timeout); // its failure is the follow-up's own
+        return DWORD{ERROR_SUCCESS};
+    };
+}
+
 bool HttpClientBase::Start(std::shared_ptr<HttpExchange> exchange, std::shared_ptr<HttpExchange> follow_up)
 {
     exchange_ = std::move(exchange);
     const auto opening = std::make_shared<Opening>();
-    const auto next = follow_up ? std::make_shared<Opening>() : nullptr;
-    const auto call = [opening, next, follow_up, timeout = Milliseconds(Timeout())](HttpExchange& sent) {
-        if (const DWORD error = opening->Open(sent, timeout))
-            return error;
-        if (next && http_status::CarriesFile(opening->head.status))
-            next->Open(*follow_up, timeout); // its failure is the follow-up's own
-        return DWORD{ERROR_SUCCESS};
-    };
-    if (!Await(call))
+    std::optional<FollowUp> next;
+    if (follow_up)
+        next = FollowUp{std::move(follow_up), std::make_shared<Opening>()};
+    if (!Await(SendingCall(opening, next, Milliseconds(Timeout()))))
         return false;
 
-    Take(*opening);
-    if (next && http_status::CarriesFile(head_.status))
-        follow_up_ = FollowUp{std::move(follow_up), next};
+    Take(*opening, std::move(next));
+    return true;
+}
+
+void HttpClientBase::StartAhead(std::wstring key, std::shared_ptr<HttpExchange> exchange,
+                                std::shared_ptr<HttpExchange> follow_up)
+{
+    started_ahead_.reset();
+    if (!options_.cancel)
+        return;
+
+    StartedAhead ahead{std::move(key), exchange, std::make_shared<Opening>()};
+    if (follow_up)
+        ahead.follow_up = FollowUp{std::move(follow_up), std::make_shared<Opening>()};
+    ahead.call =
+        PoolCall::Start(SendingCall(ahead.opening, ahead.follow_up, Milliseconds(Timeout())), std::move(exchange));
+    if (ahead.call)
+        started_ahead_ = std::move(ahead);
+}
+
+std::optional<bool> HttpClientBase::TakeStartedAhead(std::wstring_view key)
+{
+    // One that isn't taken runs on alone, with exchanges of its own, and goes when it ends.
+    std::optional<StartedAhead> ahead = std::exchange(started_ahead_, std::nullopt);
+    if (!ahead || ahead->key != key)
+        return std::nullopt;
+
+    BeginRequest();
+    exchange_ = std::move(ahead->exchange);
+    if (options_.IsCancelled())
+        return Fail(ERROR_CANCELLED);
+    if (!Conclude(ahead->call->Wait(options_.cancel)))
+        return false;
+
+    Take(*ahead->opening, std::move(ahead->follow_up));
     return true;
 }
 
@@ -383,7 +422,7 @@ bool HttpClientBase::StartFollowUp()
     return true;
 }
 
-void HttpClientBase::Take(const Opening& opening)
+void HttpClientBase::Take(const Opening& opening, std::optional<FollowUp> follow_up)
 {
     head_ = opening.head;
     unread_ = opening.body_size;
@@ -395,6 +434,9 @@ void HttpClientBase::Take(const Opening& opening)
     }
     else if (opening.read_ahead)
         ahead_ = ReadAhead{.error = *opening.read_ahead}; // the first read fails, as it would have without this one
+
+    if (follow_up && http_status::CarriesFile(head_.status))
+        follow_up_ = std::move(follow_up);
 }
 
 bool HttpClientBase::AlignWithRange(uint64_t offset)

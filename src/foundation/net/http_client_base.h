@@ -113,6 +113,16 @@ protected:
 
     bool HasFollowUp() const { return follow_up_.has_value(); }
 
+    /// Sends `exchange` and its `follow_up` as `Start` would, on a pool thread, and doesn't wait: the `Start` of the
+    /// same request, named by `key`, then takes what came. The current request stays as it is, so the next file's
+    /// request can travel while the caller writes this one's. A client that can't be cancelled has no pool thread,
+    /// and sends nothing ahead.
+    void StartAhead(std::wstring key, std::shared_ptr<HttpExchange> exchange, std::shared_ptr<HttpExchange> follow_up);
+
+    /// When the request sent ahead is `key`'s, makes it the current request as `Start` would and gives whether it was
+    /// answered; else drops it, and gives nothing.
+    std::optional<bool> TakeStartedAhead(std::wstring_view key);
+
     /// Makes the follow-up that the last `Start` sent the current request, without waiting. False, with the error
     /// that sending it met, when that failed.
     bool StartFollowUp();
@@ -155,6 +165,16 @@ private:
         std::shared_ptr<Opening> opening;
     };
 
+    /// A request of `StartAhead` on its way.
+    struct StartedAhead
+    {
+        std::wstring key;
+        std::shared_ptr<HttpExchange> exchange;
+        std::shared_ptr<Opening> opening;
+        std::optional<FollowUp> follow_up;
+        std::shared_ptr<PoolCall> call;
+    };
+
     /// What came with the head and is not read yet: the rest of it in the exchange's buffer, or why reading it failed.
     struct ReadAhead
     {
@@ -168,8 +188,12 @@ private:
     /// True for `ERROR_SUCCESS`; else fails with `error`, and what the stack added to it.
     bool Conclude(DWORD error);
 
-    /// Makes what came of sending the current request its answer.
-    void Take(const Opening& opening);
+    /// The blocking call that sends a request into `opening` and, where its answer carries a file, `follow_up`.
+    static std::function<DWORD(HttpExchange&)> SendingCall(std::shared_ptr<Opening> opening,
+                                                           std::optional<FollowUp> follow_up, Milliseconds timeout);
+
+    /// Makes what came of sending the current request its answer, and keeps its follow-up where one goes with it.
+    void Take(const Opening& opening, std::optional<FollowUp> follow_up = std::nullopt);
 
     /// A cancellable client reads the body's next block on a pool thread while the caller is busy with `block`, so
     /// that neither thread waits for the other to wake. The block that was read is then taken as a read ahead.
@@ -184,6 +208,7 @@ private:
     std::optional<ReadAhead> ahead_;
     std::optional<FollowUp> follow_up_;
     std::optional<ReadOn> read_on_;
+    std::optional<StartedAhead> started_ahead_; ///< Not the current request: closing that leaves it.
     std::shared_ptr<Bytes> spare_buffers_[2];
     DWORD last_error_ = ERROR_SUCCESS;
     std::wstring error_text_;

@@ -514,6 +514,52 @@ TEST_F(PatchTest, AReleaseThatComesOutDuringThePatchIsLeftForTheNextCheck)
     EXPECT_TRUE(CQELPatchObject::GetInstance().GetAppliedList().nfo_content.empty());
 }
 
+TEST_F(PatchTest, ACancelWakesTheRequestsOfASmallFileThatStallOnTheirWay)
+{
+    const Tree release{{L"a.bin", "first"}, {L"b.bin", "second"}, {L"c.bin", "third"}};
+    const sandbox::Release published = PublishRelease(L"/game", release);
+
+    // b's requests go out while a is written, and stall: only the cancel ends the wait for them, and c's never go.
+    Inject(L"/game/b.bin*", L"stall", {{L"method", L"GET"}});
+    EXPECT_FALSE(
+        CancelWhen([] { return !FetchedPaths(L"/game/b.bin*").empty(); }, [&] { return Patch(published.url); }));
+    EXPECT_EQ(GetJobProgress().stage, Stage::Cancelled);
+    EXPECT_THAT(FetchedPaths(L"/game/b.bin*"), SizeIs(1));
+    EXPECT_THAT(FetchedPaths(L"/game/c.bin*"), IsEmpty());
+    EXPECT_FALSE(PathExists(game_ + L"\\c.bin"));
+
+    // The next patch takes up what the cancelled one left; the restore flag is the run's to clear.
+    sandbox::ClearFaults();
+    ASSERT_TRUE(Patch(published.url));
+    for (const auto& [name, content] : release)
+        EXPECT_TRUE(Contents(game_ + L"\\" + name) == content) << name;
+}
+
+/// Each small file's requests go out while the last one is written; a fault in them is met as in any other request.
+class TroubledSmallFiles : public PatchTest, public testing::WithParamInterface<Trouble>
+{
+};
+
+TEST_P(TroubledSmallFiles, EndByteIdentical)
+{
+    const Tree release{{L"a.bin", Noise(5000, 1)}, {L"b.bin", Noise(5000, 2)}, {L"c.bin", Noise(5000, 3)}};
+    const sandbox::Release published = PublishRelease(L"/game", release);
+    for (const auto& [kind, options] : GetParam().faults)
+        Inject(L"/game/b.bin*", kind, options);
+
+    ASSERT_TRUE(Patch(published.url));
+    EXPECT_TRUE(GameIs(release));
+    EXPECT_EQ(log_.Has(L"Start DownloadUsingWinHTTP"), GetParam().needs_fallback);
+    EXPECT_EQ(GetJobProgress().retrying, GetParam().needs_attempt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TroubledSmallFiles,
+                         testing::Values(Trouble{"Dropped", {{L"drop", Gets(1)}}, false, false},
+                                         Trouble{"Cut", {{L"cut", Gets(1, 100)}}, false, false},
+                                         Trouble{"WrongBytes", {{L"corrupt", Gets(1, 100)}}, true, false},
+                                         Trouble{"ErrorPageOnBothStacks", {{L"status", Gets(2)}}, true, true}),
+                         testing::PrintToStringParamName());
+
 TEST_F(PatchTest, AWholeFileThatInflatesToAnotherChecksumIsAnErrorOfItsOwn)
 {
     const std::string content = "not what the list says";

@@ -323,6 +323,49 @@ TEST_F(WinInetClient, SendsTheGetWithTheHeadOnlyForAFileThatIsThere)
     EXPECT_EQ(sandbox::Requests()[0].connection, sandbox::Requests()[1].connection);
 }
 
+TEST(WinInetClientAhead, SendsTheNextFilesRequestsWhileTheLastOneIsReadAndTakesTheirAnswer)
+{
+    sandbox::Serve(L"/a", "0123456789");
+    sandbox::Serve(L"/b", "abc");
+    sandbox::Serve(L"/c", "cc");
+    const Event cancel;
+    CHTTPClient client;
+    ASSERT_TRUE(client.Open({30s, cancel.Handle()}) && client.Connect(ParseUrl(sandbox::Url()).value()));
+    const auto sent = [] {
+        std::vector<std::wstring> requests;
+        for (const sandbox::Request& request : sandbox::Requests())
+            requests.push_back(request.method + L' ' + request.path);
+        return requests;
+    };
+
+    // The requests for b travel while a's answer is read, which they leave as it was.
+    ASSERT_TRUE(client.HeadThenGet(L"a"));
+    client.HeadThenGetAhead(L"b");
+    ASSERT_TRUE(WaitUntil([&] { return sent().size() == 4; }));
+    ASSERT_TRUE(client.Get(L"a"));
+    EXPECT_EQ(BodyOf(client), "0123456789");
+    ASSERT_TRUE(client.HeadThenGet(L"b"));
+    EXPECT_EQ(client.QueryContentLength(), 3u);
+    ASSERT_TRUE(client.Get(L"b"));
+    EXPECT_EQ(BodyOf(client), "abc");
+
+    // Another request drops them, and a missing file gets no GET.
+    client.HeadThenGetAhead(L"b");
+    ASSERT_TRUE(client.HeadThenGet(L"c") && client.Get(L"c"));
+    EXPECT_EQ(BodyOf(client), "cc");
+    client.HeadThenGetAhead(L"missing");
+    ASSERT_TRUE(client.HeadThenGet(L"missing"));
+    EXPECT_EQ(client.QueryStatusCode(), 404u);
+
+    // What was dropped went on its way beside what came after it.
+    ASSERT_TRUE(WaitUntil([&] { return sent().size() == 9; }));
+    const std::vector<std::wstring> requests = sent();
+    EXPECT_THAT(std::vector(requests.begin(), requests.begin() + 4),
+                testing::ElementsAre(L"HEAD /a", L"GET /a", L"HEAD /b", L"GET /b"));
+    EXPECT_THAT(std::vector(requests.begin() + 4, requests.end()),
+                testing::UnorderedElementsAre(L"HEAD /b", L"GET /b", L"HEAD /c", L"GET /c", L"HEAD /missing"));
+}
+
 TEST_F(WinInetClient, SendsARequestAsGivenAndRefusesLineBreaks)
 {
     sandbox::Serve(L"/api", std::string("yes\0rest", 8));
