@@ -68,6 +68,21 @@ class Launcher:
         """Waits for a window that takes input, and clicks on one of its controls."""
         self._play("press", layout, title, control)
 
+    def shows_or_ends(self, run: "Run", layout: str) -> bool:
+        """Waits until `run` shows a window of `layout` or ends, and tells which; a start that Wine lost is made again.
+        For a run that may as well succeed at once, where `wait_for` would wait for a window that never comes."""
+
+        def shown_or_ended():
+            if run.poll() is not None and self._lost_start():
+                run.start_again()
+            return run.poll() is not None or any(line.split("\t")[0] == layout for line in self.windows())
+
+        try:
+            wait_until(shown_or_ended, f"a window {layout} or the run's end")
+        except TimeoutError as error:
+            raise TimeoutError(f"{error}\n{self.describe()}") from None
+        return run.poll() is None
+
     def windows(self) -> list[str]:
         return self._play("list").splitlines()
 

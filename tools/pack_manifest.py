@@ -59,9 +59,12 @@ class ObjectStore:
     folder: Path
     level: int = 6
 
-    def pack(self, game: Path, name: str, previous: Mapping[str, Path] | None = None) -> dict[str, Entry]:
-        """Writes the release `name`, with deltas from the `previous` ones, and gives its entries by key."""
-        files = list_files(game)
+    def pack(
+        self, game: Path, name: str, previous: Mapping[str, Path] | None = None, games_folder: bool = True
+    ) -> dict[str, Entry]:
+        """Writes the release `name`, with deltas from the `previous` ones, and gives its entries by key. Without
+        `games_folder`, the launcher's own names in a game's folder are packed too, as `Release.pack` does."""
+        files = list_files(game, games_folder)
         _check_names(list(files))
 
         entries = {}
@@ -72,7 +75,7 @@ class ObjectStore:
                 self._write_objects(key, entries[key], content, ".zrgz")
 
         for origin, old_game in (previous or {}).items():
-            if deltas := self._pack_deltas(list_files(old_game), files):
+            if deltas := self._pack_deltas(list_files(old_game, games_folder), files):
                 self.write_manifest(f"{name}-{origin}", deltas)
 
         # Last, so that no player sees a release whose objects are still to come.

@@ -95,18 +95,27 @@ class Release:
     level: int = 6
 
     def pack(
-        self, game: Path, previous: Sequence[Path] = (), time: float | None = None, last: str | None = None
+        self,
+        game: Path,
+        previous: Sequence[Path] = (),
+        time: float | None = None,
+        last: str | None = None,
+        games_folder: bool = True,
     ) -> list[Entry]:
         """Packs `game`, with deltas from the folders of `previous` (newest first).
 
         `time` dates the list and all its files; without it the files keep their own times. `last` names the file to
-        list last, which a failed patch leaves as it was.
+        list last, which a failed patch leaves as it was. Without `games_folder`, the launcher's own names in a game's
+        folder are packed too, as a publisher's tool that knows nothing of them would pack them.
         """
-        files = list_files(game)
+        files = list_files(game, games_folder)
         if last is not None and last not in files:
             raise PackError(f"{last}: no such file in {game}")
 
-        olds = [{windows_key(name): (name, path) for name, path in list_files(folder).items()} for folder in previous]
+        olds = [
+            {windows_key(name): (name, path) for name, path in list_files(folder, games_folder).items()}
+            for folder in previous
+        ]
         entries = []
         for name in sorted(files, key=lambda name: (name == last, name)):
             key = windows_key(name)
@@ -192,9 +201,10 @@ def make_checked_delta(base: Path, path: Path) -> bytes:
     return gzip.compress(stream, _DELTA_LEVEL, mtime=0)
 
 
-def list_files(folder: Path) -> dict[str, Path]:
-    """The files below a folder, by their names with backslashes. Names that Windows would get wrong are refused."""
-    return files_below(folder)
+def list_files(folder: Path, games_folder: bool = True) -> dict[str, Path]:
+    """The files below a folder, by their names with backslashes. Names that Windows would get wrong are refused, and
+    with `games_folder` the launcher's own names in a game's folder."""
+    return files_below(folder, games_folder)
 
 
 def _parents(name: str) -> list[str]:

@@ -27,15 +27,18 @@ class Releases:
 
 
 @command
-def publish_release(publisher, path: str, game: Path, version: int = 400, last: str | None = None) -> Published:
+def publish_release(
+    publisher, path: str, game: Path, version: int = 400, last: str | None = None, games_folder: bool = True
+) -> Published:
     """Serves the folder `game`, as it is now, as the newest release at `path`: with deltas from the earlier releases
-    there, and a delete list of what they had and it hasn't."""
+    there, and a delete list of what they had and it hasn't. Without `games_folder` it names the launcher's own files
+    in a game's folder as readily as the game's, as a careless publisher's tool would."""
     releases = publisher.state(Releases)
     time = FIRST_RELEASE_TIME + RELEASE_INTERVAL * releases.count
     releases.count += 1
 
     earlier = releases.games.setdefault(path, [])
     folder = publisher.new_folder()
-    Release(folder, version).pack(game, earlier, time, last)
+    Release(folder, version).pack(game, earlier, time, last, games_folder)
     earlier.insert(0, shutil.copytree(game, publisher.new_folder() / "game"))
     return Published(files.serve_folder(publisher, path, folder), folder, time)

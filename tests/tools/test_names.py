@@ -110,6 +110,29 @@ def test_a_manifest_refuses_a_path_too_long_to_name_its_objects(tmp_path):
         pack_manifest.ObjectStore(tmp_path / "out").pack(game, "release")
 
 
+def test_a_release_packed_for_no_games_folder_names_the_launchers_files_too(tmp_path):
+    """As a publisher's own tool that knows nothing of the launcher would, also after a release that held them: what
+    the launcher would refuse in a game's folder is the launcher's to refuse."""
+    ours = ["4242_QEL_v2", "QEL.log", "x64\\QELDll.dll", "Download", "~1f-2.tmp", "rfm-manifest-4242\\x"]
+    first = make(tmp_path / "first", ["Game.exe", *ours])
+    second = make(tmp_path / "second", ["Game.exe", "QEL.log"])
+    for game in (first, second):
+        with pytest.raises(names.PackError):
+            pack_release.Release(tmp_path / "refused").pack(game)
+        with pytest.raises(names.PackError):
+            pack_manifest.ObjectStore(tmp_path / "refused").pack(game, "release")
+
+    release = pack_release.Release(tmp_path / "release")
+    assert [entry.name for entry in release.pack(first, games_folder=False)] == sorted(["Game.exe", *ours])
+    release.pack(second, [first], games_folder=False)
+    deleted = (tmp_path / "release" / pack_release.DELETE_LIST_NAME).read_text().split()
+    assert sorted(deleted) == sorted(set(ours) - {"QEL.log"})
+
+    store = pack_manifest.ObjectStore(tmp_path / "manifest")
+    assert len(store.pack(first, "a", games_folder=False)) == len(ours) + 1
+    assert len(store.pack(second, "b", {"a": first}, games_folder=False)) == 2
+
+
 def test_case_is_folded_as_windows_folds_it():
     # Beside the letters of every script, Windows folds those beyond 16 bits and the Greek with iota below.
     same = [
