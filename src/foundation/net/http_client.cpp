@@ -255,6 +255,7 @@ bool CHTTPClient::HeadThenGet(std::wstring_view name)
 
 void CHTTPClient::HeadThenGetAhead(std::wstring_view name)
 {
+    // What can't be sent ahead isn't: the `HeadThenGet` that follows meets the same reason and tells it.
     DWORD error = ERROR_SUCCESS;
     std::shared_ptr<HttpExchange> get = NewExchange({.path = std::wstring(name)}, error);
     std::shared_ptr<HttpExchange> head =
